@@ -69,6 +69,13 @@ BROWSE::~BROWSE()
 {
   if (g_browse == this)
     g_browse = nullptr;
+  // A browse replaced while its windows are up takes them along; they see
+  // that it is no longer OBROWSE() and leave the open databases alone.
+  if (view.close) {
+    auto close = std::move(view.close);
+    view = {};
+    close();
+  }
 }
 
 WorkArea* BROWSE::hab() const { return Workspace::instance().area("hab"); }

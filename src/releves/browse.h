@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/tcover.h"
+#include "releves/checkdatabases.h"
 
 class WorkArea;
 struct CdxTagDef;
@@ -57,6 +58,12 @@ public:
   void ChangeEditMode();
   // Closes the windows and forgets the instance (the header window's close).
   void Close();
+  // Several databases: checks the open-database list under the check dialog
+  // and shows the summary window. False when the check was stopped; every
+  // database is closed then and the instance forgotten.
+  bool OpenMultipleDbfs();
+  // n + " databases: " + m + " releves", from the last check.
+  std::string multipleTitle() const;
 
   // "k/n" of "hab" in its current order, and "Rec: k/n" of "abu".
   std::string positionText() const;
@@ -79,6 +86,7 @@ public:
   bool lTableEdit = false;
   bool lTableEditAllowed = false;
   std::unique_ptr<TCOVER> oCover;
+  CheckResult multiple;  // the databases OpenMultipleDbfs checked
 
   // What the windows do for the state; each may be empty (no windows).
   struct View
@@ -95,6 +103,10 @@ public:
   // Installed by the GUI: builds the header window (and through it the species window).
   static std::function<void(BROWSE&)> openHabWindow;
   static std::function<void(BROWSE&)> openAbuWindow;
+  // Installed by the GUI: the dialog that lists the databases as they are
+  // checked, and the summary window of several open databases.
+  static std::function<std::unique_ptr<CheckProgress>()> multipleCheckDialog;
+  static std::function<void(BROWSE&)> openMultipleWindow;
   // Installed by the database opener: closes the open database, and closes
   // and reopens it with its browse.
   static std::function<void()> closeDatabase;

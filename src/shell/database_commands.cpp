@@ -147,8 +147,16 @@ void OPENDATABASE(bool multiple)
   if (chosen.size() == 1) {
     if (openOnly(chosen.front(), true))
       addMruItem(OMRUDBASES(), mruDatabaseItem(chosen.front()));
-  } else if (chosen.size() > 1 && windows.openMultiple) {
-    windows.openMultiple(chosen);
+  } else if (chosen.size() > 1) {
+    // The chosen databases replace the open ones, whose browse ends first.
+    GLOBAL* g = OGLOBAL();
+    if (!g)
+      return;
+    if (!g->aDbfSels.empty() && windows.endBrowse)
+      windows.endBrowse();
+    g->aDbfSels = chosen;
+    if (windows.openMultiple)
+      windows.openMultiple();
   }
 }
 

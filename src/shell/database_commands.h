@@ -18,8 +18,8 @@ struct DatabaseWindows
   std::function<void()> showBrowse;
   // Ends the header window of the open databases (which closes them).
   std::function<void()> endBrowse;
-  // Lets a new browse open several databases together.
-  std::function<void(const std::vector<DbEntry>&)> openMultiple;
+  // Lets a new browse open the databases of the open-database list together.
+  std::function<void()> openMultiple;
 };
 DatabaseWindows& databaseWindows();
 

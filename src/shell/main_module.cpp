@@ -47,6 +47,11 @@ void installDatabaseSeams()
     browse->New();
     browse->OpenHab();
   };
+  windows.openMultiple = [] {
+    BROWSE* browse = WBROWSE();
+    browse->New();
+    browse->OpenMultipleDbfs();
+  };
   windows.endBrowse = [] {
     CommandRegistry::instance().run("BROWSE:End");
     CLOSEDATABASE();

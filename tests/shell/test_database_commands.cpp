@@ -139,11 +139,24 @@ TEST_F(DatabaseCommands, OpenCommandOpensTheChosenDatabaseOrAlerts)
   EXPECT_FALSE(Workspace::instance().used("hab"));
   EXPECT_TRUE(global.aDbfSels.empty());
 
-  std::vector<DbEntry> together;
-  databaseWindows().openMultiple = [&](const std::vector<DbEntry>& e) { together = e; };
+  // Several chosen: the open database's browse ends, then the chosen ones are opened together.
+  choice = {good};
+  OPENDATABASE();
+  ASSERT_EQ(global.aDbfSels.size(), 1u);
+  int ended = 0;
+  databaseWindows().endBrowse = [&] {
+    ++ended;
+    CLOSEDATABASE();
+  };
+  std::vector<std::string> together;
+  databaseWindows().openMultiple = [&] {
+    for (const DbEntry& e : global.aDbfSels)
+      together.push_back(e.name);
+  };
   choice = {good, bad};
   OPENDATABASE(true);
-  EXPECT_EQ(together.size(), 2u);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(together, (std::vector<std::string>{"Heide", "Kapot"}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "foundation/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "releves/gui/browse_hab_window.h"
+#include "releves/gui/browse_multi_window.h"
 #include "shell/gui/main_frame.h"
 #include "shell/main_module.h"
 #include "species/gui/qt_flora_dialogs.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
   QtPopupDialogs popups;
   setPopupDialogs(&popups);
   BrowseHabWindow::install(frame.mdiArea());
+  BrowseMultiWindow::install(frame.mdiArea());
   ERRORS::setViewFactory([&frame](ERRORS& log) { return makeErrorLogView(log, frame.mdiArea()); });
   QtFloraDialogs floraDialogs(&frame);
   setFloraDialogs(&floraDialogs);
