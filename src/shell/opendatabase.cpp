@@ -15,6 +15,7 @@
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "shell/checkstruct.h"
+#include "shell/table_conversions.h"
 #include "shell/tadmin.h"
 
 namespace {
@@ -135,9 +136,7 @@ bool firstCheck(const DbEntry& entry, bool shared, bool readOnly, bool& headerAl
       ok = false;
     } else {
       bool converted = false;
-      const SpeciesListSeam& seam = speciesListSeam();
-      const OldCodeLookup lookup = seam.oldCodes ? seam.oldCodes() : OldCodeLookup();
-      ui().meter(title, "", [&](Meter& meter) { converted = CONVERTDBASE(entry.folder, false, &meter, lookup); });
+      ui().meter(title, "", [&](Meter& meter) { converted = CONVERTDBASE(entry.folder, false, &meter); });
       if (!converted)
         ui().alert("Unable to convert database " + upperName(entry));
     }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "foundation/db_entry.h"
-#include "shell/table_conversions.h"
 
 // What the opener needs from the species-list manager, installed at start-up.
 // Without `set` the species list in use stays as it is.
@@ -15,8 +14,6 @@ struct SpeciesListSeam
   std::function<bool(const std::string& list)> set;     // makes the list current
   std::function<bool(const std::string& list)> exists;  // a list of that name is known
   std::function<bool()> isLayer;                        // the current list records layers
-  // The old-code look-up of the current list; empty when it has no old codes.
-  std::function<OldCodeLookup()> oldCodes;
 };
 SpeciesListSeam& speciesListSeam();
 

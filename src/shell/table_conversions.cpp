@@ -15,6 +15,8 @@
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "shell/checkstruct.h"
+#include "species/flora.h"
+#include "species/species_list_table.h"
 
 namespace {
 
@@ -238,8 +240,21 @@ bool CONVERTLMF(const std::string& folder, Meter* meter)
 
 namespace {
 
+// The current species list when it maps old species numbers, switched to its
+// old-number order; nullptr when there is none.
+WorkArea* oldNumberList()
+{
+  const FLORA* flora = OFLORA();
+  if (!flora || !flora->flags().lOldCode)
+    return nullptr;
+  WorkArea* list = Workspace::instance().area(flora->cAlias);
+  return list && list->setOrder(kOldNumberOrder).isOk() ? list : nullptr;
+}
+
 // The species table of the oldest layout: its first three fields and LAYER.
-bool convertSpecies(const std::string& table, Meter* meter, const OldCodeLookup& oldCodes)
+// A species number that `oldNumbers` knows as an old number becomes that
+// row's valid number (its own number in a list without VALID_NR) and layer.
+bool convertSpecies(const std::string& table, Meter* meter, WorkArea* oldNumbers)
 {
   WorkArea* old = Workspace::instance().area("abu");
   if (!old || old->fields().size() < 3)
@@ -247,6 +262,7 @@ bool convertSpecies(const std::string& table, Meter* meter, const OldCodeLookup&
   std::vector<DbfField> fields(old->fields().begin(), old->fields().begin() + 3);
   fields.push_back({"LAYER", 'N', 1, 0});
   old->closeIndexes();
+  const char* valid = oldNumbers && oldNumbers->fieldIndex("VALID_NR") >= 0 ? "VALID_NR" : "SPECIES_NR";
   return buildReplacement(table, fields, [&](WorkArea& fresh) {
     const int oldLayer = old->fieldIndex("LAYER");
     const int species = old->fieldIndex("SPECIES_NR");
@@ -257,15 +273,13 @@ bool convertSpecies(const std::string& table, Meter* meter, const OldCodeLookup&
         map[static_cast<size_t>(from)] = fresh.fieldIndex(name);
     }
     return copyRecords(*old, fresh, map, meter, [&](int from, int) {
-      if (!oldCodes || (from != species && from != oldLayer))
+      if (!oldNumbers || (from != species && from != oldLayer))
         return false;
-      char code[16];
-      std::snprintf(code, sizeof code, "%5ld", std::lround(old->getDouble(species)));
-      double validNr = 0, layer = 0;
-      if (!oldCodes(code, validNr, layer))
+      if (!oldNumbers->seek(numberKey(static_cast<int>(std::lround(old->getDouble(species))))).isOk() ||
+          !oldNumbers->found())
         return false;
-      fresh.putDouble("SPECIES_NR", validNr);
-      fresh.putDouble("LAYER", layer);
+      fresh.putDouble("SPECIES_NR", oldNumbers->getDouble(valid));
+      fresh.putDouble("LAYER", oldNumbers->getDouble("LAYER"));
       return true;
     });
   });
@@ -317,20 +331,21 @@ bool convertHeader(const std::string& table, Meter* meter)
 
 } // namespace
 
-bool CONVERTDBASE(const std::string& folder, bool, Meter* meter, const OldCodeLookup& oldCodes)
+bool CONVERTDBASE(const std::string& folder, bool, Meter* meter)
 {
   Workspace& ws = Workspace::instance();
   const std::string base = paths::withSlash(folder);
-  const bool species = convertSpecies(base + "qdabund.dbf", meter, oldCodes);
+  WorkArea* oldNumbers = oldNumberList();
+  const bool species = convertSpecies(base + "qdabund.dbf", meter, oldNumbers);
   ws.close("abu");
-  if (!species)
-    return false;
-  if (!convertHeader(base + "qdhabita.dbf", meter)) {
+  bool ok = species && convertHeader(base + "qdhabita.dbf", meter);
+  if (species && !ok)
     recoverTableSwap(base + "qdabund.dbf");
-    return false;
-  }
   // The species table goes first: a header table converted twice would have
   // its exposition divided twice, while a species table without COVER_PERC
   // is never converted again.
-  return swapInTable(base + "qdabund.dbf") && swapInTable(base + "qdhabita.dbf");
+  ok = ok && swapInTable(base + "qdabund.dbf") && swapInTable(base + "qdhabita.dbf");
+  if (oldNumbers)
+    oldNumbers->setOrder(kNumberOrder);
+  return ok;
 }

@@ -29,14 +29,14 @@ std::vector<IndexDef> listTags(const std::string& bag, const ListFlags& f)
   std::vector<IndexDef> defs;
   if (f.lOldCode) {
     const std::string layers = "layer == 0 .OR. layer == 9";
-    defs.push_back({"speciesnr", "str(species_nr, 5) + Str(layer, 1)", bag, ""});
+    defs.push_back({kNumberOrder, "str(species_nr, 5) + Str(layer, 1)", bag, ""});
     defs.push_back({"lettercode", "Upper(lettercode)", bag, layers});
     defs.push_back({kNameOrder, "_abbreviat()", bag, layers});
     defs.push_back({"commonname", "_nativename()", bag, layers});
-    defs.push_back({"oldspecnr", "str(oldspecnr, 5, 0)", bag, ""});
+    defs.push_back({kOldNumberOrder, "str(oldspecnr, 5, 0)", bag, ""});
     defs.push_back({"oldletcode", "oldletcode", bag, ""});
   } else {
-    defs.push_back({"speciesnr", "str(species_nr, 5)", bag, ""});
+    defs.push_back({kNumberOrder, "str(species_nr, 5)", bag, ""});
     defs.push_back({"lettercode", "lettercode", bag, ""});
     defs.push_back({kNameOrder, "_abbreviat()", bag, ""});
     if (f.lNative)

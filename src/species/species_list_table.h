@@ -35,6 +35,11 @@ std::string trimRight(std::string text);
 // empty list (or one of synonyms only) is not protected.
 bool firstAcceptedIsScrambled(WorkArea& area);
 
+// The number order (the first) and the old-number order (the fifth, only in
+// lists that map old species numbers).
+inline constexpr const char* kNumberOrder = "speciesnr";
+inline constexpr const char* kOldNumberOrder = "oldspecnr";
+
 // The name-key order: the tag "combination" cut to the ten characters that a
 // tag name holds in a compound index.
 inline constexpr const char* kNameOrder = "combinatio";

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "db_builder.h"
+#include "foundation/access.h"
 #include "foundation/global.h"
 #include "foundation/opendbase.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
+#include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "shell/checkstruct.h"
+#include "species/flora.h"
+#include "species/species_list_table.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -75,14 +80,46 @@ protected:
     retryTiming() = {1, 1, 1, 1};
     installDictionary(global, dictionary);
     setOGLOBAL(&global);
+    access.cFloraDir = dir.path() + "species/";
+    setOACCESS(&access);
+    setOFLORA(&flora);
     db.name = "Heide";
     db.folder = dir.path();
   }
   void TearDown() override
   {
     Workspace::instance().closeAll();
+    setOFLORA(nullptr);
+    setOACCESS(nullptr);
     setOGLOBAL(nullptr);
     retryTiming() = {};
+  }
+  // A species list whose rows are {SPECIES_NR, VALID_NR, LAYER, OLDSPECNR};
+  // with `oldCodes` it has the field OLDLETCODE that marks an old-code list.
+  void makeList(const std::string& name, bool oldCodes, const std::vector<std::vector<int>>& rows)
+  {
+    const std::string folder = access.cFloraDir + name + "/";
+    std::filesystem::create_directories(folder);
+    std::vector<DbfField> fields = newListFields();
+    fields.push_back({"VALID_NR", 'N', 5, 0});
+    fields.push_back({"LAYER", 'N', 1, 0});
+    fields.push_back({"OLDSPECNR", 'N', 5, 0});
+    if (oldCodes)
+      fields.push_back({"OLDLETCODE", 'C', 8, 0});
+    ASSERT_TRUE(WorkArea::create(folder + "species.dbf", fields).isOk());
+    TableStatus status;
+    auto t = WorkArea::open(folder + "species.dbf", "fill", {false, false}, status);
+    ASSERT_TRUE(t);
+    for (const std::vector<int>& row : rows) {
+      t->appendBlank();
+      t->putDouble("SPECIES_NR", row[0]);
+      t->putString("SHORTNAME", "Name " + std::to_string(row[0]));
+      t->putString("ABBREVIAT", "Name " + std::to_string(row[0]));
+      t->putDouble("VALID_NR", row[1]);
+      t->putDouble("LAYER", row[2]);
+      t->putDouble("OLDSPECNR", row[3]);
+    }
+    t->close();
   }
   void expectNoLeftovers(const std::string& table)
   {
@@ -93,6 +130,8 @@ protected:
   TempDir dir;
   TestUi ui;
   GLOBAL global;
+  ACCESS access;
+  FLORA flora;
   DbDictionary dictionary = testDictionary(1);
   DbEntry db;
 };
@@ -209,11 +248,12 @@ TEST_F(Conversion, HeaderTableIsReorderedToTheDictionary)
   EXPECT_EQ(trimmed(t->getString("AUTHOR")), "PW") << "PRO_WAARN goes to AUTHOR";
 }
 
-TEST_F(Conversion, OldestLayoutIsConvertedOnce)
+// The species table of the oldest layout with old species numbers 123 (known
+// to the list as old number) and 999 (unknown), and a header table with the
+// coordinates at position 12.
+void writeOldestLayout(const TempDir& dir, const DbDictionary& dictionary)
 {
-  writeRows(dir.file("qdabund.dbf"),
-            kOldSpeciesFields,
-            {{"1", "123", "3", "30"}, {"1", "999", "+", "1"}});
+  writeRows(dir.file("qdabund.dbf"), kOldSpeciesFields, {{"1", "123", "3", "30"}, {"1", "999", "+", "1"}});
   std::vector<DbfField> header = fieldsOf(dictionary.header, 11);
   header.push_back({"LONGITUDE", 'N', 8, 4});
   header.push_back({"LATITUDE", 'N', 8, 4});
@@ -230,18 +270,16 @@ TEST_F(Conversion, OldestLayoutIsConvertedOnce)
   second[0] = "2";
   second[14] = "0";
   writeRows(dir.file("qdhabita.dbf"), header, {first, second});
-  ASSERT_TRUE(OPENDBASE(dir.file("qdabund.dbf"), "abu", true, true, false, true));
+}
 
-  const OldCodeLookup lookup = [](const std::string& code, double& validNr, double& layer) {
-    if (code != "  123")
-      return false;
-    validNr = 456;
-    layer = 2;
-    return true;
-  };
+TEST_F(Conversion, OldestLayoutIsConvertedOnce)
+{
+  writeOldestLayout(dir, dictionary);
+  ASSERT_TRUE(OPENDBASE(dir.file("qdabund.dbf"), "abu", true, true, false, true));
   CountingMeter meter;
-  ASSERT_TRUE(CONVERTDBASE(dir.path(), false, &meter, lookup));
+  ASSERT_TRUE(CONVERTDBASE(dir.path(), false, &meter));
   EXPECT_FALSE(Workspace::instance().used("abu"));
+  EXPECT_EQ(meter.total, 2);
   expectNoLeftovers("qdabund");
   expectNoLeftovers("qdhabita");
 
@@ -249,12 +287,9 @@ TEST_F(Conversion, OldestLayoutIsConvertedOnce)
   ASSERT_EQ(abu->fields().size(), 4u);
   EXPECT_EQ(abu->fields()[3].name, "LAYER");
   abu->goTo(1);
-  EXPECT_EQ(abu->getDouble("SPECIES_NR"), 456);
-  EXPECT_EQ(abu->getDouble("LAYER"), 2);
-  EXPECT_EQ(trimmed(abu->getString("COVER_CODE")), "3");
-  abu->goTo(2);
-  EXPECT_EQ(abu->getDouble("SPECIES_NR"), 999) << "an unknown old code is copied";
+  EXPECT_EQ(abu->getDouble("SPECIES_NR"), 123) << "no species list: numbers stay";
   EXPECT_EQ(abu->getDouble("LAYER"), 0);
+  EXPECT_EQ(trimmed(abu->getString("COVER_CODE")), "3");
 
   auto hab = openPlain(dir.file("qdhabita.dbf"));
   const std::vector<DbfField>& f = hab->fields();
@@ -274,6 +309,39 @@ TEST_F(Conversion, OldestLayoutIsConvertedOnce)
   EXPECT_EQ(hab->getDouble("INCLINATIO"), 15);
   hab->goTo(2);
   EXPECT_EQ(trimmed(hab->getString("EXPOSITION")), "") << "no exposition when not above 0";
+}
+
+TEST_F(Conversion, OldestLayoutTakesValidNumberAndLayerFromAnOldCodeList)
+{
+  // The list row numbered 456 (valid 450, layer 2) was species 123 before;
+  // row 123 of the list is another species, found only by its own number.
+  const std::vector<std::vector<int>> rows = {{123, 123, 0, 777}, {456, 450, 2, 123}, {500, 500, 9, 0}};
+  const struct
+  {
+    const char* name;
+    bool oldCodes;
+    double first, firstLayer;
+  } cases[] = {{"old-code list", true, 450, 2}, {"list without old codes", false, 123, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeList(c.oldCodes ? "Oldlist" : "Newlist", c.oldCodes, rows);
+    ASSERT_TRUE(flora.Set(c.oldCodes ? "Oldlist" : "Newlist"));
+    ASSERT_EQ(flora.flags().lOldCode, c.oldCodes);
+    writeOldestLayout(dir, dictionary);
+    ASSERT_TRUE(OPENDBASE(dir.file("qdabund.dbf"), "abu", true, true, false, true));
+    ASSERT_TRUE(CONVERTDBASE(dir.path(), false, nullptr));
+    EXPECT_EQ(Workspace::instance().area(flora.cAlias)->order(), codepage::upper(kNumberOrder)) << "the list is back in its first order";
+
+    auto abu = openPlain(dir.file("qdabund.dbf"));
+    abu->goTo(1);
+    EXPECT_EQ(abu->getDouble("SPECIES_NR"), c.first);
+    EXPECT_EQ(abu->getDouble("LAYER"), c.firstLayer);
+    abu->goTo(2);
+    EXPECT_EQ(abu->getDouble("SPECIES_NR"), 999) << "an old number the list does not know is copied";
+    EXPECT_EQ(abu->getDouble("LAYER"), 0);
+    abu.reset();
+    flora.Close();
+  }
 }
 
 TEST_F(Conversion, OldestLayoutKeepsBothTablesWhenTheHeaderCannotBeConverted)
