@@ -108,7 +108,8 @@ std::vector<DbTreeNode> DBASETREE(bool includeRemote)
     const int top = network ? 1 : 0;
     if (network) {
       const std::string dir = area == "C" ? access->cRemQdDir : access->cLocQdDir;
-      nodes.push_back({std::string(area == "C" ? "Common (" : "Private (") + dir.substr(0, 2) + ")", 0, {}});
+      nodes.push_back({std::string(area == "C" ? "Common (" : "Private (") + dir.substr(0, 2) + ")", 0, {},
+                       DbTreeNode::Kind::Area});
     }
     for (auto& [key, folders] : lists) {
       for (auto& [folder, databases] : folders)
@@ -116,10 +117,11 @@ std::vector<DbTreeNode> DBASETREE(bool includeRemote)
           return codepage::upper(g->aDbfNames[a].name) < codepage::upper(g->aDbfNames[b].name);
         });
       auto direct = folders.find(" ");
-      nodes.push_back({listNames[key], top, direct == folders.end() ? std::vector<size_t>() : direct->second});
+      nodes.push_back({listNames[key], top, direct == folders.end() ? std::vector<size_t>() : direct->second,
+                       DbTreeNode::Kind::SpeciesList});
       for (const auto& [folder, databases] : folders)
         if (folder != " ")
-          nodes.push_back({capFirst(folder), top + 1, databases});
+          nodes.push_back({capFirst(folder), top + 1, databases, DbTreeNode::Kind::Folder});
     }
   }
   return nodes;

@@ -8,12 +8,15 @@
 #include "foundation/db_entry.h"
 
 class MruList;
+struct SelectionAction;
 
 // What the commands need from the windows above them, installed by the GUI.
 struct DatabaseWindows
 {
   // The selection dialog: the chosen known databases (empty when cancelled).
   std::function<std::vector<DbEntry>(bool multiple, const std::string& action, int helpTopic)> select;
+  // Its action form: the action's block runs on each database chosen with OK.
+  std::function<void(bool multiple, const SelectionAction& action, int helpTopic)> selectAction;
   // Shows the header window of the open databases (a new browse).
   std::function<void()> showBrowse;
   // Ends the header window of the open databases (which closes them).
@@ -23,13 +26,16 @@ struct DatabaseWindows
 };
 DatabaseWindows& databaseWindows();
 
-// One node of the selection tree: its caption, depth (0 top) and the
-// positions in GLOBAL aDbfNames of the databases it holds, sorted by name.
+// One node of the selection tree: its caption, depth (0 top), what it
+// stands for and the positions in GLOBAL aDbfNames of the databases it
+// holds, sorted by name.
 struct DbTreeNode
 {
+  enum class Kind { Area, SpeciesList, Folder };
   std::string caption;
   int depth = 0;
   std::vector<size_t> databases;
+  Kind kind = Kind::SpeciesList;
 };
 // The nodes of the selection tree in display order, from the known databases;
 // `includeRemote` keeps the common area in a network.

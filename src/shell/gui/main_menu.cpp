@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -82,7 +83,8 @@ const QMap<QString, QString>& iconNames()
       {"_grphbar", "x-office-presentation"}, {"_median", "x-office-presentation"}, {"_cascade", "window-new"},
       {"_vertical", "format-justify-fill"}, {"_horizon", "format-justify-left"}, {"_default", "view-fullscreen"},
       {"_doc", "help-browser"},        {"_mail", "mail-message-new"},    {"_explorer", "internet-web-browser"},
-      {"_info", "dialog-information"},
+      {"_info", "dialog-information"}, {"foldclose", "folder"},    {"foldopen", "folder-open"},
+      {"_computer", "computer"},
   };
   return names;
 }
@@ -194,6 +196,21 @@ void arrange(MainFrame* frame, int mode)
     tile(frame->mdiArea(), mode == 3);
 }
 
+// The Tango theme for every bitmap. Platforms without a desktop theme
+// (offscreen) search no system folder, so the data folders' "icons" are added.
+void useTangoTheme()
+{
+  if (QIcon::themeName() == "Tango")
+    return;
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& folder :
+       QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory))
+    if (!paths.contains(folder))
+      paths << folder;
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName("Tango");
+}
+
 } // namespace
 
 QIcon bitmapIcon(const char* bitmap)
@@ -201,12 +218,13 @@ QIcon bitmapIcon(const char* bitmap)
   if (!bitmap || !*bitmap)
     return {};
   const QString name = iconNames().value(QString::fromLatin1(bitmap).toLower());
+  useTangoTheme();
   return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
 }
 
 void BUILDMENU(MainFrame* frame)
 {
-  QIcon::setThemeName("Tango");
+  useTangoTheme();
   QMenuBar* bar = frame->menuBar();
   bar->clear();
   QMap<QString, QMenu*> menus;
@@ -286,6 +304,9 @@ void registerMenuCommands(MainFrame* frame)
   CommandRegistry& r = CommandRegistry::instance();
   databaseWindows().select = [frame](bool multiple, const std::string& action, int help) {
     return SELECTDATABASE(multiple, action, help, frame);
+  };
+  databaseWindows().selectAction = [frame](bool multiple, const SelectionAction& action, int help) {
+    SELECTDATABASE(multiple, action, help, frame);
   };
   registerDatabaseCommands();
   newDatabaseDialog() = [frame](NewDatabaseChoice& choice) { return runCreateNewDialog(choice, frame); };
