@@ -87,6 +87,18 @@ NewDatabaseDialog& newDatabaseDialog()
   return dialog;
 }
 
+std::string startDictionary()
+{
+  const GLOBAL* g = OGLOBAL();
+  if (!g || !g->lVmhVersion)
+    return {};
+  // The first entry of the list is the default dictionary.
+  for (size_t i = 1; i < g->aDictDirs.size(); ++i)
+    if (codepage::upper(g->aDictDirs[i]) == "VMH")
+      return g->aDictDirs[i];
+  return {};
+}
+
 std::string newDatabaseFolder(int area, const std::string& name, const std::string& folder)
 {
   const ACCESS* access = OACCESS();

@@ -26,6 +26,10 @@ struct NewDatabaseChoice
 using NewDatabaseDialog = std::function<bool(NewDatabaseChoice&)>;
 NewDatabaseDialog& newDatabaseDialog();
 
+// The dictionary the creation dialog starts with: in the VMH edition the
+// dictionary named "Vmh" (as the dictionary list spells it) when there is
+// one; empty otherwise, when the dialog starts on its usual choice.
+std::string startDictionary();
 // The folder of the new database: the area's folder, the sub-folder and the name.
 std::string newDatabaseFolder(int area, const std::string& name, const std::string& folder);
 // True when the folder already holds the three tables and the user does not agree to overwrite.

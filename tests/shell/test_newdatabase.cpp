@@ -57,6 +57,29 @@ protected:
   std::string available = "Floraned";
 };
 
+TEST_F(NewDatabase, VmhEditionStartsOnTheVmhDictionary)
+{
+  const struct
+  {
+    const char* name;
+    bool vmh;
+    std::vector<std::string> dictionaries;
+    std::string start;
+  } cases[] = {
+      {"the VMH edition with a dictionary Vmh", true, {"", "Kust", "Vmh"}, "Vmh"},
+      {"its name compared without regard to case", true, {"", "VMH"}, "VMH"},
+      {"the VMH edition without it", true, {"", "Kust", "Vmh2"}, ""},
+      {"another edition", false, {"", "Vmh"}, ""},
+      {"the default dictionary is never it", true, {"Vmh"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    global.lVmhVersion = c.vmh;
+    global.aDictDirs = c.dictionaries;
+    EXPECT_EQ(startDictionary(), c.start);
+  }
+}
+
 TEST_F(NewDatabase, RangeChecksInTheirOrder)
 {
   struct Case

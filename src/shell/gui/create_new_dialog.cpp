@@ -116,6 +116,11 @@ bool runCreateNewDialog(NewDatabaseChoice& choice, QWidget* parent)
     standardAbu->setEnabled(abuExtra && onlyDefault);
     extendedAbu->setEnabled(abuExtra && onlyDefault);
   };
+  const std::string start = startDictionary();
+  if (!start.empty()) {
+    dictionary->setCurrentText(qs(start));
+    g->SetDict(start);
+  }
   resetStructures();
   QObject::connect(list, &QComboBox::activated, &dialog, [&] {
     if (g->floraNames)
