@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "db_builder.h"
 #include "foundation/access.h"
 #include "foundation/db_settings.h"
 #include "foundation/global.h"
 #include "foundation/opendbase.h"
 #include "foundation/workspace.h"
+#include "shell/command_registry.h"
+#include "shell/database_selection.h"
 #include "shell/menu.h"
 #include "shell/mru_list.h"
 #include "shell/opendatabase.h"
@@ -53,6 +57,13 @@ protected:
     for (char& c : s)
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+  }
+  std::vector<std::string> names() const
+  {
+    std::vector<std::string> out;
+    for (const DbEntry& e : global.aDbfNames)
+      out.push_back(e.name);
+    return out;
   }
   std::vector<std::string> captions(const std::vector<DbTreeNode>& nodes)
   {
@@ -157,6 +168,113 @@ TEST_F(DatabaseCommands, OpenCommandOpensTheChosenDatabaseOrAlerts)
   OPENDATABASE(true);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(together, (std::vector<std::string>{"Heide", "Kapot"}));
+}
+
+TEST_F(DatabaseCommands, SelectionActionWordGivesTheActionText)
+{
+  EXPECT_EQ(DatabaseSelection(SelectionAction{"delete"}).actionText(), " to delete");
+  EXPECT_EQ(DatabaseSelection().actionText(), "");
+}
+
+TEST_F(DatabaseCommands, SelectionOpeningDependsOnKnownDatabasesLevelNetworkAndAction)
+{
+  const struct
+  {
+    const char* name;
+    bool known, network, block;
+    int level;
+    bool opens, remote;
+    std::vector<std::string> stops, alerts, questions;
+  } cases[] = {
+      {"nothing known, a user without network", false, false, false, 1, false, true, {}, {"No database found"}, {}},
+      {"nothing known, the manager", false, false, false, 0, false, true, {}, {}, {"No database found. Create one?"}},
+      {"nothing known, a user in a network", false, true, false, 2, false, true, {}, {}, {"No database found. Create one?"}},
+      {"an action of a user without network", true, false, true, 1, false, true, {"You have no permission to modify the structure"}, {}, {}},
+      {"an action of a user in a network", true, true, true, 1, true, false, {}, {}, {}},
+      {"an action of the manager in a network", true, true, true, 0, true, true, {}, {}, {}},
+      {"no action, a user without network", true, false, false, 3, true, true, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear();
+    global.aDbfNames.clear();
+    if (c.known)
+      global.aDbfNames.push_back({"Heide", access.cLocQdDir + "heide/", "P", "Floraned"});
+    access.lIsNetwork = c.network;
+    access.nLevel = c.level;
+    SelectionAction action{"Modify The Structure"};
+    if (c.block)
+      action.block = [](const DbEntry&) { return false; };
+    if (!c.questions.empty())
+      ui.answerNo();
+    DatabaseSelection selection(action);
+    EXPECT_EQ(selection.mayOpen(), c.opens);
+    EXPECT_EQ(selection.includeRemote(), c.remote);
+    EXPECT_EQ(ui.texts("stop"), c.stops);
+    EXPECT_EQ(ui.texts("alert"), c.alerts);
+    EXPECT_EQ(ui.texts("yesno"), c.questions);
+  }
+}
+
+TEST_F(DatabaseCommands, SelectionCreationIsOfferedWhenNothingIsKnown)
+{
+  bool created = false;
+  CommandRegistry::instance().add("NEWDATABASE", [&] { created = true; });
+  struct Unregister
+  {
+    ~Unregister() { CommandRegistry::instance().remove("NEWDATABASE"); }
+  } unregister;
+  ui.answerYes();
+  DatabaseSelection selection;
+  EXPECT_FALSE(selection.mayOpen());
+  EXPECT_TRUE(created);
+}
+
+TEST_F(DatabaseCommands, SelectionTreeOfAUserInANetworkLeavesTheRemoteAreaOut)
+{
+  access.lIsNetwork = true;
+  access.nLevel = 1;
+  global.aDbfNames = {{"Gedeeld", access.cRemQdDir + "gedeeld/", "C", "Floraned"},
+                      {"Heide", access.cLocQdDir + "heide/", "P", "Floraned"}};
+  DatabaseSelection selection(SelectionAction{"rename", [](const DbEntry&) { return false; }});
+  ASSERT_TRUE(selection.mayOpen());
+  selection.fillTree();
+  ASSERT_EQ(selection.nodes().size(), 1u);
+  EXPECT_EQ(selection.nodes()[0].caption, "Floraned");
+  EXPECT_EQ(selection.nodes()[0].databases, std::vector<size_t>{1});
+}
+
+TEST_F(DatabaseCommands, SelectionActionRunsOnTheChosenDatabaseAndAChangeRereadsTheDatabases)
+{
+  known("Heide", "Floraned", "", "", true);
+  known("Duinen", "Floraned", "", "", true);
+  global.ReadDatabases();
+  ASSERT_EQ(names(), (std::vector<std::string>{"Duinen", "Heide"}));
+  std::vector<std::string> given;
+  bool changes = false;
+  SelectionAction action{"delete", [&](const DbEntry& e) {
+                           given.push_back(e.name);
+                           if (changes)
+                             std::filesystem::remove_all(e.folder);
+                           return changes;
+                         }};
+  DatabaseSelection selection(action);
+  ASSERT_TRUE(selection.mayOpen());
+  selection.fillTree();
+  ASSERT_EQ(selection.nodes().size(), 1u);
+
+  EXPECT_FALSE(selection.runAction(1)) << "no change reported";
+  EXPECT_EQ(selection.nodes()[0].databases.size(), 2u);
+
+  changes = true;
+  EXPECT_TRUE(selection.runAction(0));
+  EXPECT_EQ(given, (std::vector<std::string>{"Heide", "Duinen"}));
+  EXPECT_EQ(names(), std::vector<std::string>{"Heide"}) << "the databases were read again";
+  ASSERT_EQ(selection.nodes().size(), 1u);
+  EXPECT_EQ(selection.nodes()[0].databases, std::vector<size_t>{0}) << "and the tree rebuilt";
+
+  EXPECT_FALSE(selection.runAction(5)) << "no such database";
+  EXPECT_EQ(given.size(), 2u);
 }
 
 } // namespace
