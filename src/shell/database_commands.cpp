@@ -77,6 +77,17 @@ DatabaseWindows& databaseWindows()
   return windows;
 }
 
+// An area node names where the area lies. A drive letter did that on the
+// desktop the layout comes from; here the area folder's own name does.
+static std::string areaLabel(const std::string& dir)
+{
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/')
+    d.pop_back();
+  const size_t slash = d.find_last_of('/');
+  return slash == std::string::npos ? d : d.substr(slash + 1);
+}
+
 std::vector<DbTreeNode> DBASETREE(bool includeRemote)
 {
   std::vector<DbTreeNode> nodes;
@@ -108,7 +119,7 @@ std::vector<DbTreeNode> DBASETREE(bool includeRemote)
     const int top = network ? 1 : 0;
     if (network) {
       const std::string dir = area == "C" ? access->cRemQdDir : access->cLocQdDir;
-      nodes.push_back({std::string(area == "C" ? "Common (" : "Private (") + dir.substr(0, 2) + ")", 0, {},
+      nodes.push_back({std::string(area == "C" ? "Common (" : "Private (") + areaLabel(dir) + ")", 0, {},
                        DbTreeNode::Kind::Area});
     }
     for (auto& [key, folders] : lists) {
@@ -146,16 +157,16 @@ void OPENDATABASE(bool multiple)
   if (!windows.select)
     return;
   const std::vector<DbEntry> chosen = windows.select(multiple, "open", 9);
+  GLOBAL* g = OGLOBAL();
+  if (chosen.empty() || !g)
+    return;
+  // The chosen databases replace the open ones, whose browse ends first.
+  if (!g->aDbfSels.empty() && windows.endBrowse)
+    windows.endBrowse();
   if (chosen.size() == 1) {
     if (openOnly(chosen.front(), true))
       addMruItem(OMRUDBASES(), mruDatabaseItem(chosen.front()));
-  } else if (chosen.size() > 1) {
-    // The chosen databases replace the open ones, whose browse ends first.
-    GLOBAL* g = OGLOBAL();
-    if (!g)
-      return;
-    if (!g->aDbfSels.empty() && windows.endBrowse)
-      windows.endBrowse();
+  } else {
     g->aDbfSels = chosen;
     if (windows.openMultiple)
       windows.openMultiple();

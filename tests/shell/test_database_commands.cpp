@@ -96,7 +96,10 @@ TEST_F(DatabaseCommands, TreeGroupsByAreaListAndFolder)
   EXPECT_EQ(captions(DBASETREE(true)),
             (std::vector<std::string>{"Europe: Alpen", "Floraned: Duinen Gedeeld Heide", "  Noord: Moeras"}));
   access.lIsNetwork = true;
-  const std::string remote = access.cRemQdDir.substr(0, 2), local = access.cLocQdDir.substr(0, 2);
+  const std::string remote = std::filesystem::path(access.cRemQdDir).parent_path().filename().string();
+  const std::string local = std::filesystem::path(access.cLocQdDir).parent_path().filename().string();
+  ASSERT_FALSE(remote.empty());
+  ASSERT_NE(remote, local);
   EXPECT_EQ(captions(DBASETREE(true)),
             (std::vector<std::string>{"Common (" + remote + "):", "  Floraned: Gedeeld", "Private (" + local + "):",
                                       "  Europe: Alpen", "  Floraned: Duinen Heide", "    Noord: Moeras"}));
@@ -168,6 +171,14 @@ TEST_F(DatabaseCommands, OpenCommandOpensTheChosenDatabaseOrAlerts)
   OPENDATABASE(true);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(together, (std::vector<std::string>{"Heide", "Kapot"}));
+
+  // One chosen while several are open: their browse ends before the one opens.
+  choice = {good};
+  OPENDATABASE();
+  EXPECT_EQ(ended, 2);
+  ASSERT_EQ(global.aDbfSels.size(), 1u);
+  EXPECT_EQ(global.aDbfSels.front().name, "Heide");
+  EXPECT_TRUE(Workspace::instance().used("hab"));
 }
 
 TEST_F(DatabaseCommands, SelectionActionWordGivesTheActionText)
