@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "foundation/access.h"
+#include "foundation/dictionary_combo.h"
+#include "foundation/edit_context.h"
 #include "foundation/errors.h"
 #include "foundation/global.h"
 #include "foundation/index_def.h"
@@ -15,6 +17,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/xb_block.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/header_field.h"
 #include "releves/selection.h"
@@ -116,6 +119,7 @@ bool BROWSE::OpenHab()
     oCover->Set(xbase_text::trim(h->getString("COVERSCALE")));
   std::remove(tempIndex(kOrderFile).c_str());
   std::remove(tempIndex(kFilterFile).c_str());
+  enableDictionaryList(false);
   aDeleted.clear();
   m_filterOn = false;
   aColumns = HeaderField::browseColumns(*h, lLmfVersion);
@@ -143,6 +147,7 @@ void BROWSE::Close()
     return;
   }
   OBROWSE(true);
+  enableDictionaryList(true);
   if (closeDatabase)
     closeDatabase();
 }
@@ -289,34 +294,55 @@ void BROWSE::stepDown()
 
 bool BROWSE::cellEditable(int field) const
 {
-  // The relevé number is the key; the remarks have their own box. Fields
-  // with a popup list or a validator need the picker and the single-field
-  // edit context, which the grid does not offer: they stay read-only here.
-  const WorkArea* h = hab();
-  if (!lTableEdit || !h || field == 1 || field == dict::kRemarksField)
-    return false;
-  const HeaderField f = HeaderField::of(*h, field);
-  return f.list == 0 && !f.validated;
+  // The relevé number is the key; the remarks have their own box.
+  return lTableEdit && hab() && field != 1 && field != dict::kRemarksField;
 }
 
-bool BROWSE::WriteCell(int field, const std::string& text)
+bool BROWSE::EditCell(int field, const std::string& text, int key, int column)
 {
   WorkArea* h = hab();
-  if (!h || h->eof() || !cellEditable(field))
+  if (key == kKeyEscape || !h || h->eof() || !cellEditable(field))
+    return false;
+  XbValue value = HeaderField::of(*h, field).parse(text);
+  return VALIDATE(field, key, value, column) && writeValue(field, value);
+}
+
+bool BROWSE::VALIDATE(int field, int key, XbValue& value, int column)
+{
+  WorkArea* h = hab();
+  if (!h)
     return false;
   const HeaderField f = HeaderField::of(*h, field);
-  std::string stored = text;
-  if (f.type == 'C')
-    stored = codepage::ansiToOem(text);
-  else if (f.type == 'D')
-    stored = XDate::fromText(xbase_text::trim(text)).dtos();
+  // An edit left with Esc writes nothing, so there is nothing to check.
+  if (key == kKeyEscape || !f.validation.isBlock())
+    return true;
+  EditContext context(field, column, value);
+  XbValue verdict;
+  std::string error;
+  bool accepted = false;
+  {
+    EditContext::Scope scope(context);
+    accepted = f.validation.asBlock()->eval({}, verdict, &error);
+  }
+  // A validator that cannot run refuses: an unchecked value is never written.
+  if (!accepted)
+    ui().alert(error);
+  accepted = accepted && verdict.isLogical() && verdict.asLogical();
+  value = accepted ? context.oRecord : f.value(*h);
+  return accepted;
+}
+
+bool BROWSE::writeValue(int field, const XbValue& value)
+{
+  WorkArea* h = hab();
+  const HeaderField f = HeaderField::of(*h, field);
   Workspace& ws = Workspace::instance();
   WorkArea* selected = ws.current();
   const std::string previous = selected ? selected->alias() : std::string();
   ws.select("hab");
   bool ok = NETLOCK(2);
   if (ok) {
-    ok = h->putString(f.name, stored).isOk() && h->commit().isOk();
+    ok = f.put(*h, value) && h->commit().isOk();
     h->unlock();
   }
   if (!previous.empty())
@@ -325,6 +351,20 @@ bool BROWSE::WriteCell(int field, const std::string& text)
     if (TADMIN* admin = OADMIN(); admin && admin->lOpen)
       admin->Update();
   return ok;
+}
+
+std::string BROWSE::qualityBitmap() const
+{
+  static const char* const kBitmaps[] = {"redpoint", "yellowpoint", "greenpoint"};
+  TADMIN* admin = OADMIN();
+  const int quality = admin && admin->lOpen ? admin->nNDFFQual() : 0;
+  return quality >= 1 && quality <= 3 ? kBitmaps[quality - 1] : std::string();
+}
+
+void BROWSE::enableDictionaryList(bool on)
+{
+  if (GLOBAL* g = OGLOBAL(); g && g->oComboDict)
+    g->oComboDict->enable(on);
 }
 
 void BROWSE::ChangeEditMode()

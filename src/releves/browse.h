@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/tcover.h"
+#include "platform/xbase/xb_value.h"
 #include "releves/checkdatabases.h"
 
 class WorkArea;
@@ -18,6 +19,10 @@ class BROWSE
 public:
   BROWSE();
   ~BROWSE();
+
+  // Keys that end a cell edit (Windows virtual-key codes).
+  static constexpr int kKeyReturn = 13;
+  static constexpr int kKeyEscape = 27;
 
   // Sets the monitoring-network flag, whether table editing is allowed and on,
   // and registers the instance as OBROWSE().
@@ -33,6 +38,7 @@ public:
   bool SeekSel() const;
   void MarkSel();
   void MarkDel();
+  // The databank quality mark is set elsewhere: a click on it does nothing.
   void MarkNDFF() {}
   // Sorts on the item of `caption` (empty: the current one again).
   void Order(const std::string& caption = {});
@@ -48,11 +54,21 @@ public:
     if (view.refreshHab)
       view.refreshHab();
   }
-  // Table editing: whether a header field may be edited in the grid, and the
-  // write of a cell's text (ANSI) into the current relevé under a file lock
-  // of "hab", followed by the provenance update. False when refused.
+  // Table editing: whether a header field may be edited in the grid.
   bool cellEditable(int field) const;
-  bool WriteCell(int field, const std::string& text);
+  // The edit of one cell of the current relevé, ended by `key`: Esc leaves
+  // the table as it is; otherwise the text (ANSI) is read as a value of the
+  // field's type, checked by VALIDATE and written under a file lock of "hab",
+  // followed by the provenance update. False when nothing was written.
+  bool EditCell(int field, const std::string& text, int key = kKeyReturn, int column = 0);
+  // Runs the field's validation block, when it has one, over the single
+  // entry control holding `value`. Refused: `value` becomes the stored value
+  // again; accepted: it is the control's value as the validator left it.
+  bool VALIDATE(int field, int key, XbValue& value, int column);
+  // The databank quality mark of the current relevé: "redpoint",
+  // "yellowpoint" or "greenpoint" for the provenance quality 1, 2 or 3,
+  // empty otherwise.
+  std::string qualityBitmap() const;
   // Flips table editing, stores it in the ini file and has the opener rebuild
   // the windows when exactly one database is open.
   void ChangeEditMode();
@@ -114,6 +130,9 @@ public:
 
 private:
   WorkArea* hab() const;
+  bool writeValue(int field, const XbValue& value);
+  // The main window's dictionary list: off while the database is open.
+  static void enableDictionaryList(bool on);
   std::string headerFolder() const;
   std::string tempIndex(const char* name) const;
   void resetGrid();

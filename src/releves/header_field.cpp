@@ -1,6 +1,7 @@
 #include "releves/header_field.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "foundation/dictionary_types.h"
 #include "foundation/global.h"
@@ -52,7 +53,7 @@ HeaderField HeaderField::of(const WorkArea& area, int number)
     f.mandatory = mandatory.isLogical() && mandatory.asLogical();
     const XbValue& list = dict::at(*entry, dict::kFieldList);
     f.list = list.isNumber() ? static_cast<int>(list.asNumber()) : 0;
-    f.validated = !dict::at(*entry, dict::kValidator).isNil();
+    f.validation = dict::at(*entry, dict::kValidator);
   }
   return f;
 }
@@ -111,4 +112,39 @@ std::string HeaderField::text(WorkArea& area) const
   }
   // Numbers come out of their picture right-aligned; the grid aligns them itself.
   return picture.empty() ? xbpicture::valueText(value) : xbase_text::trim(xbpicture::transform(value, picture));
+}
+
+XbValue HeaderField::value(const WorkArea& area) const
+{
+  switch (type) {
+  case 'N':
+  case 'F': return XbValue::number(area.getDouble(name), length, decimals);
+  case 'D': return XbValue::date(area.getDate(name));
+  case 'L': return XbValue::logical(area.getBool(name));
+  default: return XbValue::text(xbase_text::trimRight(codepage::oemToAnsi(area.getString(name))));
+  }
+}
+
+XbValue HeaderField::parse(const std::string& text) const
+{
+  const std::string trimmed = xbase_text::trim(text);
+  switch (type) {
+  case 'N':
+  case 'F': return XbValue::number(trimmed.empty() ? 0.0 : std::strtod(trimmed.c_str(), nullptr), length, decimals);
+  case 'D': return XbValue::date(XDate::fromText(trimmed));
+  case 'L': return XbValue::logical(!trimmed.empty() && std::string("TtYyJj").find(trimmed[0]) != std::string::npos);
+  default: return XbValue::text(text);
+  }
+}
+
+bool HeaderField::put(WorkArea& area, const XbValue& value) const
+{
+  const std::string asText = value.isText() ? value.asText() : xbpicture::valueText(value);
+  switch (type) {
+  case 'N':
+  case 'F': return area.putDouble(name, (value.isNumber() ? value : parse(asText)).asNumber()).isOk();
+  case 'D': return area.putDate(name, (value.isDate() ? value : parse(asText)).asDate()).isOk();
+  case 'L': return area.putBool(name, (value.isLogical() ? value : parse(asText)).asLogical()).isOk();
+  default: return area.putString(name, codepage::ansiToOem(asText)).isOk();
+  }
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/xbase/xb_value.h"
+
 class WorkArea;
 
 struct HeaderField
@@ -17,12 +19,20 @@ struct HeaderField
   std::string caption;     // dictionary caption (ANSI), the field name when none
   bool mandatory = false;
   int list = 0;            // popup list number, 0 when none
-  bool validated = false;  // the dictionary holds a validation block or text
+  XbValue validation;      // the compiled validation block, nil when none
 
   // The browse text of this field of the area's current record (ANSI):
   // characters from OEM, everything through the picture (a picture holding
   // "56" leaves text unformatted), the remarks field as the full remarks.
   std::string text(WorkArea& area) const;
+  // The stored value of the current record with the field's type (a text in ANSI).
+  XbValue value(const WorkArea& area) const;
+  // A cell's text (ANSI) read as a value of the field's type: numbers as
+  // VAL reads them, dates dd/mm/yyyy, logicals T, Y or J for true.
+  XbValue parse(const std::string& text) const;
+  // Puts a value into the record buffer of `area`; a value of another type
+  // (a validator may leave a text in a number field) is read as text first.
+  bool put(WorkArea& area, const XbValue& value) const;
 
   // The field `number` of `area` ("hab"), completed from the header dictionary.
   static HeaderField of(const WorkArea& area, int number);

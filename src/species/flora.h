@@ -56,6 +56,8 @@ public:
   std::string GetSpeciesName(int n);
   std::string GetFullSpeciesName(int n);
   std::string GetFullSpeciesNameNoLayer(int n);
+  // The layer text of layer 0 to 9 (its aExt suffix, "" for no layer); another number as itself.
+  std::string layerText(int nLayer) const;
   bool IsSynonym(int& n);
 
   // The scrambler applied to a stored name when the list (`cAlias` unless

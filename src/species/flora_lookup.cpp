@@ -94,6 +94,12 @@ std::string FLORA::withLayer(std::string name, int nLayer, bool lPad) const
   return lPad ? padTo(std::move(name), 40) : name;
 }
 
+std::string FLORA::layerText(int nLayer) const
+{
+  return nLayer >= 0 && nLayer < static_cast<int>(aExt.size()) ? aExt[static_cast<size_t>(nLayer)]
+                                                                 : std::to_string(nLayer);
+}
+
 bool FLORA::seekNumber(WorkArea& area, const char* tag, int n)
 {
   if (n <= 0 || !area.setOrder(tag).isOk())

@@ -27,6 +27,7 @@ class FakeCombo : public DictionaryCombo
 public:
   void setItems(const std::vector<std::string>& names) override { items = names; }
   void select(const std::string& name) override { selected = name; }
+  void enable(bool) override {}
   std::vector<std::string> items;
   std::string selected = "?";
 };

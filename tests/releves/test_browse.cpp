@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/access.h"
+#include "foundation/dictionary_combo.h"
+#include "foundation/edit_context.h"
+#include "foundation/xbase_text.h"
+#include "platform/xbase/xb_function_registry.h"
 #include "foundation/global.h"
 #include "foundation/opendbase.h"
 #include "foundation/workspace.h"
@@ -280,31 +284,31 @@ TEST_F(Browse, TableEditWritesUnderAFileLockAndUpdatesTheProvenance)
 {
   browse->OpenHab();
   goToReleve(3);
-  EXPECT_FALSE(browse->WriteCell(2, "Nobody"));  // table editing is off
+  EXPECT_FALSE(browse->EditCell(2, "Nobody"));  // table editing is off
   ASSERT_TRUE(IniFile::write(access().cIniFile, "Browse", "TableEdit", "1"));
   browse->New();
   ASSERT_TRUE(browse->lTableEdit);
   EXPECT_FALSE(browse->cellEditable(1));
   EXPECT_FALSE(browse->cellEditable(36));
-  EXPECT_TRUE(browse->cellEditable(4));
-  // A field with a popup list or a validator needs the picker: not in the grid.
+  // A field with a popup list or a validator is edited in the grid too.
   DictGroup& header = global().aDict[1];
   header[3][dict::kFieldList - 1] = XbValue::number(7);
-  EXPECT_FALSE(browse->cellEditable(4));
-  header[3][dict::kFieldList - 1] = XbValue::number(0);
-  header[3][dict::kValidator - 1] = XbValue::text("ALTITUDE < 9000");
-  EXPECT_FALSE(browse->cellEditable(4));
-  header[3][dict::kValidator - 1] = XbValue();
+  header[3][dict::kValidator - 1] = XbValue::text("CHECK_6()");
+  global().Compile();
+  EXPECT_TRUE(browse->cellEditable(4));
 
   TADMIN admin;
   ASSERT_TRUE(admin.Open(global().aDbfSels.front(), true, false));
   setOADMIN(&admin);
   goToReleve(3);
-  ASSERT_TRUE(browse->WriteCell(2, std::string("Mart\xe9n")));
+  ASSERT_TRUE(browse->EditCell(2, std::string("Mart\xe9n")));
   EXPECT_EQ(hab().getString("AUTHOR").substr(0, 6), std::string("Mart\x82n"));  // stored as OEM
   EXPECT_EQ(admin.cModify_user(), paths::userName());
-  ASSERT_TRUE(browse->WriteCell(3, "05/03/2024"));
+  ASSERT_TRUE(browse->EditCell(3, "05/03/2024"));
   EXPECT_EQ(hab().getDate("DATE").dtos(), "20240305");
+  // An edit ended with Esc writes nothing.
+  EXPECT_FALSE(browse->EditCell(4, "555", BROWSE::kKeyEscape));
+  EXPECT_EQ(hab().getDouble("ALTITUDE"), 111);
 
   // The lock was released: another handle takes it. While it holds it, a write is refused.
   TableStatus status;
@@ -312,13 +316,160 @@ TEST_F(Browse, TableEditWritesUnderAFileLockAndUpdatesTheProvenance)
   ASSERT_TRUE(other->lockFile().isOk());
   ui.answerNo();
   goToReleve(3);
-  EXPECT_FALSE(browse->WriteCell(4, "999"));
+  EXPECT_FALSE(browse->EditCell(4, "999"));
   EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Can not lock file. Retry ?"});
   goToReleve(3);
   EXPECT_EQ(hab().getDouble("ALTITUDE"), 111);
   other->close();
   setOADMIN(nullptr);
   admin.Close();
+}
+
+namespace {
+
+// A validator for the tests: CHECKTEST(n, limit) checks the entry control of
+// field n (the compiler inserts n): numbers up to `limit` pass; a text is
+// put back in upper case and passes when it is not empty.
+void registerTestValidator()
+{
+  XbFunctionRegistry::global().add(
+      "CHECKTEST", 2, 2,
+      [](const XbCall& c, XbValue& out) {
+        EditContext* context = EditContext::current();
+        if (!context || context->field != static_cast<int>(c.number(0)))
+          c.fail("no edit context of this field");
+        XbValue& control = context->oRecord;
+        if (control.isText()) {
+          control = XbValue::text(codepage::upper(control.asText()));
+          out.setLogical(!xbase_text::trim(control.asText()).empty());
+        } else {
+          out.setLogical(control.asNumber() <= c.number(1));
+        }
+      },
+      true);
+}
+
+} // namespace
+
+TEST_F(Browse, TableEditChecksTheValueWithTheFieldValidator)
+{
+  registerTestValidator();
+  DictGroup& header = global().aDict[1];
+  header[1][dict::kValidator - 1] = XbValue::text("CHECKTEST(0)");    // AUTHOR
+  header[3][dict::kValidator - 1] = XbValue::text("CHECKTEST(500)");  // ALTITUDE
+  header[4][dict::kValidator - 1] = XbValue::text("CHECK_2(3, .T.)"); // SURFACE: not available
+  header[6][dict::kValidator - 1] = XbValue::text(".F.");             // X7
+  global().Compile();
+  ASSERT_TRUE(global().aCompileErrors.empty());
+  ASSERT_TRUE(IniFile::write(access().cIniFile, "Browse", "TableEdit", "1"));
+  browse->New();
+  browse->OpenHab();
+  access().nLevel = 0;
+  TADMIN admin;
+  ASSERT_TRUE(admin.Open(global().aDbfSels.front(), true, false));
+  setOADMIN(&admin);
+
+  const struct
+  {
+    int releve;
+    int field;
+    const char* text;
+    bool written;
+    const char* stored;  // the field afterwards, trimmed
+    const char* alert;
+  } cases[] = {
+      {1, 4, "499", true, "499", ""},
+      {2, 4, "501", false, "74", ""},
+      {3, 2, "smith", true, "SMITH", ""},  // the value comes back from the entry control
+      {4, 2, "  ", false, "Author E", ""},
+      {5, 5, "9.5", false, "7.5", "Validator CHECK_2 is not available"},
+      {6, 7, "Q", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.releve);
+    goToReleve(c.releve);
+    ui.clear();
+    EXPECT_EQ(browse->EditCell(c.field, c.text), c.written);
+    goToReleve(c.releve);
+    EXPECT_EQ(xbase_text::trim(HeaderField::of(hab(), c.field).text(hab())), c.stored);
+    EXPECT_EQ(admin.lChanged(), c.written) << "the provenance follows a write only";
+    EXPECT_EQ(ui.texts("alert"), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+  }
+
+  // A refused value gives the entry control the stored value back.
+  goToReleve(2);
+  XbValue value = XbValue::number(900);
+  EXPECT_FALSE(browse->VALIDATE(4, BROWSE::kKeyReturn, value, 6));
+  EXPECT_EQ(value.asNumber(), 74);
+  value = XbValue::number(900);
+  EXPECT_TRUE(browse->VALIDATE(4, BROWSE::kKeyEscape, value, 6)) << "an edit left with Esc is not checked";
+  EXPECT_EQ(value.asNumber(), 900);
+  EXPECT_EQ(EditContext::current(), nullptr);
+
+  // With the file lock held elsewhere an accepted value is not written either.
+  TableStatus status;
+  auto other = WorkArea::open(env->folder + "qdhabita.dbf", "other", {true, false}, status);
+  ASSERT_TRUE(other->lockFile().isOk());
+  ui.answerNo();
+  goToReleve(2);
+  EXPECT_FALSE(browse->EditCell(4, "300"));
+  goToReleve(2);
+  EXPECT_EQ(hab().getDouble("ALTITUDE"), 74);
+  EXPECT_FALSE(admin.lChanged());
+  other->close();
+  setOADMIN(nullptr);
+  admin.Close();
+}
+
+TEST_F(Browse, QualityMarkFollowsTheProvenanceQuality)
+{
+  browse->OpenHab();
+  EXPECT_EQ(browse->qualityBitmap(), "");  // no provenance table
+  access().nLevel = 0;  // only the manager sets the quality
+  TADMIN admin;
+  ASSERT_TRUE(admin.Open(global().aDbfSels.front(), true, false));
+  setOADMIN(&admin);
+  const char* const bitmaps[] = {"", "redpoint", "yellowpoint", "greenpoint", ""};
+  for (int quality = 0; quality <= 4; ++quality) {
+    SCOPED_TRACE(quality);
+    goToReleve(quality + 1);
+    admin.nNDFFQual(&quality);
+  }
+  for (int quality = 0; quality <= 4; ++quality) {
+    SCOPED_TRACE(quality);
+    goToReleve(quality + 1);
+    EXPECT_EQ(browse->qualityBitmap(), bitmaps[quality]);
+  }
+  setOADMIN(nullptr);
+  admin.Close();
+}
+
+namespace {
+
+class RecordingCombo : public DictionaryCombo
+{
+public:
+  void setItems(const std::vector<std::string>&) override {}
+  void select(const std::string&) override {}
+  void enable(bool on) override { calls.push_back(on); }
+  std::vector<bool> calls;
+};
+
+} // namespace
+
+TEST_F(Browse, TheDictionaryListIsOffWhileTheDatabaseIsOpen)
+{
+  RecordingCombo combo;
+  global().oComboDict = &combo;
+  int closed = 0;
+  BROWSE::closeDatabase = [&closed] { ++closed; };
+  browse->OpenHab();
+  EXPECT_EQ(combo.calls, std::vector<bool>{false});
+  browse->Close();
+  EXPECT_EQ(combo.calls, (std::vector<bool>{false, true}));
+  EXPECT_EQ(closed, 1);
+  BROWSE::closeDatabase = nullptr;
+  global().oComboDict = nullptr;
 }
 
 TEST_F(Browse, MultiViewListsTheReleveSpeciesAndSortsByLayerThenCover)

@@ -125,6 +125,10 @@ TEST_F(Flora, NameLookupsOnAcceptedRows)
   ASSERT_TRUE(flora.Set("Own"));
   EXPECT_EQ(flora.GetFullSpeciesName(1), "Achillea millefolium L.");
   EXPECT_EQ(flora.GetFullSpeciesNameNoLayer(77), "77");
+  // Layer texts: the suffix of layers 0 to 9; a number outside them as itself.
+  for (const auto& [layer, text] : std::vector<std::pair<int, std::string>>{
+           {0, ""}, {1, "-t1"}, {6, "-hl"}, {9, "-ml"}, {10, "10"}, {-1, "-1"}})
+    EXPECT_EQ(flora.layerText(layer), text) << layer;
   EXPECT_EQ(flora.Group(5), 3);
   EXPECT_EQ(flora.GroupNr(6), 4);
   EXPECT_EQ(flora.GroupNr(0), 0);

@@ -68,7 +68,12 @@ std::vector<WorkAreaModel::Column> speciesColumns(BROWSE& browse)
   const GLOBAL* g = OGLOBAL();
   if (g && g->lIsLayer)
     columns.push_back({speciesCaption(4, "Layer"),
-                       [](WorkArea& a) { return std::to_string(static_cast<int>(a.getDouble("LAYER"))); }, 40});
+                       [](WorkArea& a) {
+                         const int layer = static_cast<int>(a.getDouble("LAYER"));
+                         const FLORA* flora = OFLORA();
+                         return flora ? flora->layerText(layer) : std::to_string(layer);
+                       },
+                       40});
   columns.push_back({speciesCaption(3, "Cover"),
                      [&browse](WorkArea& a) {
                        // The cover code is the species table's third field (COVER_CODE).

@@ -26,6 +26,7 @@
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
+#include "releves/gui/header_cell_delegate.h"
 #include "releves/gui/work_area_model.h"
 #include "releves/header_field.h"
 #include "releves/selection.h"
@@ -33,25 +34,43 @@
 
 namespace {
 
-enum RowFlag { kSelected = 1, kDeleted = 2 };
+// Row state: the two marks in the low bits, the quality bitmap's position
+// in kQualityBitmaps (1-based, 0 for none) above them.
+enum RowFlag { kSelected = 1, kDeleted = 2, kQualityShift = 2 };
+const char* const kQualityBitmaps[] = {"redpoint", "yellowpoint", "greenpoint"};
 
-// The mark bitmaps: "deleted_" a red cross, "on_3" a green dot (drawn, so no icon theme is needed).
-QIcon markIcon(bool deleted)
+// The mark bitmaps, drawn so that no icon theme is needed: "deleted_" a red
+// cross, "on_3" a green dot, the quality marks small dots of their colour.
+QIcon markIcon(const std::string& bitmap)
 {
   QPixmap pixmap(14, 14);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (deleted) {
+  if (bitmap == "deleted_") {
     painter.setPen(QPen(QColor(200, 0, 0), 2.5));
     painter.drawLine(3, 3, 11, 11);
     painter.drawLine(11, 3, 3, 11);
-  } else {
-    painter.setPen(Qt::NoPen);
+    return QIcon(pixmap);
+  }
+  painter.setPen(Qt::NoPen);
+  if (bitmap == "on_3") {
     painter.setBrush(QColor(0, 160, 0));
     painter.drawEllipse(2, 2, 10, 10);
+  } else {
+    painter.setBrush(bitmap == "redpoint" ? QColor(220, 0, 0) : bitmap == "yellowpoint" ? QColor(230, 200, 0)
+                                                                                          : QColor(0, 180, 0));
+    painter.drawEllipse(4, 4, 6, 6);
   }
   return QIcon(pixmap);
+}
+
+int qualityState(const std::string& bitmap)
+{
+  for (int i = 0; i < 3; ++i)
+    if (bitmap == kQualityBitmaps[i])
+      return (i + 1) << kQualityShift;
+  return 0;
 }
 
 QLabel* messageItem(QWidget* parent, const QString& text, const char* name, const char* style, int width = 0)
@@ -240,11 +259,12 @@ void BrowseHabWindow::createGrid()
   };
   m_model->setEditor([this, fieldOf](int column) { return m_browse.cellEditable(fieldOf(column)); },
                      [this, fieldOf](int column, const std::string& text) {
-                       return m_browse.WriteCell(fieldOf(column), text);
+                       return m_browse.EditCell(fieldOf(column), text, BROWSE::kKeyReturn, column);
                      });
   m_view = new QTableView(this);
   m_view->setObjectName("oBrwHab");
   m_view->setModel(m_model);
+  m_view->setItemDelegate(new HeaderCellDelegate(fieldOf, m_view));
   m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_view->setSelectionMode(QAbstractItemView::SingleSelection);
   m_view->setEditTriggers(m_browse.lTableEdit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -274,14 +294,20 @@ void BrowseHabWindow::createGrid()
 void BrowseHabWindow::installRowColours()
 {
   const QColor background = qtColor(GETCOLOR("Browse_Back"));
-  const QIcon deletedIcon = markIcon(true);
-  const QIcon selectedIcon = markIcon(false);
+  const QIcon deletedIcon = markIcon("deleted_");
+  const QIcon selectedIcon = markIcon("on_3");
+  std::vector<QIcon> qualityIcons;
+  for (const char* bitmap : kQualityBitmaps)
+    qualityIcons.push_back(markIcon(bitmap));
   m_model->setRowState(
       [this](WorkArea& a) {
         int flags = m_browse.isDeleted(static_cast<long>(a.getDouble("RELEVE_NR"))) ? kDeleted : 0;
-        return flags | (m_browse.SeekSel() ? kSelected : 0);
+        return flags | (m_browse.SeekSel() ? kSelected : 0) | qualityState(m_browse.qualityBitmap());
       },
-      [background, deletedIcon, selectedIcon](int state, int column, int role) -> QVariant {
+      [background, deletedIcon, selectedIcon, qualityIcons](int state, int column, int role) -> QVariant {
+        const int quality = state >> kQualityShift;
+        if (role == Qt::DecorationRole && column == kQualityColumn && quality > 0)
+          return qualityIcons[static_cast<size_t>(quality - 1)];
         if (role == Qt::BackgroundRole)
           return (state & kSelected) ? QColor(255, 255, 0) : background;
         if (role == Qt::ForegroundRole)
@@ -290,6 +316,8 @@ void BrowseHabWindow::installRowColours()
           return deletedIcon;
         if (role == Qt::DecorationRole && column == kSelectedColumn && (state & kSelected))
           return selectedIcon;
+        if (role == Qt::AccessibleTextRole && column == kQualityColumn)
+          return quality > 0 ? QString(kQualityBitmaps[quality - 1]) : QString();
         if (role == Qt::AccessibleTextRole && column >= kDeletedColumn && column <= kSelectedColumn)
           return QString(((column == kDeletedColumn ? kDeleted : kSelected) & state) ? "x" : "");
         return {};
@@ -347,7 +375,9 @@ void BrowseHabWindow::createFrozenView()
     }
   });
   connect(m_frozen, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    if (index.column() == kDeletedColumn)
+    if (index.column() == kQualityColumn)
+      m_browse.MarkNDFF();
+    else if (index.column() == kDeletedColumn)
       m_browse.MarkDel();
     else if (index.column() == kSelectedColumn)
       m_browse.MarkSel();

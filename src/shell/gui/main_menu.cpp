@@ -35,6 +35,12 @@
 
 namespace {
 
+// The dictionary box takes choices when it holds more than one item and no
+// database holds it off (the property set by DictionaryComboBox::enable).
+const char* const kHeldOff = "heldOff";
+
+void enableDictionaryBox(QComboBox* box) { box->setEnabled(box->count() > 1 && !box->property(kHeldOff).toBool()); }
+
 // The toolbar's dictionary box as the global object drives it. Item 0 is
 // the default dictionary, shown as "Default dictionary".
 class DictionaryComboBox : public QObject, public DictionaryCombo
@@ -51,12 +57,17 @@ public:
     m_box->clear();
     for (const std::string& name : names)
       m_box->addItem(name.empty() ? QString("Default dictionary") : QString::fromStdString(codepage::ansiToUtf8(name)));
-    m_box->setEnabled(m_box->count() > 1);
+    enableDictionaryBox(m_box);
   }
   void select(const std::string& name) override
   {
     const int index = name.empty() ? 0 : m_box->findText(QString::fromStdString(codepage::ansiToUtf8(name)), Qt::MatchFixedString);
     m_box->setCurrentIndex(index < 0 ? 0 : index);
+  }
+  void enable(bool on) override
+  {
+    m_box->setProperty(kHeldOff, !on);
+    enableDictionaryBox(m_box);
   }
 
 private:
@@ -295,7 +306,7 @@ void updateMenus(MainFrame* frame)
     if (!a->objectName().isEmpty())
       a->setEnabled(CommandRegistry::instance().has(a->objectName().toStdString()));
   if (auto* dict = frame->toolBar()->findChild<QComboBox*>("dictionary"))
-    dict->setEnabled(dict->count() > 1);
+    enableDictionaryBox(dict);
 }
 
 void registerMenuCommands(MainFrame* frame)

@@ -8,18 +8,28 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "../../foundation/gui/modal.h"
+#include "foundation/gui/pick_list_dialog.h"
+#include "foundation/gui/qt_popup_dialogs.h"
+#include "foundation/popup_dialogs.h"
 #include "foundation/workspace.h"
+#include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
+#include "releves/gui/header_cell_delegate.h"
 #include "releves/gui/multi_view_dialog.h"
 #include "releves/gui/work_area_model.h"
+#include "shell/tadmin.h"
+#include "species/flora.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -170,6 +180,66 @@ TEST_F(BrowseWindows, TableEditingWritesCellsButNotTheReleveNumber)
   EXPECT_EQ(cell(2, first + 2), QString::fromUtf8("Zoë"));
   EXPECT_FALSE(model->setData(model->index(2, first), "77"));
   EXPECT_EQ(cell(2, first), "3");
+
+  // While another handle holds the file lock the write is refused and the cell shows the stored value.
+  TableStatus status;
+  auto other = WorkArea::open(env->folder + "qdhabita.dbf", "other", {true, false}, status);
+  ASSERT_TRUE(other->lockFile().isOk());
+  ui.answerNo();
+  EXPECT_FALSE(model->setData(model->index(2, first + 3), "999"));
+  EXPECT_EQ(cell(2, first + 3), "111");
+  other->close();
+}
+
+TEST_F(BrowseWindows, PopupFieldsOpenThePickerFromTheirCellEditor)
+{
+  // AUTHOR takes its codes from popup list 1.
+  env->global.aDict[1][1][dict::kFieldList - 1] = XbValue::number(1);
+  env->global.aHelpLst = {{{XbValue::text("Author Q"), XbValue::text("Quist")},
+                           {XbValue::text("Author R"), XbValue::text("Reed")},
+                           {XbValue::text("Author S"), XbValue::text("Smith")}}};
+  QtPopupDialogs pickers;
+  setPopupDialogs(&pickers);
+  browse->lTableEdit = true;
+  mdi.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
+  QTableView* view = header->view();
+  const int first = BrowseHabWindow::kFirstDataColumn;
+  const QModelIndex author = header->model()->index(3, first + 2);
+  view->setCurrentIndex(author);
+  view->edit(author);
+  auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(author));
+  ASSERT_TRUE(editor);
+  QAction* picker = HeaderCellDelegate::pickerAction(editor);
+  ASSERT_TRUE(picker);
+  onModal<PickListDialog>([](PickListDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Popup list for ");
+    d->findChild<QTableWidget*>("c101")->setCurrentCell(2, 0);
+    d->findChild<QPushButton*>("c1")->click();
+  });
+  picker->trigger();
+  // The modal picker took the focus, yet the cell edit goes on with the chosen code.
+  ASSERT_EQ(view->indexWidget(author), editor);
+  EXPECT_EQ(editor->text(), "Author S");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the delegate commits through a queued call
+  EXPECT_EQ(cell(3, first + 2), "Author S");
+  hab().goToKeyPosition(4);
+  EXPECT_EQ(hab().getString("AUTHOR").substr(0, 8), "Author S");
+
+  // Esc leaves the cell as it was; a field without a list has no picker.
+  const QModelIndex altitude = header->model()->index(3, first + 3);
+  view->setCurrentIndex(altitude);
+  view->edit(altitude);
+  editor = qobject_cast<QLineEdit*>(view->indexWidget(altitude));
+  ASSERT_TRUE(editor);
+  EXPECT_FALSE(HeaderCellDelegate::pickerAction(editor));
+  editor->setText("555");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->indexWidget(altitude), nullptr);
+  EXPECT_EQ(cell(3, first + 3), "148");
+  setPopupDialogs(nullptr);
 }
 
 TEST_F(BrowseWindows, MultiViewDialogDisablesTheButtonOfItsOrder)
@@ -216,4 +286,82 @@ TEST_F(BrowseWindows, ToolbarCarriesItsTooltipsAndTheSortListSorts)
   EXPECT_EQ(browse->cOrder, "Author");
   EXPECT_EQ(cell(0, BrowseHabWindow::kFirstDataColumn + 2), "Author A");
   EXPECT_EQ(label("oRecordHab"), "1/150");
+}
+
+TEST_F(BrowseWindows, HiddenQualityColumnShowsTheProvenanceQualityAndItsClickDoesNothing)
+{
+  env->access.nLevel = 0;  // only the manager sets the quality
+  TADMIN admin;
+  ASSERT_TRUE(admin.Open(env->global.aDbfSels.front(), true, false));
+  setOADMIN(&admin);
+  const char* const bitmaps[] = {"", "redpoint", "yellowpoint", "greenpoint"};
+  for (int quality = 0; quality < 4; ++quality) {
+    hab().goToKeyPosition(static_cast<uint32_t>(quality) + 1);
+    admin.nNDFFQual(&quality);
+  }
+  header->goToRow(0);
+  WorkAreaModel* model = header->model();
+  model->refreshRows();
+  const int column = BrowseHabWindow::kQualityColumn;
+  EXPECT_TRUE(header->view()->isColumnHidden(column));
+  EXPECT_TRUE(header->frozenView()->isColumnHidden(column));
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(model->data(model->index(row, column), Qt::AccessibleTextRole).toString(), bitmaps[row]);
+    EXPECT_EQ(model->data(model->index(row, column), Qt::DecorationRole).isNull(), row == 0);
+    EXPECT_EQ(cell(row, BrowseHabWindow::kFirstDataColumn), QString::number(row + 1));
+  }
+  // Neither a click on the mark nor Shift+Backspace marks or moves anything.
+  emit header->frozenView()->clicked(model->index(1, column));
+  QTest::keyClick(header->view(), Qt::Key_Backspace, Qt::ShiftModifier);
+  EXPECT_TRUE(browse->aDeleted.empty());
+  EXPECT_EQ(env->selection->count(), 0);
+  EXPECT_EQ(label("oRecordHab"), "1/150");
+  setOADMIN(nullptr);
+  admin.Close();
+}
+
+TEST_F(BrowseWindows, SpeciesWindowShowsTheLayerTextOfTheSpeciesList)
+{
+  FLORA flora;
+  setOFLORA(&flora);
+  env->global.lIsLayer = true;
+  BrowseAbuWindow species(*browse);
+  const WorkAreaModel* model = species.model();
+  ASSERT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Layer");
+  // The fixture's species records lie in layer species number % 3.
+  const char* const layers[] = {"-t1", "-t2", "", "-t1"};
+  ASSERT_EQ(model->rowCount(), 4);
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(model->data(model->index(row, 1)).toString(), layers[row]);
+  }
+  EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Cover");
+  setOFLORA(nullptr);
+}
+
+TEST_F(BrowseWindows, EditModeItemRebuildsTheGridInTheOtherMode)
+{
+  // The opener closes the header window and opens the database and its browse again.
+  BROWSE::reopenDatabase = [this] {
+    header->parentWidget()->close();
+    browse = WBROWSE();
+    browse->New();
+    browse->OpenHab();
+  };
+  auto* mode = header->findChild<QLabel*>("editMode");
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(mode->text(), "Form edit");
+  EXPECT_EQ(mode->toolTip(), "Choose form editing or table editing");
+  EXPECT_EQ(header->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  QTest::mouseClick(mode, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(IniFile::read(env->access.cIniFile, "Browse", "TableEdit", "0"), "1");
+  EXPECT_EQ(databaseClosed, 1);
+  ASSERT_EQ(mdi.findChildren<BrowseHabWindow*>().size(), 1);
+  header = mdi.findChild<BrowseHabWindow*>();
+  EXPECT_TRUE(browse->lTableEdit);
+  EXPECT_EQ(header->findChild<QLabel*>("editMode")->text(), "Table edit");
+  EXPECT_NE(header->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  BROWSE::reopenDatabase = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../../foundation/gui/modal.h"
+#include "foundation/dictionary_combo.h"
 #include "foundation/global.h"
 #include "foundation/gui/change_temp_dir_dialog.h"
 #include "foundation/gui/define_directories_dialog.h"
@@ -140,6 +141,16 @@ TEST(MainFrame, TheDictionaryBoxSwitchesTheDictionary)
     emit box->activated(1);
     emit box->activated(0);         // "Default dictionary" is passed as empty text
     EXPECT_EQ(chosen, (std::vector<std::string>{"Moor", ""}));
+    // An open database holds the box off, the menu updates included; closing it lets go.
+    ASSERT_NE(OGLOBAL()->oComboDict, nullptr);
+    OGLOBAL()->oComboDict->enable(false);
+    updateMenus(&frame);
+    EXPECT_FALSE(box->isEnabled());
+    OGLOBAL()->oComboDict->enable(true);
+    EXPECT_TRUE(box->isEnabled());
+    box->removeItem(1);
+    OGLOBAL()->oComboDict->enable(true);
+    EXPECT_FALSE(box->isEnabled()) << "one entry leaves nothing to choose";
     EXPECT_TRUE(frame.close());
   }
   CommandRegistry::instance().remove("GLOBAL:SetDict:Moor");
