@@ -118,7 +118,8 @@ std::optional<std::string> POPUP(int list, const std::string& current)
   }
   int start = 0;
   for (size_t i = 0; i < rows->size(); ++i)
-    if (!value.empty() && dict::at((*rows)[i], 1).asText() == value) {
+    // Codes keep the blanks after them that their field holds.
+    if (!value.empty() && xbase_text::trimRight(dict::at((*rows)[i], 1).asText()) == value) {
       start = static_cast<int>(i);
       break;
     }

@@ -64,7 +64,7 @@ protected:
                       XbValue::number(2)}};
     global.aHelpLst = {{row("01", "Braun"), row("02", "Londo")},
                        {row("AB", "alpha beta", XbValue::text(" extra ")), row("ABC", "abacus"),
-                        row("B", "beta", XbValue::number(3)), row("C", "alphabet"), row("D", "alpine")},
+                        row("B", "beta", XbValue::number(3)), row("C", "alphabet"), row("D  ", "alpine")},
                        {}};
   }
   void TearDown() override
@@ -112,7 +112,7 @@ TEST_F(Popups, PopupStartsOnTheCurrentCodeOrOnTheSecondRow)
     int list;
     std::string current;
     int start, hidden;
-  } cases[] = {{2, "B ", 2, 5}, {2, "", 1, 5}, {2, "none", 0, 5}, {1, "", 1, 3}};
+  } cases[] = {{2, "B ", 2, 5}, {2, "D", 4, 5}, {2, "", 1, 5}, {2, "none", 0, 5}, {1, "", 1, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current);
     dialogs.answer = 3;

@@ -65,8 +65,10 @@ std::vector<WorkAreaModel::Column> speciesColumns(BROWSE& browse)
                        return flora ? flora->GetSpeciesName(static_cast<int>(number)) : std::to_string(number);
                      },
                      170});
+  // The species-list manager knows whether the open database records layers.
   const GLOBAL* g = OGLOBAL();
-  if (g && g->lIsLayer)
+  const FLORA* speciesList = OFLORA();
+  if ((speciesList && speciesList->lIsLayer) || (g && g->lIsLayer))
     columns.push_back({speciesCaption(4, "Layer"),
                        [](WorkArea& a) {
                          const int layer = static_cast<int>(a.getDouble("LAYER"));

@@ -18,6 +18,8 @@ namespace {
 // Set on an editor while its picker is open.
 const char* const kPicking = "picking";
 const char* const kPickerName = "popup";
+// Pixels of the picker button and its margins in the line edit.
+constexpr int kButtonWidth = 20;
 
 // List numbers above 0 are popup lists; -1 and -3 the reference picker.
 bool hasPicker(int list) { return list > 0 || list == -1 || list == -3; }
@@ -91,6 +93,15 @@ void HeaderCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 {
   if (auto* edit = qobject_cast<QLineEdit*>(editor))
     model->setData(index, edit->text(), Qt::EditRole);
+}
+
+void HeaderCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                              const QModelIndex&) const
+{
+  QRect rect = option.rect;
+  if (pickerAction(editor))
+    rect.setWidth(rect.width() + kButtonWidth);
+  editor->setGeometry(rect);
 }
 
 bool HeaderCellDelegate::eventFilter(QObject* object, QEvent* event)

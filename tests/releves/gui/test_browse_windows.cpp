@@ -324,8 +324,8 @@ TEST_F(BrowseWindows, HiddenQualityColumnShowsTheProvenanceQualityAndItsClickDoe
 TEST_F(BrowseWindows, SpeciesWindowShowsTheLayerTextOfTheSpeciesList)
 {
   FLORA flora;
+  flora.lIsLayer = true;  // as setting the database's species list leaves it
   setOFLORA(&flora);
-  env->global.lIsLayer = true;
   BrowseAbuWindow species(*browse);
   const WorkAreaModel* model = species.model();
   ASSERT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Layer");
