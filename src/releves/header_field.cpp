@@ -1,7 +1,6 @@
 #include "releves/header_field.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "foundation/dictionary_types.h"
 #include "foundation/global.h"
@@ -130,7 +129,7 @@ XbValue HeaderField::parse(const std::string& text) const
   const std::string trimmed = xbase_text::trim(text);
   switch (type) {
   case 'N':
-  case 'F': return XbValue::number(trimmed.empty() ? 0.0 : std::strtod(trimmed.c_str(), nullptr), length, decimals);
+  case 'F': return XbValue::number(xbase_text::val(trimmed), length, decimals);
   case 'D': return XbValue::date(XDate::fromText(trimmed));
   case 'L': return XbValue::logical(!trimmed.empty() && std::string("TtYyJj").find(trimmed[0]) != std::string::npos);
   default: return XbValue::text(text);

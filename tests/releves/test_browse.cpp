@@ -57,6 +57,17 @@ protected:
     return out;
   }
   std::string order() { return codepage::lower(hab().order()); }
+  // Another handle of the header table holding its file lock; the lock's
+  // retry question is answered No. Nullptr when the lock was not taken.
+  std::unique_ptr<WorkArea> holdFileLock()
+  {
+    TableStatus status;
+    auto other = WorkArea::open(env->folder + "qdhabita.dbf", "other", {true, false}, status);
+    if (!other || !other->lockFile().isOk())
+      return nullptr;
+    ui.answerNo();
+    return other;
+  }
   void goToReleve(int n) { hab().goTo(static_cast<uint32_t>(n)); }  // record n is relevé n
   void select(std::initializer_list<int> releves)
   {
@@ -311,10 +322,8 @@ TEST_F(Browse, TableEditWritesUnderAFileLockAndUpdatesTheProvenance)
   EXPECT_EQ(hab().getDouble("ALTITUDE"), 111);
 
   // The lock was released: another handle takes it. While it holds it, a write is refused.
-  TableStatus status;
-  auto other = WorkArea::open(env->folder + "qdhabita.dbf", "other", {true, false}, status);
-  ASSERT_TRUE(other->lockFile().isOk());
-  ui.answerNo();
+  auto other = holdFileLock();
+  ASSERT_TRUE(other);
   goToReleve(3);
   EXPECT_FALSE(browse->EditCell(4, "999"));
   EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Can not lock file. Retry ?"});
@@ -407,10 +416,8 @@ TEST_F(Browse, TableEditChecksTheValueWithTheFieldValidator)
   EXPECT_EQ(EditContext::current(), nullptr);
 
   // With the file lock held elsewhere an accepted value is not written either.
-  TableStatus status;
-  auto other = WorkArea::open(env->folder + "qdhabita.dbf", "other", {true, false}, status);
-  ASSERT_TRUE(other->lockFile().isOk());
-  ui.answerNo();
+  auto other = holdFileLock();
+  ASSERT_TRUE(other);
   goToReleve(2);
   EXPECT_FALSE(browse->EditCell(4, "300"));
   goToReleve(2);
