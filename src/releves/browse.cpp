@@ -353,12 +353,17 @@ bool BROWSE::writeValue(int field, const XbValue& value)
   return ok;
 }
 
-std::string BROWSE::qualityBitmap() const
+int BROWSE::qualityMark() const
 {
-  static const char* const kBitmaps[] = {"redpoint", "yellowpoint", "greenpoint"};
   TADMIN* admin = OADMIN();
   const int quality = admin && admin->lOpen ? admin->nNDFFQual() : 0;
-  return quality >= 1 && quality <= 3 ? kBitmaps[quality - 1] : std::string();
+  return quality >= 1 && quality <= 3 ? quality : 0;
+}
+
+std::string BROWSE::qualityBitmap(int mark)
+{
+  static const char* const kBitmaps[] = {"", "redpoint", "yellowpoint", "greenpoint"};
+  return mark >= 0 && mark <= 3 ? kBitmaps[mark] : "";
 }
 
 void BROWSE::enableDictionaryList(bool on)

@@ -65,10 +65,11 @@ public:
   // entry control holding `value`. Refused: `value` becomes the stored value
   // again; accepted: it is the control's value as the validator left it.
   bool VALIDATE(int field, int key, XbValue& value, int column);
-  // The databank quality mark of the current relevé: "redpoint",
-  // "yellowpoint" or "greenpoint" for the provenance quality 1, 2 or 3,
-  // empty otherwise.
-  std::string qualityBitmap() const;
+  // The databank quality mark of the current relevé: its provenance quality
+  // 1 to 3, 0 for none (or a quality the marks do not know).
+  int qualityMark() const;
+  // The bitmap of a mark: "redpoint", "yellowpoint", "greenpoint"; "" for 0.
+  static std::string qualityBitmap(int mark);
   // Flips table editing, stores it in the ini file and has the opener rebuild
   // the windows when exactly one database is open.
   void ChangeEditMode();

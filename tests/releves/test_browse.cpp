@@ -431,7 +431,7 @@ TEST_F(Browse, TableEditChecksTheValueWithTheFieldValidator)
 TEST_F(Browse, QualityMarkFollowsTheProvenanceQuality)
 {
   browse->OpenHab();
-  EXPECT_EQ(browse->qualityBitmap(), "");  // no provenance table
+  EXPECT_EQ(browse->qualityMark(), 0);  // no provenance table
   access().nLevel = 0;  // only the manager sets the quality
   TADMIN admin;
   ASSERT_TRUE(admin.Open(global().aDbfSels.front(), true, false));
@@ -445,7 +445,7 @@ TEST_F(Browse, QualityMarkFollowsTheProvenanceQuality)
   for (int quality = 0; quality <= 4; ++quality) {
     SCOPED_TRACE(quality);
     goToReleve(quality + 1);
-    EXPECT_EQ(browse->qualityBitmap(), bitmaps[quality]);
+    EXPECT_EQ(BROWSE::qualityBitmap(browse->qualityMark()), bitmaps[quality]);
   }
   setOADMIN(nullptr);
   admin.Close();

@@ -34,10 +34,9 @@
 
 namespace {
 
-// Row state: the two marks in the low bits, the quality bitmap's position
-// in kQualityBitmaps (1-based, 0 for none) above them.
+// Row state: the two marks in the low bits, the quality mark (0 to 3) above them.
 enum RowFlag { kSelected = 1, kDeleted = 2, kQualityShift = 2 };
-const char* const kQualityBitmaps[] = {"redpoint", "yellowpoint", "greenpoint"};
+constexpr int kQualityMarks = 3;
 
 // The mark bitmaps, drawn so that no icon theme is needed: "deleted_" a red
 // cross, "on_3" a green dot, the quality marks small dots of their colour.
@@ -63,14 +62,6 @@ QIcon markIcon(const std::string& bitmap)
     painter.drawEllipse(4, 4, 6, 6);
   }
   return QIcon(pixmap);
-}
-
-int qualityState(const std::string& bitmap)
-{
-  for (int i = 0; i < 3; ++i)
-    if (bitmap == kQualityBitmaps[i])
-      return (i + 1) << kQualityShift;
-  return 0;
 }
 
 QLabel* messageItem(QWidget* parent, const QString& text, const char* name, const char* style, int width = 0)
@@ -297,12 +288,12 @@ void BrowseHabWindow::installRowColours()
   const QIcon deletedIcon = markIcon("deleted_");
   const QIcon selectedIcon = markIcon("on_3");
   std::vector<QIcon> qualityIcons;
-  for (const char* bitmap : kQualityBitmaps)
-    qualityIcons.push_back(markIcon(bitmap));
+  for (int mark = 1; mark <= kQualityMarks; ++mark)
+    qualityIcons.push_back(markIcon(BROWSE::qualityBitmap(mark)));
   m_model->setRowState(
       [this](WorkArea& a) {
         int flags = m_browse.isDeleted(static_cast<long>(a.getDouble("RELEVE_NR"))) ? kDeleted : 0;
-        return flags | (m_browse.SeekSel() ? kSelected : 0) | qualityState(m_browse.qualityBitmap());
+        return flags | (m_browse.SeekSel() ? kSelected : 0) | (m_browse.qualityMark() << kQualityShift);
       },
       [background, deletedIcon, selectedIcon, qualityIcons](int state, int column, int role) -> QVariant {
         const int quality = state >> kQualityShift;
@@ -317,7 +308,7 @@ void BrowseHabWindow::installRowColours()
         if (role == Qt::DecorationRole && column == kSelectedColumn && (state & kSelected))
           return selectedIcon;
         if (role == Qt::AccessibleTextRole && column == kQualityColumn)
-          return quality > 0 ? QString(kQualityBitmaps[quality - 1]) : QString();
+          return toQt(BROWSE::qualityBitmap(quality));
         if (role == Qt::AccessibleTextRole && column >= kDeletedColumn && column <= kSelectedColumn)
           return QString(((column == kDeletedColumn ? kDeleted : kSelected) & state) ? "x" : "");
         return {};
