@@ -13,6 +13,7 @@
 #include "shell/newdatabase.h"
 #include "shell/opendatabase.h"
 #include "shell/tadmin.h"
+#include "species/flora.h"
 
 namespace {
 
@@ -106,14 +107,25 @@ bool buildDemoDatabase(const std::string& root, const std::string& source, std::
   }
   ACCESS access(root);
   access.cPopUpDir = paths::withSlash(root) + "POPUP/";
+  access.cFloraDir = paths::withSlash(root) + "SPECIES/";
   access.cLocQdDir = data;
   access.cRemQdDir = data;
   access.nLevel = 0;
+  // The run's own objects, when there is a run, are stood in for while the
+  // database is written, so that it takes the sample's list whatever is current.
+  ACCESS* const previousAccess = OACCESS();
+  GLOBAL* const previousGlobal = OGLOBAL();
+  TADMIN* const previousAdmin = OADMIN();
+  FLORA* const previousFlora = OFLORA();
   GLOBAL global;
   TADMIN admin;
+  FLORA flora;
   setOACCESS(&access);
   setOGLOBAL(&global);
   setOADMIN(&admin);
+  setOFLORA(&flora);
+  flora.New();
+  flora.Scan();
   NullMeter meter;
   bool ok = global.ReadDictionary(meter);
   NewDatabaseChoice choice{"Demo", "", "W_europe", "Default dictionary", "", 1, 9999, 1, false};
@@ -125,9 +137,10 @@ bool buildDemoDatabase(const std::string& root, const std::string& source, std::
   CLOSEDATABASE();
   // The scan takes the relevé numbers present into the settings file.
   global.ReadDatabases();
-  setOADMIN(nullptr);
-  setOGLOBAL(nullptr);
-  setOACCESS(nullptr);
+  setOFLORA(previousFlora);
+  setOADMIN(previousAdmin);
+  setOGLOBAL(previousGlobal);
+  setOACCESS(previousAccess);
   if (!ok && error.empty())
     error = "Unable to create the demo database in " + data;
   return ok;
