@@ -86,7 +86,7 @@ ErrorLogWindow::ErrorLogWindow(ERRORS& log, QWidget* parent)
   connect(add("_printer", "Print list", "document-print"), &QAction::triggered, this, [this] { Print(); });
   bar->addSeparator();
   connect(add("_help", "Show help", "help-browser"), &QAction::triggered, this, [] { ui().showHelpTopic(kHelpTopic); });
-  connect(add("_close", "Close message log window", "window-close"), &QAction::triggered, this, [this] {
+  connect(add("_close", "Close message log window", "process-stop"), &QAction::triggered, this, [this] {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
       sub->close();
     else

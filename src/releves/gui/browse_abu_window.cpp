@@ -107,10 +107,10 @@ BrowseAbuWindow::BrowseAbuWindow(BROWSE& browse, QWidget* parent) : QWidget(pare
   layout->setSpacing(0);
   auto* bar = new QToolBar(this);
   bar->setIconSize(QSize(22, 22));
-  QAction* edit = bar->addAction(QIcon::fromTheme("document-edit"), "Edit species data");
+  QAction* edit = bar->addAction(QIcon::fromTheme("accessories-text-editor"), "Edit species data");
   edit->setObjectName("_edit");
   edit->setEnabled(false);  // the species editor is not part of this window
-  QAction* columns = bar->addAction(QIcon::fromTheme("view-list-details"), "Multi column view");
+  QAction* columns = bar->addAction(QIcon::fromTheme("format-justify-fill"), "Multi column view");
   columns->setObjectName("_columns");
   connect(columns, &QAction::triggered, this, [this] { MultiView(); });
   layout->addWidget(bar);

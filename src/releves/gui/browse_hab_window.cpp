@@ -178,7 +178,7 @@ void BrowseHabWindow::createToolBar()
     const char* tooltip;
     bool group;
   } buttons[] = {
-      {"_edit", "document-edit", "Edit header data", false},
+      {"_edit", "accessories-text-editor", "Edit header data", false},
       {"_new", "document-new", "Add a new releve", false},
       {"_browse", "x-office-spreadsheet", "Add a table", false},
       {"_del", "edit-delete", "Delete/recall current releve", false},
@@ -187,13 +187,13 @@ void BrowseHabWindow::createToolBar()
       {"_next", "go-next", "Go to next page", false},
       {"_gobottom", "go-last", "Go to last releve", false},
       {"_query", "system-search", "Build query", true},
-      {"_filter", "view-filter", "Filter selected releves", false},
+      {"_filter", "edit-find-replace", "Filter selected releves", false},
       {"_design", "preferences-system", "Organise header data", true},
       {"_printer", "document-print", "Print releve", true},
       {"_copy", "edit-copy", "Copy releve to clipboard", false},
       {"_world", "applications-internet", "Show location of current releve", false},
       {"_help", "help-browser", "Show help", true},
-      {"_close", "window-close", "Close database", false},
+      {"_close", "process-stop", "Close database", false},
   };
   for (const auto& b : buttons) {
     if (b.group)

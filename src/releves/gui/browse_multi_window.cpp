@@ -90,7 +90,7 @@ void BrowseMultiWindow::createToolBar()
   query->setObjectName("_query");
   query->setToolTip("Build query");
   query->setEnabled(false);
-  QAction* close = bar->addAction(QIcon::fromTheme("window-close"), "Close database");
+  QAction* close = bar->addAction(QIcon::fromTheme("process-stop"), "Close database");
   close->setObjectName("_close");
   close->setToolTip("Close database");
   connect(close, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : this->close(); });

@@ -80,15 +80,15 @@ QString qs(const std::string& ansi) { return QString::fromStdString(codepage::an
 const QMap<QString, QString>& iconNames()
 {
   static const QMap<QString, QString> names = {
-      {"_open", "document-open"},      {"_close", "window-close"},       {"_new", "document-new"},
-      {"_trash", "edit-delete"},       {"_renumber", "view-sort-ascending"}, {"_a_z", "view-refresh"},
+      {"_open", "document-open"},      {"_close", "process-stop"},       {"_new", "document-new"},
+      {"_trash", "edit-delete"},       {"_renumber", "go-down"}, {"_a_z", "view-refresh"},
       {"_plusmal", "list-add"},        {"_minsmal", "list-remove"},      {"_tools", "preferences-system"},
       {"_design", "preferences-desktop"}, {"_prop", "document-properties"}, {"_statistics", "x-office-spreadsheet"},
       {"_find", "edit-find"},          {"_floppy", "media-floppy"},      {"_prev", "go-previous"},
       {"_next", "go-next"},            {"_closedor", "system-log-out"},  {"_edit", "accessories-text-editor"},
       {"_google", "internet-web-browser"}, {"_browse", "x-office-spreadsheet"}, {"_filter", "edit-find-replace"},
       {"_copy", "edit-copy"},          {"_search", "system-search"},     {"_xml", "text-x-generic"},
-      {"_import", "document-open"},    {"excel", "x-office-spreadsheet"}, {"on_1", "emblem-default"},
+      {"_import", "document-open"},    {"excel", "x-office-spreadsheet"}, {"on_1", "emblem-favorite"},
       {"_query", "system-search"},     {"_clear", "edit-clear"},         {"_qdmain", "drive-harddisk"},
       {"_access", "x-office-address-book"}, {"_world", "applications-internet"}, {"_write", "document-print"},
       {"_grphbar", "x-office-presentation"}, {"_median", "x-office-presentation"}, {"_cascade", "window-new"},
