@@ -74,22 +74,28 @@ bool radixSort(std::vector<Packed<W>>& items)
   return true;
 }
 
-template <size_t W>
-void sortPacked(std::vector<CdxEntry>& entries, int keyLength, bool unique, const CdxEntrySorter::Sink& sink)
+void release(CdxKeyList& keys)
 {
-  const size_t kl = static_cast<size_t>(keyLength);
-  std::vector<Packed<W>> items(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
+  std::vector<char>().swap(keys.bytes);
+  std::vector<uint32_t>().swap(keys.recnos);
+}
+
+template <size_t W>
+void sortPacked(CdxKeyList& keys, bool unique, const CdxEntrySorter::Sink& sink)
+{
+  const size_t kl = static_cast<size_t>(keys.keyLength);
+  std::vector<Packed<W>> items(keys.size());
+  for (size_t i = 0; i < items.size(); ++i) {
     uint8_t bytes[W * 8] = {};
-    std::memcpy(bytes, entries[i].first.data(), kl);
+    std::memcpy(bytes, keys.key(i), kl);
     for (size_t w = 0; w < W; ++w) {
       uint64_t v;
       std::memcpy(&v, bytes + w * 8, 8);
       items[i].words[w] = __builtin_bswap64(v);
     }
-    items[i].recno = entries[i].second;
+    items[i].recno = keys.recnos[i];
   }
-  std::vector<CdxEntry>().swap(entries);
+  release(keys);
   bool sorted = false;
   if constexpr (W == 1)
     sorted = radixSort(items);
@@ -107,31 +113,39 @@ void sortPacked(std::vector<CdxEntry>& entries, int keyLength, bool unique, cons
   }
 }
 
-void sortIndirect(std::vector<CdxEntry>& entries, bool unique, const CdxEntrySorter::Sink& sink)
+void sortIndirect(CdxKeyList& keys, bool unique, const CdxEntrySorter::Sink& sink)
 {
-  std::sort(entries.begin(), entries.end());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0 && entries[i].first == entries[i - 1].first && (unique || entries[i].second == entries[i - 1].second))
+  const size_t kl = static_cast<size_t>(keys.keyLength);
+  std::vector<uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0u);
+  auto compare = [&](uint32_t a, uint32_t b) { return std::memcmp(keys.key(a), keys.key(b), kl); };
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const int c = compare(a, b);
+    return c != 0 ? c < 0 : keys.recnos[a] < keys.recnos[b];
+  });
+  for (size_t i = 0; i < order.size(); ++i) {
+    const uint32_t at = order[i];
+    if (i > 0 && compare(at, order[i - 1]) == 0 && (unique || keys.recnos[at] == keys.recnos[order[i - 1]]))
       continue;
-    sink(reinterpret_cast<const uint8_t*>(entries[i].first.data()), entries[i].second);
+    sink(reinterpret_cast<const uint8_t*>(keys.key(at)), keys.recnos[at]);
   }
-  std::vector<CdxEntry>().swap(entries);
+  release(keys);
 }
 
 }  // namespace
 
-void CdxEntrySorter::sort(std::vector<CdxEntry>& entries, int keyLength, bool unique, const Sink& sink)
+void CdxEntrySorter::sort(CdxKeyList& keys, bool unique, const Sink& sink)
 {
-  switch ((keyLength + 7) / 8) {
+  switch ((keys.keyLength + 7) / 8) {
   case 1:
-    return sortPacked<1>(entries, keyLength, unique, sink);
+    return sortPacked<1>(keys, unique, sink);
   case 2:
-    return sortPacked<2>(entries, keyLength, unique, sink);
+    return sortPacked<2>(keys, unique, sink);
   case 3:
-    return sortPacked<3>(entries, keyLength, unique, sink);
+    return sortPacked<3>(keys, unique, sink);
   case 4:
-    return sortPacked<4>(entries, keyLength, unique, sink);
+    return sortPacked<4>(keys, unique, sink);
   default:
-    return sortIndirect(entries, unique, sink);
+    return sortIndirect(keys, unique, sink);
   }
 }

@@ -12,8 +12,8 @@ class CdxEntrySorter
 public:
   using Sink = std::function<void(const uint8_t* key, uint32_t recno)>;
 
-  // Hands each entry to `sink` in order and empties `entries`. A repeated
+  // Hands each entry to `sink` in order and empties `keys`. A repeated
   // (key, record number) pair goes once; with `unique` only the first entry
-  // of each key goes. Every key must be `keyLength` bytes.
-  static void sort(std::vector<CdxEntry>& entries, int keyLength, bool unique, const Sink& sink);
+  // of each key goes.
+  static void sort(CdxKeyList& keys, bool unique, const Sink& sink);
 };

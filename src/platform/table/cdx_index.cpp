@@ -72,6 +72,21 @@ TableStatus CdxIndex::addTag(const CdxTagDef& def, std::vector<CdxEntry> entries
   });
 }
 
+TableStatus CdxIndex::checkTag(const CdxTagDef& def) const
+{
+  const CdxIndexCore& core = *m_impl->core;
+  return guarded(path(), [&] { core.checkDefinition(def); });
+}
+
+TableStatus CdxIndex::addTag(const CdxTagDef& def, CdxKeyList keys)
+{
+  CdxIndexCore& core = *m_impl->core;
+  return guarded(path(), [&] {
+    core.file().trim();
+    core.addTag(def, std::move(keys));
+  });
+}
+
 TableStatus CdxIndex::removeTag(std::string_view name)
 {
   CdxIndexCore& core = *m_impl->core;

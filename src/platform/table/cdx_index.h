@@ -37,6 +37,33 @@ double cdxKeyNumber(std::string_view key);
 // A (key, record number) pair given to a tag build.
 using CdxEntry = std::pair<std::string, uint32_t>;
 
+// The entries of a tag build held flat: every key is `keyLength` bytes, so
+// the keys lie side by side in one block, with their record numbers beside.
+struct CdxKeyList
+{
+  explicit CdxKeyList(int length = 0) : keyLength(length) {}
+  int keyLength;
+  std::vector<char> bytes;
+  std::vector<uint32_t> recnos;
+
+  size_t size() const { return recnos.size(); }
+  const char* key(size_t i) const { return bytes.data() + i * static_cast<size_t>(keyLength); }
+  void reserve(size_t count)
+  {
+    bytes.reserve(count * static_cast<size_t>(keyLength));
+    recnos.reserve(count);
+  }
+  // False (nothing added) when the key is not keyLength bytes.
+  bool add(std::string_view key, uint32_t recno)
+  {
+    if (key.size() != static_cast<size_t>(keyLength))
+      return false;
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    recnos.push_back(recno);
+    return true;
+  }
+};
+
 class CdxIndex
 {
 public:
@@ -56,6 +83,11 @@ public:
   // and adds it, replacing a tag of the same name. For a unique tag only the
   // first entry of each key (lowest record number) is kept.
   TableStatus addTag(const CdxTagDef& def, std::vector<CdxEntry> entries);
+  // Invalid when addTag would refuse the definition itself (name, key type
+  // and length, expression texts), so a caller can check before gathering keys.
+  TableStatus checkTag(const CdxTagDef& def) const;
+  // The same from keys of the tag's length held flat.
+  TableStatus addTag(const CdxTagDef& def, CdxKeyList keys);
   TableStatus removeTag(std::string_view name);
   // Tells the kind of a tag's keys. A file written elsewhere does not record
   // it for eight-byte keys (text, number or date), so the opener, which

@@ -159,23 +159,24 @@ void CdxIndexCore::touch(Tag& tag)
   tag.counts.clear();
 }
 
-void CdxIndexCore::checkDefinition(const CdxTagDef& def, const std::vector<CdxEntry>& entries) const
+void CdxIndexCore::badDefinition(const CdxTagDef& def, const std::string& what) const
 {
-  auto bad = [&](const std::string& what) {
-    throw CdxError(TableStatus::Invalid, m_file->path() + ": tag " + def.name + ": " + what);
-  };
+  throw CdxError(TableStatus::Invalid, m_file->path() + ": tag " + def.name + ": " + what);
+}
+
+void CdxIndexCore::checkDefinition(const CdxTagDef& given) const
+{
+  CdxTagDef def = given;
+  def.name = upper(def.name);
   if (def.name.empty() || def.name.size() > static_cast<size_t>(kNameLength) ||
       std::any_of(def.name.begin(), def.name.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
-    bad("a tag name has 1 to 10 characters and no blanks");
+    badDefinition(def, "a tag name has 1 to 10 characters and no blanks");
   if (def.keyType != 'C' && def.keyType != 'N' && def.keyType != 'D')
-    bad("key type must be C, N or D");
+    badDefinition(def, "key type must be C, N or D");
   if (def.keyLength < 1 || def.keyLength > kMaxKeyLength || (def.keyType != 'C' && def.keyLength != 8))
-    bad("bad key length " + std::to_string(def.keyLength));
+    badDefinition(def, "bad key length " + std::to_string(def.keyLength));
   if (def.keyExpr.empty() || !CdxTagHeader::fits(def.keyExpr, def.forExpr))
-    bad("key and FOR expressions must fit in 510 characters");
-  for (const CdxEntry& e : entries)
-    if (e.first.size() != static_cast<size_t>(def.keyLength))
-      bad("a key is " + std::to_string(e.first.size()) + " bytes, not " + std::to_string(def.keyLength));
+    badDefinition(def, "key and FOR expressions must fit in 510 characters");
 }
 
 void CdxIndexCore::writeHeader(uint32_t header, const CdxTagDef& def, uint32_t root)
@@ -195,7 +196,23 @@ void CdxIndexCore::addTag(const CdxTagDef& given, std::vector<CdxEntry> entries)
 {
   CdxTagDef def = given;
   def.name = upper(def.name);
-  checkDefinition(def, entries);
+  checkDefinition(def);
+  CdxKeyList keys(def.keyLength);
+  keys.reserve(entries.size());
+  for (const CdxEntry& e : entries)
+    if (!keys.add(e.first, e.second))
+      badDefinition(def, "a key is " + std::to_string(e.first.size()) + " bytes, not " + std::to_string(def.keyLength));
+  std::vector<CdxEntry>().swap(entries);
+  addTag(def, std::move(keys));
+}
+
+void CdxIndexCore::addTag(const CdxTagDef& given, CdxKeyList keys)
+{
+  CdxTagDef def = given;
+  def.name = upper(def.name);
+  checkDefinition(def);
+  if (keys.size() > 0 && keys.keyLength != def.keyLength)
+    badDefinition(def, "a key is " + std::to_string(keys.keyLength) + " bytes, not " + std::to_string(def.keyLength));
   if (m_file->readOnly())
     throw CdxError(TableStatus::ReadOnly, m_file->path() + ": index file opened read-only");
   const int existing = tagIndex(def.name);
@@ -213,7 +230,7 @@ void CdxIndexCore::addTag(const CdxTagDef& given, std::vector<CdxEntry> entries)
     header = m_file->allocate(2);
   }
   CdxTreeBuilder builder(*m_file, def.keyLength, trailFor(def.keyType));
-  CdxEntrySorter::sort(entries, def.keyLength, def.unique, [&](const uint8_t* key, uint32_t recno) { builder.add(key, recno); });
+  CdxEntrySorter::sort(keys, def.unique, [&](const uint8_t* key, uint32_t recno) { builder.add(key, recno); });
   writeHeader(header, def, builder.finish());
   if (existing < 0) {
     const std::string name = cdxCharKey(def.name, kNameLength);

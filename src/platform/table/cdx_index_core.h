@@ -34,7 +34,10 @@ public:
   Tag* tagAtHeader(uint32_t header);
   CdxTree tree(const Tag& tag) { return CdxTree(*m_file, tag.header, tag.def.keyLength, tag.trail); }
 
+  // Throws CdxError when a definition cannot be added (its name in any case).
+  void checkDefinition(const CdxTagDef& def) const;
   void addTag(const CdxTagDef& def, std::vector<CdxEntry> entries);
+  void addTag(const CdxTagDef& def, CdxKeyList keys);
   void removeTag(std::string_view name);
   void insertKey(int tag, std::string_view key, uint32_t recno);
   void deleteKey(int tag, std::string_view key, uint32_t recno);
@@ -49,7 +52,7 @@ private:
   Tag readTag(const std::string& name, uint32_t header);
   Tag& tagAt(int tag);
   void touch(Tag& tag);
-  void checkDefinition(const CdxTagDef& def, const std::vector<CdxEntry>& entries) const;
+  [[noreturn]] void badDefinition(const CdxTagDef& def, const std::string& what) const;
   void writeHeader(uint32_t header, const CdxTagDef& def, uint32_t root);
   void initDirectory();
 

@@ -49,9 +49,9 @@ TableStatus TagSet::open(const std::string& path, bool readOnly, const std::vect
 }
 
 TableStatus TagSet::add(CdxIndex* index, const CdxTagDef& def, AreaKey key, AreaCondition forCondition,
-                        std::vector<CdxEntry> entries)
+                        CdxKeyList keys)
 {
-  if (TableStatus st = index->addTag(def, std::move(entries)); !st)
+  if (TableStatus st = index->addTag(def, std::move(keys)); !st)
     return st;
   const int number = index->tagIndex(def.name);
   const std::vector<CdxTagDef> defs = index->tags();

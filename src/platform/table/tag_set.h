@@ -31,8 +31,7 @@ public:
   // The open index file at `path`, opened or created when not yet open.
   TableStatus fileFor(const std::string& path, bool temporary, CdxIndex*& index);
   // Stores a built tag in `index` and keeps (or replaces) its binding.
-  TableStatus add(CdxIndex* index, const CdxTagDef& def, AreaKey key, AreaCondition forCondition,
-                  std::vector<CdxEntry> entries);
+  TableStatus add(CdxIndex* index, const CdxTagDef& def, AreaKey key, AreaCondition forCondition, CdxKeyList keys);
   // Closes every file; temporary ones are erased.
   void closeAll();
 

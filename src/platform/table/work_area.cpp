@@ -292,25 +292,44 @@ TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<Ta
   return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags);
 }
 
-std::vector<CdxEntry> WorkArea::collectEntries(const AreaKey& key, const AreaCondition& cond,
-                                               const AreaProgress& progress, TableStatus& status)
+TableStatus WorkArea::keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys)
 {
-  std::vector<CdxEntry> entries;
-  const uint32_t total = m_dbf->recordCount();
-  const uint32_t every = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(std::sqrt(double(total)))));
-  entries.reserve(total);
-  for (uint32_t r = 1; r <= total && status; ++r) {
-    status = loadRecord(r);
-    if (status && (!cond || cond(*this)))
-      entries.emplace_back(key(*this), r);
-    if (progress && r % every == 0 && !progress(r, total))
-      status = {TableStatus::Invalid, path() + ": index build cancelled"};
-  }
-  return entries;
+  if (tag.forCondition && !tag.forCondition(*this))
+    return {};
+  const std::string key = tag.key(*this);
+  if (keys.add(key, recno))
+    return {};
+  return {TableStatus::Invalid, path() + ": tag " + tag.def.name + ": a key is " + std::to_string(key.size()) +
+                                    " bytes, not " + std::to_string(tag.def.keyLength)};
 }
 
-TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, const CdxTagDef& def, AreaKey key,
-                                AreaCondition cond, const AreaProgress& progress)
+// One pass over the records gathers the keys of every tag: each record is
+// read once however many tags are built.
+std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tags, const AreaProgress& progress,
+                                             TableStatus& status)
+{
+  const uint32_t total = m_dbf->recordCount();
+  const uint32_t every = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(std::sqrt(double(total)))));
+  std::vector<CdxKeyList> lists;
+  for (const TagRequest& t : tags) {
+    lists.emplace_back(t.def.keyLength);
+    lists.back().reserve(total);
+  }
+  m_record.resize(size_t(m_dbf->recordLength()));
+  m_eof = false;
+  for (uint32_t r = 1; r <= total && status; ++r) {
+    status = m_dbf->readRecord(r, m_record.data());
+    m_recno = r;
+    for (size_t i = 0; i < tags.size() && status; ++i)
+      status = keyInto(tags[i], r, lists[i]);
+    if (status && progress && r % every == 0 && !progress(r, total))
+      status = {TableStatus::Invalid, path() + ": index build cancelled"};
+  }
+  return lists;
+}
+
+TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std::vector<TagRequest> tags,
+                                const AreaProgress& progress)
 {
   if (TableStatus st = commit(); !st)
     return st;
@@ -319,11 +338,15 @@ TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, cons
   const uint32_t here = m_eof ? 0 : m_recno;
   CdxIndex* index = nullptr;
   TableStatus st = m_tags->fileFor(cdxPath, temporary, index);
-  std::vector<CdxEntry> entries;
+  for (size_t i = 0; i < tags.size() && st; ++i)
+    st = index->checkTag(tags[i].def);
+  std::vector<CdxKeyList> keys;
   if (st)
-    entries = collectEntries(key, cond, progress, st);
-  if (st)
-    st = m_tags->add(index, def, std::move(key), std::move(cond), std::move(entries));
+    keys = collectKeys(tags, progress, st);
+  for (size_t i = 0; i < tags.size() && st; ++i) {
+    TagRequest& t = tags[i];
+    st = m_tags->add(index, t.def, std::move(t.key), std::move(t.forCondition), std::move(keys[i]));
+  }
   if (st && m_options.shared)
     st = m_tags->flush();
   here ? (void)loadRecord(here) : loadPhantom();
@@ -334,7 +357,14 @@ TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, cons
 TableStatus WorkArea::createTag(const std::string& cdxPath, const CdxTagDef& def, AreaKey key,
                                 AreaCondition forCondition, AreaProgress progress)
 {
-  return buildInto(paths::resolve(cdxPath), false, def, std::move(key), std::move(forCondition), progress);
+  std::vector<TagRequest> tags;
+  tags.push_back({def, std::move(key), std::move(forCondition)});
+  return buildInto(paths::resolve(cdxPath), false, std::move(tags), progress);
+}
+
+TableStatus WorkArea::createTags(const std::string& cdxPath, std::vector<TagRequest> tags, AreaProgress progress)
+{
+  return buildInto(paths::resolve(cdxPath), false, std::move(tags), progress);
 }
 
 TableStatus WorkArea::createTempTag(const std::string& tempFolder, const CdxTagDef& def, AreaKey key,
@@ -345,7 +375,9 @@ TableStatus WorkArea::createTempTag(const std::string& tempFolder, const CdxTagD
   if (fd < 0)
     return {TableStatus::Io, name + ": cannot create a temporary index"};
   ::close(fd);
-  return buildInto(name, true, def, std::move(key), std::move(forCondition), {});
+  std::vector<TagRequest> tags;
+  tags.push_back({def, std::move(key), std::move(forCondition)});
+  return buildInto(name, true, std::move(tags), {});
 }
 
 void WorkArea::closeIndexes()

@@ -45,6 +45,14 @@ struct TagBinding
   char keyType = 0;
 };
 
+// One tag for a build: its definition with the callbacks of its key and FOR condition.
+struct TagRequest
+{
+  CdxTagDef def;
+  AreaKey key;
+  AreaCondition forCondition;
+};
+
 // A field given by position (0-based) or by name (any case).
 class FieldRef
 {
@@ -133,11 +141,13 @@ public:
   // Indexes. openIndex attaches an existing index file; every binding must
   // name a tag in it. createTag builds a tag from every record that passes its
   // FOR condition into the index file `cdxPath` (created when missing) and
-  // keeps it open. createTempTag builds it into a new file in `tempFolder`,
-  // erased at close. Neither changes the active order.
+  // keeps it open. createTags builds several tags into one file with a
+  // single pass over the records. createTempTag builds a tag into a new file
+  // in `tempFolder`, erased at close. None changes the active order.
   TableStatus openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags);
   TableStatus createTag(const std::string& cdxPath, const CdxTagDef& def, AreaKey key,
                         AreaCondition forCondition = {}, AreaProgress progress = {});
+  TableStatus createTags(const std::string& cdxPath, std::vector<TagRequest> tags, AreaProgress progress = {});
   TableStatus createTempTag(const std::string& tempFolder, const CdxTagDef& def, AreaKey key,
                             AreaCondition forCondition = {});
   void closeIndexes();
@@ -216,12 +226,13 @@ private:
   TableStatus setDeletedFlag(char flag);
   TableStatus afterLock();
   TableStatus needExclusive(const char* what) const;
-  TableStatus buildInto(const std::string& cdxPath, bool temporary, const CdxTagDef& def, AreaKey key,
-                        AreaCondition cond, const AreaProgress& progress);
+  TableStatus buildInto(const std::string& cdxPath, bool temporary, std::vector<TagRequest> tags,
+                        const AreaProgress& progress);
   TableStatus rebuildTags();
   TableStatus packInto(const std::string& tempPath);
-  std::vector<CdxEntry> collectEntries(const AreaKey& key, const AreaCondition& cond, const AreaProgress& progress,
-                                       TableStatus& status);
+  std::vector<CdxKeyList> collectKeys(const std::vector<TagRequest>& tags, const AreaProgress& progress,
+                                      TableStatus& status);
+  TableStatus keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys);
 
   struct Relation
   {

@@ -349,16 +349,18 @@ TableStatus WorkArea::needExclusive(const char* what) const
 
 TableStatus WorkArea::rebuildTags()
 {
+  std::vector<TagRequest> tags;
   for (int i = 0; i < m_tags->count(); ++i) {
-    const TagSet::Tag t = m_tags->tag(i);
-    TableStatus st;
-    std::vector<CdxEntry> entries = collectEntries(t.key, t.forCondition, {}, st);
-    if (st)
-      st = m_tags->add(t.index, t.def, t.key, t.forCondition, std::move(entries));
-    if (!st)
-      return st;
+    const TagSet::Tag& t = m_tags->tag(i);
+    tags.push_back({t.def, t.key, t.forCondition});
   }
-  return m_tags->flush();
+  TableStatus st;
+  std::vector<CdxKeyList> keys = collectKeys(tags, {}, st);
+  for (int i = 0; i < m_tags->count() && st; ++i) {
+    const TagSet::Tag t = m_tags->tag(i);
+    st = m_tags->add(t.index, t.def, t.key, t.forCondition, std::move(keys[size_t(i)]));
+  }
+  return st ? m_tags->flush() : st;
 }
 
 TableStatus WorkArea::packInto(const std::string& tempPath)

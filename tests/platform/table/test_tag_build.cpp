@@ -1,0 +1,160 @@
+#include "platform/table/work_area.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "table_fixture.h"
+#include "temp_dir.h"
+
+namespace {
+
+// 200 records: GRP cycles 0..12, NAME repeats every 5, every 7th record is deleted.
+std::string makeMixed(TempDir& dir)
+{
+  const std::string path = dir.file("m.dbf");
+  EXPECT_TRUE(WorkArea::create(path, {{"GRP", 'N', 3, 0}, {"NAME", 'C', 6, 0}, {"BIG", 'C', 40, 0}}));
+  auto area = openArea(path);
+  for (int i = 1; i <= 200; ++i) {
+    area->appendBlank();
+    area->putDouble("GRP", (i * 7) % 13);
+    area->putString("NAME", std::string(1, char('a' + i % 5)));
+    area->putString("BIG", "x" + std::to_string((i * 31) % 17));
+    if (i % 7 == 0)
+      area->deleteRecord();
+  }
+  EXPECT_TRUE(area->close());
+  return path;
+}
+
+bool notDeleted(WorkArea& a) { return !a.deleted(); }
+
+CdxTagDef def(const char* name, char type, int length, bool unique, bool descending)
+{
+  CdxTagDef d;
+  d.name = name;
+  d.keyExpr = name;
+  d.forExpr = "! Deleted()";
+  d.keyType = type;
+  d.keyLength = length;
+  d.unique = unique;
+  d.descending = descending;
+  return d;
+}
+
+// Tags of every shape the sorter treats apart: one-word, two-word and long
+// keys, numbers, unique and descending, with and without a FOR condition.
+std::vector<TagRequest> requests()
+{
+  auto grpName = [](WorkArea& a) { return a.getString("GRP") + a.getString("NAME"); };
+  auto big = [](WorkArea& a) { return a.getString("BIG") + a.getString("NAME"); };
+  auto number = [](WorkArea& a) { return cdxNumberKey(a.getDouble("GRP")); };
+  return {{def("GRPNAME", 'C', 9, false, false), grpName, notDeleted},
+          {def("GRPDESC", 'C', 9, false, true), grpName, {}},
+          {def("GRPUNIQ", 'C', 9, true, false), grpName, notDeleted},
+          {def("BIG", 'C', 46, false, false), big, notDeleted},
+          {def("BIGUNIQ", 'C', 46, true, true), big, {}},
+          {def("NUM", 'N', 8, false, false), number, notDeleted},
+          {def("NAME12", 'C', 12, true, false), [](WorkArea& a) { return a.getString("NAME") + "      "; }, {}}};
+}
+
+// The entries a tag must hold, computed here from the records themselves.
+std::vector<std::pair<std::string, uint32_t>> expected(WorkArea& area, const TagRequest& t)
+{
+  std::vector<std::pair<std::string, uint32_t>> all;
+  for (uint32_t r = 1; r <= area.recCount(); ++r) {
+    area.goTo(r);
+    if (!t.forCondition || t.forCondition(area))
+      all.emplace_back(t.key(area), r);
+  }
+  std::sort(all.begin(), all.end());
+  if (t.def.unique)
+    all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              all.end());
+  if (t.def.descending)
+    std::reverse(all.begin(), all.end());
+  return all;
+}
+
+std::vector<std::pair<std::string, uint32_t>> walk(WorkArea& area, const TagRequest& t)
+{
+  std::vector<std::pair<std::string, uint32_t>> out;
+  EXPECT_TRUE(area.setOrder(t.def.name));
+  for (area.goTop(); !area.eof(); area.skip())
+    out.emplace_back(t.key(area), area.recno());
+  return out;
+}
+
+std::string bytesOf(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(TagBuild, OnePassGivesTheIndexOfTagByTagBuilds)
+{
+  TempDir dir;
+  auto area = openArea(makeMixed(dir));
+  ASSERT_TRUE(area->createTags(dir.file("once.cdx"), requests()));
+  for (const TagRequest& t : requests())
+    ASSERT_TRUE(area->createTag(dir.file("each.cdx"), t.def, t.key, t.forCondition));
+  ASSERT_TRUE(area->close());
+  EXPECT_EQ(bytesOf(dir.file("once.cdx")), bytesOf(dir.file("each.cdx")));
+
+  auto reopened = openArea(dir.file("m.dbf"));
+  std::vector<TagBinding> bindings;
+  for (const TagRequest& t : requests())
+    bindings.push_back({t.def.name, t.key, t.forCondition, t.def.keyType});
+  ASSERT_TRUE(reopened->openIndex(dir.file("once.cdx"), bindings));
+  for (const TagRequest& t : requests()) {
+    SCOPED_TRACE(t.def.name);
+    const auto want = expected(*reopened, t);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(walk(*reopened, t), want);
+  }
+}
+
+TEST(TagBuild, AFaultInAnyTagBuildsNoneOfThem)
+{
+  TempDir dir;
+  auto area = openArea(makeMixed(dir));
+  struct Case
+  {
+    const char* what;
+    TagRequest bad;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"key of another length", {def("SHORT", 'C', 9, false, false), [](WorkArea& a) { return a.getString("NAME"); }},
+       "a key is 6 bytes, not 9"},
+      {"bad definition", {def("TOO LONG NAME", 'C', 6, false, false), [](WorkArea& a) { return a.getString("NAME"); }},
+       "a tag name has 1 to 10 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TagRequest> tags = requests();
+    tags.insert(tags.begin() + 1, c.bad);
+    const TableStatus st = area->createTags(dir.file("f.cdx"), tags);
+    EXPECT_EQ(st.code(), TableStatus::Invalid);
+    EXPECT_NE(st.message().find(c.message), std::string::npos) << st.message();
+    EXPECT_TRUE(area->tagNames().empty());
+  }
+}
+
+TEST(TagBuild, PackRebuildsEveryOpenTagInOnePass)
+{
+  TempDir dir;
+  auto area = openArea(makeMixed(dir));
+  ASSERT_TRUE(area->createTags(dir.file("p.cdx"), requests()));
+  ASSERT_TRUE(area->pack());
+  EXPECT_EQ(area->recCount(), 172u);
+  for (const TagRequest& t : requests()) {
+    SCOPED_TRACE(t.def.name);
+    EXPECT_EQ(walk(*area, t), expected(*area, t));
+  }
+}
