@@ -121,6 +121,13 @@ void BM_AppendExclusive(benchmark::State& state)
 }
 BENCHMARK(BM_AppendExclusive)->Unit(benchmark::kMillisecond);
 
+std::vector<TagRequest> bothTags()
+{
+  return {{tagDef("RELEVE_NR", "str(releve_nr, 6) + str(species_nr, 5) + str(layer, 1, 0)", 12), releveKey, notDeleted},
+          {tagDef("SPECIES_NR", "str(species_nr, 5) + str(layer, 1)", 6), speciesKey, notDeleted}};
+}
+
+// Both tags in one pass over the records.
 void BM_BuildBothTags(benchmark::State& state)
 {
   auto area = openSpecies();
@@ -128,16 +135,30 @@ void BM_BuildBothTags(benchmark::State& state)
   for (auto _ : state) {
     std::remove(cdx.c_str());
     area->closeIndexes();
-    if (!area->createTag(cdx, tagDef("RELEVE_NR", "str(releve_nr, 6) + str(species_nr, 5) + str(layer, 1, 0)", 12),
-                         releveKey, notDeleted) ||
-        !area->createTag(cdx, tagDef("SPECIES_NR", "str(species_nr, 5) + str(layer, 1)", 6), speciesKey,
-                         notDeleted) ||
-        !area->flush())
+    if (!area->createTags(cdx, bothTags()) || !area->flush())
       state.SkipWithError("tag build failed");
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords * 2);
 }
 BENCHMARK(BM_BuildBothTags)->Unit(benchmark::kMillisecond);
+
+// The same tags built one after the other, one pass each.
+void BM_BuildTagByTag(benchmark::State& state)
+{
+  auto area = openSpecies();
+  const std::string cdx = folder().path + "qdabund.cdx";
+  for (auto _ : state) {
+    std::remove(cdx.c_str());
+    area->closeIndexes();
+    for (const TagRequest& t : bothTags())
+      if (!area->createTag(cdx, t.def, t.key, t.forCondition))
+        state.SkipWithError("tag build failed");
+    if (!area->flush())
+      state.SkipWithError("tag build failed");
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRecords * 2);
+}
+BENCHMARK(BM_BuildTagByTag)->Unit(benchmark::kMillisecond);
 
 void BM_Seek(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "platform/table/cdx_entry_sorter.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -7,6 +9,29 @@
 #include <utility>
 
 namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
+
+// Blocks that a build reads in scattered order ask for huge pages, which
+// spare a page-table walk on nearly every read. Advice only: without huge
+// pages the block works as it is.
+void adviseHugePages(const void* data, size_t bytes)
+{
+  const auto from = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+template <class T>
+std::vector<T> hugeVector(size_t count)
+{
+  std::vector<T> v;
+  v.reserve(count);
+  adviseHugePages(v.data(), count * sizeof(T));
+  v.resize(count);
+  return v;
+}
 
 // Keys up to 32 bytes sort as big-endian 64-bit words held next to the
 // record number, so that comparing never leaves the record.
@@ -132,10 +157,144 @@ void sortIndirect(CdxKeyList& keys, bool unique, const CdxEntrySorter::Sink& sin
   release(keys);
 }
 
+// Keys whose byte positions each take few values (digits, codes) map to
+// order-preserving codes: every position that varies is a digit in a mixed
+// radix of the values it takes. A code with the entry's place in the list
+// below it fits one 64-bit word, sorted by a few byte passes. Places follow
+// record numbers only when those ascend in the list, as a scan gives them.
+class CodeSort
+{
+public:
+  static constexpr size_t kMinEntries = 1024;
+  static constexpr size_t kMaxKeyLength = 32;
+
+  explicit CodeSort(const CdxKeyList& keys) : m_keys(keys), m_length(static_cast<size_t>(keys.keyLength)) {}
+
+  bool run(bool unique, const CdxEntrySorter::Sink& sink)
+  {
+    const size_t n = m_keys.size();
+    if (n < kMinEntries || m_length > kMaxKeyLength || !recnosAscend() || !buildWeights())
+      return false;
+    std::vector<uint64_t> items = hugeVector<uint64_t>(n);
+    for (size_t i = 0; i < n; ++i)
+      items[i] = (codeOf(m_keys.key(i)) << m_placeBits) | i;
+    sortByCode(items);
+    emit(items, unique, sink);
+    return true;
+  }
+
+private:
+  bool recnosAscend() const
+  {
+    for (size_t i = 1; i < m_keys.size(); ++i)
+      if (m_keys.recnos[i] <= m_keys.recnos[i - 1])
+        return false;
+    return true;
+  }
+
+  // The weight of each value at each position; false when codes and places
+  // do not fit together in 64 bits.
+  bool buildWeights()
+  {
+    std::vector<std::array<bool, 256>> seen(m_length);
+    for (auto& s : seen)
+      s.fill(false);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+      const auto* k = reinterpret_cast<const uint8_t*>(m_keys.key(i));
+      for (size_t p = 0; p < m_length; ++p)
+        seen[p][k[p]] = true;
+    }
+    m_placeBits = 0;
+    while ((uint64_t{1} << m_placeBits) < m_keys.size())
+      ++m_placeBits;
+    const unsigned __int128 limit = (unsigned __int128)1 << (64 - m_placeBits);
+    unsigned __int128 weight = 1;
+    m_weights.assign(m_length, {});
+    for (size_t p = m_length; p-- > 0;) {
+      uint64_t rank = 0;
+      for (int b = 0; b < 256; ++b) {
+        m_weights[p][static_cast<size_t>(b)] = static_cast<uint64_t>(rank * weight);
+        rank += seen[p][static_cast<size_t>(b)] ? 1 : 0;
+      }
+      weight *= rank;
+      if (weight > limit)
+        return false;
+    }
+    m_codeBits = 0;
+    while (m_codeBits < 64 && ((unsigned __int128)1 << m_codeBits) < weight)
+      ++m_codeBits;
+    return true;
+  }
+
+  uint64_t codeOf(const char* key) const
+  {
+    const auto* k = reinterpret_cast<const uint8_t*>(key);
+    uint64_t code = 0;
+    for (size_t p = 0; p < m_length; ++p)
+      code += m_weights[p][k[p]];
+    return code;
+  }
+
+  // Stable byte passes over the code bits only: the places below them are
+  // already in order.
+  void sortByCode(std::vector<uint64_t>& items) const
+  {
+    std::vector<uint64_t> other = hugeVector<uint64_t>(items.size());
+    for (int shift = m_placeBits; shift < m_placeBits + m_codeBits; shift += 8) {
+      std::array<size_t, 256> counts{};
+      for (uint64_t item : items)
+        ++counts[(item >> shift) & 0xFF];
+      if (std::count(counts.begin(), counts.end(), items.size()) != 0)
+        continue;
+      size_t start = 0;
+      for (size_t& c : counts)
+        start += std::exchange(c, start);
+      for (uint64_t item : items)
+        other[counts[(item >> shift) & 0xFF]++] = item;
+      items.swap(other);
+    }
+  }
+
+  void emit(const std::vector<uint64_t>& items, bool unique, const CdxEntrySorter::Sink& sink) const
+  {
+    constexpr size_t kAhead = 16;
+    const uint64_t placeMask = (uint64_t{1} << m_placeBits) - 1;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i + kAhead < items.size()) {
+        const size_t ahead = items[i + kAhead] & placeMask;
+        __builtin_prefetch(m_keys.key(ahead));
+        __builtin_prefetch(&m_keys.recnos[ahead]);
+      }
+      if (unique && i > 0 && (items[i] >> m_placeBits) == (items[i - 1] >> m_placeBits))
+        continue;
+      const size_t at = items[i] & placeMask;
+      sink(reinterpret_cast<const uint8_t*>(m_keys.key(at)), m_keys.recnos[at]);
+    }
+  }
+
+  const CdxKeyList& m_keys;
+  size_t m_length;
+  int m_placeBits = 0;
+  int m_codeBits = 0;
+  std::vector<std::array<uint64_t, 256>> m_weights;
+};
+
 }  // namespace
+
+void CdxKeyList::reserve(size_t count)
+{
+  bytes.reserve(count * static_cast<size_t>(keyLength));
+  recnos.reserve(count);
+  adviseHugePages(bytes.data(), bytes.capacity());
+  adviseHugePages(recnos.data(), recnos.capacity() * sizeof(uint32_t));
+}
 
 void CdxEntrySorter::sort(CdxKeyList& keys, bool unique, const Sink& sink)
 {
+  if (CodeSort(keys).run(unique, sink)) {
+    release(keys);
+    return;
+  }
   switch ((keys.keyLength + 7) / 8) {
   case 1:
     return sortPacked<1>(keys, unique, sink);

@@ -48,11 +48,9 @@ struct CdxKeyList
 
   size_t size() const { return recnos.size(); }
   const char* key(size_t i) const { return bytes.data() + i * static_cast<size_t>(keyLength); }
-  void reserve(size_t count)
-  {
-    bytes.reserve(count * static_cast<size_t>(keyLength));
-    recnos.reserve(count);
-  }
+  // Room for `count` keys; large blocks ask for huge pages, since a build
+  // reads them back in sorted, scattered order.
+  void reserve(size_t count);
   // False (nothing added) when the key is not keyLength bytes.
   bool add(std::string_view key, uint32_t recno)
   {

@@ -34,6 +34,12 @@ public:
   const uint8_t* checked(uint32_t offset, int keyLength, int trail, bool& leaf)
   {
     Page& p = fetch(offset);
+    // Header and bytes are asked for together: a descent then waits for
+    // memory once per level instead of twice.
+    const auto* whole = reinterpret_cast<const char*>(&p);
+    for (size_t i = 0; i < sizeof(Page); i += 64)
+      __builtin_prefetch(whole + i);
+    __builtin_prefetch(whole + sizeof(Page) - 1);
     if (!p.node || p.keyLength != keyLength || p.trail != trail)
       node(offset, keyLength, trail);
     leaf = p.leaf;

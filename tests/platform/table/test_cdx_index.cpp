@@ -189,6 +189,49 @@ TEST(CdxIndex, BuildSortsEveryKeySizeAndDropsRepeats)
   }
 }
 
+// Keys gathered by a scan (record numbers ascending) of digit-like keys sort
+// through codes of their byte positions; keys with too many values per
+// position, or too long, sort the general way. Every case must give the
+// order of a plain sort, with the first entry of each key in a unique tag.
+TEST(CdxIndex, BuildFromAScanSortsLikeAPlainSort)
+{
+  struct Case
+  {
+    int length;
+    std::string alphabet;
+    bool unique;
+  };
+  const std::string digits = " 0123456789";
+  const std::string wide = std::string("\x00\x01 9az\x7f\x80\xfe\xff", 10) + "AB";
+  const Case cases[] = {{3, digits, false}, {12, digits, false}, {12, digits, true}, {6, "ab", true},
+                        {32, "xy", false},  {32, wide, false},   {33, digits, false}, {8, wide, true}};
+  TempDir dir;
+  auto index = createIndex(dir.file("t.cdx"));
+  std::mt19937 rng(9);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.unique ? " unique" : "") + " of " + std::to_string(c.alphabet.size()));
+    CdxKeyList keys(c.length);
+    std::vector<Entry> want;
+    uint32_t recno = 0;
+    for (int i = 0; i < 5000; ++i) {
+      std::string key(static_cast<size_t>(c.length), ' ');
+      for (char& ch : key)
+        ch = c.alphabet[rng() % c.alphabet.size()];
+      recno += 1 + rng() % 3;
+      ASSERT_TRUE(keys.add(key, recno));
+      want.emplace_back(key, recno);
+    }
+    std::sort(want.begin(), want.end());
+    if (c.unique)
+      want.erase(std::unique(want.begin(), want.end(), [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                 want.end());
+    const std::string name = "C" + std::to_string(++n);
+    ASSERT_TRUE(index->addTag(tagDef(name, 'C', c.length, c.unique), std::move(keys)));
+    EXPECT_EQ(walk(*index->cursor(index->tagIndex(name))), want);
+  }
+}
+
 TEST(CdxIndex, SoftSeekPrefixAndSeekLast)
 {
   TempDir dir;

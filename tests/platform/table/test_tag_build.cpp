@@ -12,13 +12,13 @@
 
 namespace {
 
-// 200 records: GRP cycles 0..12, NAME repeats every 5, every 7th record is deleted.
+// 3000 records (enough for the sort by codes): GRP cycles 0..12, NAME repeats every 5, every 7th record is deleted.
 std::string makeMixed(TempDir& dir)
 {
   const std::string path = dir.file("m.dbf");
   EXPECT_TRUE(WorkArea::create(path, {{"GRP", 'N', 3, 0}, {"NAME", 'C', 6, 0}, {"BIG", 'C', 40, 0}}));
   auto area = openArea(path);
-  for (int i = 1; i <= 200; ++i) {
+  for (int i = 1; i <= 3000; ++i) {
     area->appendBlank();
     area->putDouble("GRP", (i * 7) % 13);
     area->putString("NAME", std::string(1, char('a' + i % 5)));
@@ -152,7 +152,7 @@ TEST(TagBuild, PackRebuildsEveryOpenTagInOnePass)
   auto area = openArea(makeMixed(dir));
   ASSERT_TRUE(area->createTags(dir.file("p.cdx"), requests()));
   ASSERT_TRUE(area->pack());
-  EXPECT_EQ(area->recCount(), 172u);
+  EXPECT_EQ(area->recCount(), 2572u);
   for (const TagRequest& t : requests()) {
     SCOPED_TRACE(t.def.name);
     EXPECT_EQ(walk(*area, t), expected(*area, t));
