@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/table/work_area.h"
 
@@ -160,18 +161,27 @@ void BM_BuildTagByTag(benchmark::State& state)
 }
 BENCHMARK(BM_BuildTagByTag)->Unit(benchmark::kMillisecond);
 
+// Seeks of random relevé numbers in steady state: every index page read and
+// decoded once before timing, the keys made beforehand.
 void BM_Seek(benchmark::State& state)
 {
   auto area = openSpecies();
   const std::string cdx = folder().path + "seek.cdx";
   area->createTag(cdx, tagDef("RELEVE_NR", "str(releve_nr, 6)", 12), releveKey, notDeleted);
   area->setOrder("RELEVE_NR");
+  for (area->goTop(); !area->eof(); area->skip())
+    benchmark::DoNotOptimize(area->recno());
   std::mt19937 random(11);
-  char key[8];
+  std::vector<std::string> keys(65536);
+  for (std::string& key : keys) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%6u", 1 + unsigned(random() % kReleves));
+    key = text;
+  }
+  size_t i = 0;
   int64_t found = 0;
   for (auto _ : state) {
-    std::snprintf(key, sizeof key, "%6u", 1 + unsigned(random() % kReleves));
-    area->seek(key);
+    area->seek(keys[i++ & 65535]);
     found += area->found();
   }
   if (found != int64_t(state.iterations()))

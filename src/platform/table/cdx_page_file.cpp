@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,32 +57,67 @@ void CdxPageFile::fail(uint32_t offset, const std::string& fault) const
   throw CdxError(TableStatus::Corrupt, m_path + ": damaged index: page at " + std::to_string(offset) + ": " + fault);
 }
 
-std::unique_ptr<CdxPageFile::Page>& CdxPageFile::slot(uint32_t offset)
+// The first chunk stays in small pages, so that a small file costs little
+// memory; the chunks of a large file ask for huge pages, which spare a
+// page-table walk on nearly every step of a seek.
+CdxPageFile::Chunk::Chunk(bool hugePages)
+{
+  m_mapped = hugePages ? 2 * kChunkBytes : kChunkBytes;
+  m_base = ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m_base == MAP_FAILED)
+    throw std::bad_alloc();
+  auto at = reinterpret_cast<uintptr_t>(m_base);
+  if (hugePages) {
+    at = (at + kChunkBytes - 1) & ~uintptr_t{kChunkBytes - 1};
+    ::madvise(reinterpret_cast<void*>(at), kChunkBytes, MADV_HUGEPAGE);
+  }
+  m_slots = reinterpret_cast<Slot*>(at);
+}
+
+CdxPageFile::Chunk::~Chunk()
+{
+  for (size_t i = 0; i < kChunkSlots; ++i)
+    if (m_slots[i].present)
+      m_slots[i].page().~Page();
+  ::munmap(m_base, m_mapped);
+}
+
+CdxPageFile::Page& CdxPageFile::slot(uint32_t offset)
 {
   const size_t i = offset / kCdxPageSize;
-  if (i >= m_pages.size())
-    m_pages.resize(std::max<size_t>(i + 1, m_end / kCdxPageSize));
-  std::unique_ptr<Page>& p = m_pages[i];
-  if (!p) {
-    p = std::make_unique<Page>();
+  while (m_chunks.size() <= i / kChunkSlots)
+    m_chunks.push_back(std::make_unique<Chunk>(!m_chunks.empty()));
+  Slot& s = m_chunks[i / kChunkSlots]->slots()[i % kChunkSlots];
+  if (!s.present) {
+    new (s.raw) Page();
+    s.present = true;
     ++m_cached;
   }
-  return p;
+  return s.page();
+}
+
+void CdxPageFile::drop(Slot& s)
+{
+  s.page().~Page();
+  s.present = false;
+  --m_cached;
 }
 
 CdxPageFile::Page& CdxPageFile::load(uint32_t offset)
 {
   if (offset % kCdxPageSize != 0 || offset > m_end || m_end - offset < kCdxPageSize)
     fail(offset, "pointer outside the file");
-  auto page = std::make_unique<Page>();
-  const ssize_t got = ::pread(m_fd, page->bytes, kCdxPageSize, offset);
+  uint8_t bytes[kCdxPageSize];
+  const ssize_t got = ::pread(m_fd, bytes, kCdxPageSize, offset);
   if (got < 0)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
   if (got != static_cast<ssize_t>(kCdxPageSize))
     fail(offset, "file shorter than its pages");
-  std::unique_ptr<Page>& p = slot(offset);
-  p = std::move(page);
-  return *p;
+  Page& p = slot(offset);
+  p.node.reset();
+  p.dirty = false;
+  std::memcpy(p.bytes, bytes, kCdxPageSize);
+  return p;
 }
 
 void CdxPageFile::markDirty(uint32_t offset, Page& page)
@@ -94,7 +130,7 @@ void CdxPageFile::markDirty(uint32_t offset, Page& page)
 
 CdxPageFile::Page& CdxPageFile::fresh(uint32_t offset)
 {
-  Page& p = *slot(offset);
+  Page& p = slot(offset);
   std::memset(p.bytes, 0, kCdxPageSize);
   markDirty(offset, p);
   return p;
@@ -182,8 +218,11 @@ uint32_t CdxPageFile::allocate(int count)
 void CdxPageFile::release(uint32_t offset)
 {
   const size_t i = offset / kCdxPageSize;
-  if (i < m_pages.size() && m_pages[i])
-    m_pages[i]->node.reset();
+  if (i / kChunkSlots < m_chunks.size()) {
+    Slot& s = m_chunks[i / kChunkSlots]->slots()[i % kChunkSlots];
+    if (s.present)
+      s.page().node.reset();
+  }
   m_free.push_back(offset);
 }
 
@@ -256,7 +295,7 @@ bool CdxPageFile::changedOnDisk()
 
 void CdxPageFile::dropCache()
 {
-  m_pages.clear();
+  m_chunks.clear();
   m_cached = 0;
   m_dirty.clear();
   m_free.clear();
@@ -271,10 +310,10 @@ void CdxPageFile::trim()
 {
   if (m_cached <= kMaxCachedPages)
     return;
-  for (std::unique_ptr<Page>& p : m_pages) {
-    if (p && !p->dirty) {
-      p.reset();
-      --m_cached;
+  for (const std::unique_ptr<Chunk>& chunk : m_chunks)
+    for (size_t i = 0; i < kChunkSlots; ++i) {
+      Slot& s = chunk->slots()[i];
+      if (s.present && !s.page().dirty)
+        drop(s);
     }
-  }
 }

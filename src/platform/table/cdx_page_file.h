@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,16 +90,48 @@ private:
     uint8_t bytes[kCdxPageSize];
   };
 
+  // Pages sit in chunks of address space, each at the place its number
+  // gives, so finding a cached page reads no pointer of its own. A slot of
+  // fresh (zeroed) memory holds no page.
+  struct Slot
+  {
+    bool present;
+    alignas(Page) unsigned char raw[sizeof(Page)];
+    Page& page() { return *std::launder(reinterpret_cast<Page*>(raw)); }
+  };
+  static constexpr size_t kChunkBytes = size_t{1} << 21;
+  static constexpr size_t kChunkSlots = kChunkBytes / sizeof(Slot);
+  class Chunk
+  {
+  public:
+    explicit Chunk(bool hugePages);
+    ~Chunk();
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    Slot* slots() const { return m_slots; }
+
+  private:
+    void* m_base = nullptr;
+    size_t m_mapped = 0;
+    Slot* m_slots = nullptr;
+  };
+
   CdxPageFile() = default;
   Page& fetch(uint32_t offset)
   {
     const size_t i = offset / kCdxPageSize;
-    if (offset % kCdxPageSize == 0 && i < m_pages.size() && m_pages[i])
-      return *m_pages[i];
+    const size_t c = i / kChunkSlots;
+    if (offset % kCdxPageSize == 0 && c < m_chunks.size()) {
+      Slot& s = m_chunks[c]->slots()[i % kChunkSlots];
+      if (s.present)
+        return s.page();
+    }
     return load(offset);
   }
   Page& load(uint32_t offset);
-  std::unique_ptr<Page>& slot(uint32_t offset);
+  // The page at `offset`, made empty when not cached.
+  Page& slot(uint32_t offset);
+  void drop(Slot& slot);
   void markDirty(uint32_t offset, Page& page);
   static void keep(Page& page, std::shared_ptr<const CdxNode> node, int trail);
   Page& fresh(uint32_t offset);
@@ -109,7 +142,7 @@ private:
   int m_fd = -1;
   bool m_readOnly = false;
   uint32_t m_end = 0;
-  std::vector<std::unique_ptr<Page>> m_pages;  // by page number
+  std::vector<std::unique_ptr<Chunk>> m_chunks;  // by page number / kChunkSlots
   size_t m_cached = 0;
   std::vector<uint32_t> m_dirty;
   std::vector<uint32_t> m_free;
