@@ -128,36 +128,37 @@ std::vector<TagRequest> bothTags()
           {tagDef("SPECIES_NR", "str(species_nr, 5) + str(layer, 1)", 6), speciesKey, notDeleted}};
 }
 
-// Both tags in one pass over the records.
-void BM_BuildBothTags(benchmark::State& state)
+// Builds the tags into a fresh index file in each iteration.
+template <class Build>
+void buildTags(benchmark::State& state, Build build)
 {
   auto area = openSpecies();
   const std::string cdx = folder().path + "qdabund.cdx";
   for (auto _ : state) {
     std::remove(cdx.c_str());
     area->closeIndexes();
-    if (!area->createTags(cdx, bothTags()) || !area->flush())
+    if (!build(*area, cdx) || !area->flush())
       state.SkipWithError("tag build failed");
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords * 2);
+}
+
+// Both tags in one pass over the records.
+void BM_BuildBothTags(benchmark::State& state)
+{
+  buildTags(state, [](WorkArea& area, const std::string& cdx) { return area.createTags(cdx, bothTags()).isOk(); });
 }
 BENCHMARK(BM_BuildBothTags)->Unit(benchmark::kMillisecond);
 
 // The same tags built one after the other, one pass each.
 void BM_BuildTagByTag(benchmark::State& state)
 {
-  auto area = openSpecies();
-  const std::string cdx = folder().path + "qdabund.cdx";
-  for (auto _ : state) {
-    std::remove(cdx.c_str());
-    area->closeIndexes();
+  buildTags(state, [](WorkArea& area, const std::string& cdx) {
     for (const TagRequest& t : bothTags())
-      if (!area->createTag(cdx, t.def, t.key, t.forCondition))
-        state.SkipWithError("tag build failed");
-    if (!area->flush())
-      state.SkipWithError("tag build failed");
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kRecords * 2);
+      if (!area.createTag(cdx, t.def, t.key, t.forCondition))
+        return false;
+    return true;
+  });
 }
 BENCHMARK(BM_BuildTagByTag)->Unit(benchmark::kMillisecond);
 

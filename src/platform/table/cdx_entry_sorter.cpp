@@ -10,25 +10,12 @@
 
 namespace {
 
-constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
-
-// Blocks that a build reads in scattered order ask for huge pages, which
-// spare a page-table walk on nearly every read. Advice only: without huge
-// pages the block works as it is.
-void adviseHugePages(const void* data, size_t bytes)
-{
-  const auto from = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
-  if (to > from)
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 template <class T>
 std::vector<T> hugeVector(size_t count)
 {
   std::vector<T> v;
   v.reserve(count);
-  adviseHugePages(v.data(), count * sizeof(T));
+  CdxEntrySorter::adviseHugePages(v.data(), count * sizeof(T));
   v.resize(count);
   return v;
 }
@@ -281,12 +268,14 @@ private:
 
 }  // namespace
 
-void CdxKeyList::reserve(size_t count)
+constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
+
+void CdxEntrySorter::adviseHugePages(const void* data, size_t bytes)
 {
-  bytes.reserve(count * static_cast<size_t>(keyLength));
-  recnos.reserve(count);
-  adviseHugePages(bytes.data(), bytes.capacity());
-  adviseHugePages(recnos.data(), recnos.capacity() * sizeof(uint32_t));
+  const auto from = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 void CdxEntrySorter::sort(CdxKeyList& keys, bool unique, const Sink& sink)

@@ -16,4 +16,8 @@ public:
   // (key, record number) pair goes once; with `unique` only the first entry
   // of each key goes.
   static void sort(CdxKeyList& keys, bool unique, const Sink& sink);
+  // Blocks that a build reads in scattered order ask for huge pages, which
+  // spare a page-table walk on nearly every read. Advice only: without huge
+  // pages the block works as it is.
+  static void adviseHugePages(const void* data, size_t bytes);
 };

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/table/cdx_entry_sorter.h"
+
 // Number and date keys: the IEEE double stored big-endian with the sign bit
 // set for positive values and every bit inverted for negative ones, so that
 // the bytes compare in numeric order.
@@ -46,4 +48,12 @@ double cdxKeyNumber(std::string_view key)
   else
     bits = ~bits;
   return std::bit_cast<double>(bits);
+}
+
+void CdxKeyList::reserve(size_t count)
+{
+  bytes.reserve(count * static_cast<size_t>(keyLength));
+  recnos.reserve(count);
+  CdxEntrySorter::adviseHugePages(bytes.data(), bytes.capacity());
+  CdxEntrySorter::adviseHugePages(recnos.data(), recnos.capacity() * sizeof(uint32_t));
 }

@@ -292,15 +292,16 @@ TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<Ta
   return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags);
 }
 
-TableStatus WorkArea::keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys)
+bool WorkArea::keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys, TableStatus& status)
 {
   if (tag.forCondition && !tag.forCondition(*this))
-    return {};
+    return true;
   const std::string key = tag.key(*this);
   if (keys.add(key, recno))
-    return {};
-  return {TableStatus::Invalid, path() + ": tag " + tag.def.name + ": a key is " + std::to_string(key.size()) +
-                                    " bytes, not " + std::to_string(tag.def.keyLength)};
+    return true;
+  status = {TableStatus::Invalid, path() + ": tag " + tag.def.name + ": a key is " + std::to_string(key.size()) +
+                                      " bytes, not " + std::to_string(tag.def.keyLength)};
+  return false;
 }
 
 // One pass over the records gathers the keys of every tag: each record is
@@ -317,13 +318,19 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
   }
   m_record.resize(size_t(m_dbf->recordLength()));
   m_eof = false;
-  for (uint32_t r = 1; r <= total && status; ++r) {
-    status = m_dbf->readRecord(r, m_record.data());
+  for (uint32_t r = 1; r <= total; ++r) {
+    if (TableStatus st = m_dbf->readRecord(r, m_record.data()); !st) {
+      status = st;
+      break;
+    }
     m_recno = r;
-    for (size_t i = 0; i < tags.size() && status; ++i)
-      status = keyInto(tags[i], r, lists[i]);
-    if (status && progress && r % every == 0 && !progress(r, total))
+    for (size_t i = 0; i < tags.size(); ++i)
+      if (!keyInto(tags[i], r, lists[i], status))
+        return lists;
+    if (progress && r % every == 0 && !progress(r, total)) {
       status = {TableStatus::Invalid, path() + ": index build cancelled"};
+      break;
+    }
   }
   return lists;
 }

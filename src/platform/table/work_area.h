@@ -232,7 +232,7 @@ private:
   TableStatus packInto(const std::string& tempPath);
   std::vector<CdxKeyList> collectKeys(const std::vector<TagRequest>& tags, const AreaProgress& progress,
                                       TableStatus& status);
-  TableStatus keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys);
+  bool keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys, TableStatus& status);
 
   struct Relation
   {
