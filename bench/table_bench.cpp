@@ -143,15 +143,8 @@ void buildTags(benchmark::State& state, Build build)
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords * 2);
 }
 
-// Both tags in one pass over the records.
+// Both tags built one after the other, one pass over the records each.
 void BM_BuildBothTags(benchmark::State& state)
-{
-  buildTags(state, [](WorkArea& area, const std::string& cdx) { return area.createTags(cdx, bothTags()).isOk(); });
-}
-BENCHMARK(BM_BuildBothTags)->Unit(benchmark::kMillisecond);
-
-// The same tags built one after the other, one pass each.
-void BM_BuildTagByTag(benchmark::State& state)
 {
   buildTags(state, [](WorkArea& area, const std::string& cdx) {
     for (const TagRequest& t : bothTags())
@@ -160,7 +153,14 @@ void BM_BuildTagByTag(benchmark::State& state)
     return true;
   });
 }
-BENCHMARK(BM_BuildTagByTag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBothTags)->Unit(benchmark::kMillisecond);
+
+// The same tags in one pass over the records.
+void BM_BuildBothTagsOnePass(benchmark::State& state)
+{
+  buildTags(state, [](WorkArea& area, const std::string& cdx) { return area.createTags(cdx, bothTags()).isOk(); });
+}
+BENCHMARK(BM_BuildBothTagsOnePass)->Unit(benchmark::kMillisecond);
 
 // Seeks of random relevé numbers in steady state: every index page read and
 // decoded once before timing, the keys made beforehand.
