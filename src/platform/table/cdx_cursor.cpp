@@ -61,14 +61,14 @@ static bool runOn(CdxCursorState& c, F f)
   return false;
 }
 
-static bool place(CdxCursorState& c, const Tag& tag, const CdxSpot& spot)
+static bool place(CdxCursorState& c, const Tag& tag, CdxSpot spot)
 {
-  c.spot = spot;
+  c.spot = std::move(spot);
   c.generation = tag.generation;
-  if (!spot.valid())
+  if (!c.spot.valid())
     return false;
-  c.key.assign(reinterpret_cast<const char*>(spot.key()), static_cast<size_t>(tag.def.keyLength));
-  c.recno = spot.recno();
+  c.key.assign(reinterpret_cast<const char*>(c.spot.key()), static_cast<size_t>(tag.def.keyLength));
+  c.recno = c.spot.recno();
   return true;
 }
 
@@ -127,8 +127,9 @@ bool CdxCursor::seek(std::string_view key, bool last)
       if (last && !startsWith(s, prefix))
         s = atOrAfter();
     }
-    place(*m_impl, tag, s);
-    return startsWith(s, prefix);
+    const bool hit = startsWith(s, prefix);
+    place(*m_impl, tag, std::move(s));
+    return hit;
   });
 }
 

@@ -243,7 +243,7 @@ CdxSpot CdxTree::find(Bound bound, const uint8_t* key, size_t length, uint32_t r
   else
     run([&](const uint8_t* k, uint32_t) { return compareBytes(k, key, length) <= 0; });
   if (j < leaf->count())
-    return {leaf, page, j};
+    return {std::move(leaf), page, j};
   if (leaf->count() == 0)
     return stepRight(page, leaf, nullptr, 0);
   return stepRight(page, leaf, leaf->key(leaf->count() - 1), leaf->recnos.back());
