@@ -135,13 +135,13 @@ TEST(SelectDatabase, TreeImagesAreBooksFoldersAndTheComputer)
   EXPECT_NE(treeBitmap("FoldClose").pixmap(16).toImage(), treeBitmap("FoldOpen").pixmap(16).toImage());
 }
 
-// Saves a picture of the dialog to the file named by QD_SCREENSHOT; run by hand.
-TEST(SelectDatabase, Screenshot)
+// The dialog draws in a network with both areas; the picture goes to the
+// file named by QD_SCREENSHOT when set, so it can be looked at.
+TEST(SelectDatabase, DrawsBothAreasOfANetwork)
 {
-  const char* out = std::getenv("QD_SCREENSHOT");
-  if (!out)
-    GTEST_SKIP() << "set QD_SCREENSHOT to a PNG path";
   TempDir dir;
+  const char* named = std::getenv("QD_SCREENSHOT");
+  const std::string out = named ? named : dir.file("select.png");
   TestUi ui;
   DbEnvironment env(dir.path());
   env.access.lIsNetwork = true;
@@ -157,11 +157,15 @@ TEST(SelectDatabase, Screenshot)
     auto* tree = dialog->findChild<QTreeWidget*>("c100");
     tree->setCurrentItem(tree->topLevelItem(1)->child(1));
     dialog->resize(520, 320);
-    saved = dialog->grab().save(QString::fromLocal8Bit(out));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Common (remote)");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Private (Local)");
+    saved = dialog->grab().save(QString::fromLocal8Bit(out.c_str()));
     dialog->findChild<QPushButton*>("c2")->click();
   });
   SELECTDATABASE(true, "open", 9, nullptr);
-  EXPECT_TRUE(saved);
+  ASSERT_TRUE(saved);
+  const QImage picture(QString::fromLocal8Bit(out.c_str()));
+  EXPECT_EQ(picture.size(), QSize(520, 320));
 }
 
 } // namespace
