@@ -132,7 +132,12 @@ void BrowseHabWindow::install(QMdiArea* mdi)
       mdi->tileSubWindows();
   };
   BROWSE::openAbuWindow = [mdi](BROWSE& browse) {
-    BrowseHabWindow* header = mdi->findChild<BrowseHabWindow*>();
+    // A header window closed a moment ago (reopening) lives on until its
+    // deletion runs: the species window belongs to this browse's own.
+    BrowseHabWindow* header = nullptr;
+    for (BrowseHabWindow* candidate : mdi->findChildren<BrowseHabWindow*>())
+      if (&candidate->m_browse == &browse && !candidate->m_closing)
+        header = candidate;
     if (!header || header->m_abu)
       return;
     header->m_abu = new BrowseAbuWindow(browse);

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -17,7 +18,9 @@
 #include "foundation/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "releves/browse.h"
+#include "releves/gui/browse_abu_window.h"
 #include "releves/gui/browse_hab_window.h"
+#include "releves/gui/work_area_model.h"
 #include "releves/gui/browse_multi_window.h"
 #include "shell/command_registry.h"
 #include "shell/database_commands.h"
@@ -132,5 +135,29 @@ TEST_F(DemoFrame, EveryToolbarButtonHasAnIcon)
       EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
     }
   EXPECT_GT(buttons, 20);
+  ASSERT_NO_FATAL_FAILURE(closeDatabase());
+}
+
+// Switching to table editing reopens the database; the new species window
+// follows the current relevé as the first one did.
+TEST_F(DemoFrame, TheReopenedBrowseKeepsTheSpeciesWindowOnTheCurrentRelevé)
+{
+  BrowseHabWindow::install(frame->mdiArea());
+  ASSERT_NO_FATAL_FAILURE(openChosen({demo}));
+  auto speciesPosition = [this] {
+    auto* species = frame->findChild<BrowseAbuWindow*>();
+    return species ? std::to_string(species->model()->rowCount()) + " " +
+                         species->findChild<QLabel*>("oRecordAbu")->text().toStdString()
+                   : std::string("no species window");
+  };
+  const std::string first = speciesPosition();
+  EXPECT_EQ(first, "8 Rec: 1/8");
+  ASSERT_NE(OBROWSE(), nullptr);
+  OBROWSE()->ChangeEditMode();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(OBROWSE(), nullptr);
+  EXPECT_TRUE(OBROWSE()->lTableEdit);
+  EXPECT_EQ(frame->findChildren<BrowseAbuWindow*>().size(), 1);
+  EXPECT_EQ(speciesPosition(), first);
   ASSERT_NO_FATAL_FAILURE(closeDatabase());
 }
