@@ -274,6 +274,8 @@ void BrowseHabWindow::createGrid()
   m_view->verticalHeader()->setDefaultSectionSize(lines ? 18 : 17);
   m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_view->horizontalHeader()->setSectionsMovable(true);
+  // Captions are measured in the plain font; a bold current section would be cut.
+  m_view->horizontalHeader()->setHighlightSections(false);
   m_view->setColumnHidden(kQualityColumn, true);
   setColumnWidths();
   m_view->installEventFilter(this);
@@ -355,6 +357,7 @@ void BrowseHabWindow::createFrozenView()
   m_frozen->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
   m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_frozen->horizontalHeader()->setHighlightSections(false);
   m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
