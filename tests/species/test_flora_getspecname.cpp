@@ -43,7 +43,7 @@ TEST(FloraGetSpecName, WithAuthorsTheCitationsAreLeftOut)
       {"Rubus fruticosus L. agg.", "Rubus fruticosus ag. "},
       // The genus itself.
       {"Carex sp.", "Carex species "},
-      {"Carex spec.", "Carex species "},
+      {"Carex SPEC.", "Carex species "},
       {"Carex SSP.", "Carex species "},
       {"Carex", "Carex species "},
       // A rank word in second place.

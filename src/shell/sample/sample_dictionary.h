@@ -9,7 +9,7 @@
 // is. False with `error` set when a source cannot be read or a table written.
 //
 // Source layout: dbasedic.csv and files.csv start with a line of field
-// specifications NAME:TYPE:LENGTH[:DECIMALS]; every other CSV holds the rows
+// definitions NAME:TYPE:LENGTH[:DECIMALS]; every other CSV holds the rows
 // of the list named like it, whose fields come from its dictionary group.
 // Names holding "#" stand for 40 numbered names; a run of them repeats as a
 // block for n = 1 to 40 (SCH1, MEAN1, MIN1, MAX1, SCH2, ...).
