@@ -1,6 +1,5 @@
 #include "shell/convertspecies.h"
 
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -12,20 +11,12 @@
 #include "foundation/workspace.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "species/species_list_table.h"
 
 namespace {
 
 // The species order of the species table.
 constexpr const char* kSpeciesOrder = "species_nr";
-
-long numberOf(const WorkArea& area, const char* field) { return std::lround(area.getDouble(field)); }
-
-// A species number as the species order's key begins: five characters, right-aligned.
-std::string speciesKey(long number)
-{
-  std::string key = std::to_string(number);
-  return key.size() < 5 ? std::string(5 - key.size(), ' ') + key : key;
-}
 
 // Where the records of each species number are. Without recall the species
 // order is sought; it holds no deleted records, so a recall walks the table
@@ -40,8 +31,8 @@ public:
     if (m_recall)
       return byNumber()[number];
     std::vector<uint32_t> found;
-    for (m_abu.seek(speciesKey(number)); m_abu.found() && !m_abu.eof(); m_abu.skip()) {
-      if (numberOf(m_abu, "SPECIES_NR") != number)
+    for (m_abu.seek(numberKey(static_cast<int>(number))); m_abu.found() && !m_abu.eof(); m_abu.skip()) {
+      if (intField(m_abu, "SPECIES_NR") != number)
         break;
       found.push_back(m_abu.recno());
     }
@@ -55,7 +46,7 @@ private:
       const std::string order = m_abu.order();
       m_abu.setOrder("");
       for (m_abu.goTop(); !m_abu.eof(); m_abu.skip())
-        m_byNumber[numberOf(m_abu, "SPECIES_NR")].push_back(m_abu.recno());
+        m_byNumber[intField(m_abu, "SPECIES_NR")].push_back(m_abu.recno());
       m_abu.setOrder(order);
       m_walked = true;
     }
@@ -77,8 +68,8 @@ long renumber(WorkArea& conv, WorkArea& abu, bool recall)
   std::set<uint32_t> handled;
   long count = 0;
   for (conv.goTop(); !conv.eof(); conv.skip()) {
-    const long oldNr = numberOf(conv, "OLD_NR");
-    const long newNr = numberOf(conv, "NEW_NR");
+    const long oldNr = intField(conv, "OLD_NR");
+    const long newNr = intField(conv, "NEW_NR");
     if (oldNr <= 0 || newNr == 0 || newNr == oldNr)
       continue;
     for (uint32_t recno : records.of(oldNr)) {
