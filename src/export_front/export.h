@@ -10,6 +10,7 @@
 #include "foundation/dictionary_types.h"
 #include "platform/table/dbf_file.h"
 #include "platform/xbase/xb_value.h"
+#include "releves/layer_combination.h"
 
 class Meter;
 
@@ -19,13 +20,6 @@ struct SelectedDbf
   std::string name;    // upper case
   std::string area;    // area letter
   std::string folder;  // the database folder path
-};
-
-// The layer-combination choice of the table exports.
-struct LayerCombination
-{
-  bool combine = false;
-  std::array<bool, 9> layers{};
 };
 
 class EXPORT
