@@ -109,6 +109,29 @@ bool isEmptyValue(const WorkArea& area, const DbfField& field)
   }
 }
 
+std::string packageUser()
+{
+  std::string user = paths::userName();
+  user = user.substr(0, user.find('\0'));
+  const ACCESS* access = OACCESS();
+  if (user.empty() && access)
+    user = access->cOwner;
+  return user;
+}
+
+std::string versionText()
+{
+  const ACCESS* access = OACCESS();
+  const bool network = access && access->lIsNetwork;
+  return std::string(kVersion) + (network ? "network" : "single user") + " version)";
+}
+
+std::string dictionaryName()
+{
+  const GLOBAL* g = OGLOBAL();
+  return g && !g->cDefDict.empty() ? lower(g->cDefDict) : "default";
+}
+
 void addOnce(std::vector<std::string>& list, const std::string& value)
 {
   if (std::find(list.begin(), list.end(), value) == list.end())
@@ -147,20 +170,12 @@ void XmlExchangeWriter::line(int depth, const std::string& text) { m_out << TABS
 
 void XmlExchangeWriter::writeHead()
 {
-  const GLOBAL* g = OGLOBAL();
-  const ACCESS* access = OACCESS();
   const FLORA* flora = OFLORA();
-  std::string user = paths::userName();
-  user = user.substr(0, user.find('\0'));
-  if (user.empty() && access)
-    user = access->cOwner;
-  const bool network = access && access->lIsNetwork;
-  const std::string dictionary = g && !g->cDefDict.empty() ? lower(g->cDefDict) : "default";
   line(0, "<?xml version=\"1.0\" encoding=\"" + m_options.encodingName() + "\"?>");
-  line(0, "<Plot_package" + attribute("UserName", PROCESSSTRINGEXPORT(user, false)) +
+  line(0, "<Plot_package" + attribute("UserName", PROCESSSTRINGEXPORT(xml_exchange::packageUser(), false)) +
               attribute("EmailAddress", PROCESSSTRINGEXPORT(xbase_text::trim(m_options.emailAddress), false)) +
-              attribute("QuadrellVersion", std::string(kVersion) + (network ? "network" : "single user") + " version)") +
-              attribute("Dictionary", PROCESSSTRINGEXPORT(dictionary, false)) +
+              attribute("QuadrellVersion", xml_exchange::versionText()) +
+              attribute("Dictionary", PROCESSSTRINGEXPORT(xml_exchange::dictionaryName(), false)) +
               attribute("SpeciesList", PROCESSSTRINGEXPORT(flora ? lower(flora->cAlias) : "", false)) +
               attribute("Description", PROCESSSTRINGEXPORT(xbase_text::trimRight(m_options.description), false)) +
               attribute("ShareWithMembersOnly", m_options.membersOnly ? "yes" : "no") +

@@ -1,5 +1,7 @@
 #include "foundation/gui/dialog_controls.h"
 
+#include <QCheckBox>
+
 #include <algorithm>
 
 #include <QApplication>
@@ -26,6 +28,14 @@ QPushButton* numberedButton(const QString& text, int number, QWidget* parent)
   b->setObjectName(controlName(number));
   b->setAutoDefault(false);
   return b;
+}
+
+QCheckBox* numberedCheckBox(const QString& text, int number, bool checked, QWidget* parent)
+{
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(controlName(number));
+  box->setChecked(checked);
+  return box;
 }
 
 QPushButton* helpButton(int topic, QWidget* parent)
