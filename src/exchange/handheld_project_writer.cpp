@@ -14,6 +14,7 @@
 #include "platform/table/xdate.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/remarks.h"
+#include "releves/releve_key.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"
 
@@ -36,13 +37,6 @@ const AddedCoordinate kAddedCoordinates[] = {
     {"latitude", 12, 7}, {"longitude", 12, 7}, {"x_coord", 12, 4}, {"y_coord", 12, 4}};
 
 std::string attribute(const std::string& name, const std::string& value) { return name + "=\"" + value + "\" "; }
-
-std::string releveNrKey(long number)
-{
-  std::string key;
-  xbnum::appendFixed(key, static_cast<double>(number), 6, 0);
-  return key;
-}
 
 std::string reduceBlanks(const std::string& text)
 {

@@ -15,6 +15,7 @@
 #include "platform/table/xdate.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/remarks.h"
+#include "releves/releve_key.h"
 #include "releves/selection_walker.h"
 #include "species/flora.h"
 
@@ -29,13 +30,6 @@ constexpr int kReferenceList = -1;
 constexpr const char* kVersion = "2.106 (International ";
 
 std::string lower(const std::string& text) { return codepage::lower(text); }
-
-std::string releveNrKey(long number)
-{
-  std::string key;
-  xbnum::appendFixed(key, static_cast<double>(number), 6, 0);
-  return key;
-}
 
 std::string attribute(const std::string& name, const std::string& value) { return " " + name + "=\"" + value + "\""; }
 

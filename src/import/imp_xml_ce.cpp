@@ -22,6 +22,7 @@
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"
 #include "platform/xbase/xb_number_format.h"
+#include "releves/releve_key.h"
 #include "releves/browse.h"
 #include "releves/remarks.h"
 
@@ -60,13 +61,6 @@ bool numberOf(const std::string& text, double& number)
   char* end = nullptr;
   number = std::strtod(trimmed.c_str(), &end);
   return trimmed.empty() ? (number = 0, true) : end && *end == '\0';
-}
-
-std::string releveNrKey(long number)
-{
-  std::string key;
-  xbnum::appendFixed(key, static_cast<double>(number), 6, 0);
-  return key;
 }
 
 // "yyyy-mm-dd", possibly followed by a time, as "yyyymmdd"; empty when it is no such date.

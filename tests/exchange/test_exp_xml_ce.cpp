@@ -23,6 +23,8 @@
 #include "releves/selection.h"
 #include "temp_dir.h"
 #include "test_ui.h"
+#include "environment_value.h"
+#include "xml_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -34,83 +36,12 @@ std::string masked(const std::string& xml)
   return std::regex_replace(xml, kToday, "creationdate=\"*\"");
 }
 
-bool xmllintAccepts(const std::string& path)
-{
-  const std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
-}
-
-// What xmllint reads from the file, as UTF-8 (its XPath string value).
-std::string xmllintValue(const std::string& path, const std::string& xpath)
-{
-  const std::string command = "xmllint --xpath 'string(" + xpath + ")' '" + path + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  // xmllint ends its answer with a line end.
-  if (!out.empty() && out.back() == '\n')
-    out.pop_back();
-  return out;
-}
-
-size_t count(const std::string& text, const std::string& what)
-{
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
-
-// Sets an environment variable while it lives.
-class EnvironmentValue
-{
-public:
-  EnvironmentValue(const char* name, const std::string& value) : m_name(name)
-  {
-    if (const char* old = std::getenv(name))
-      m_old = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentValue()
-  {
-    if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
-
 // The folder, made when missing.
 std::string madeFolder(const std::string& path)
 {
   fs::create_directories(path);
   return path;
 }
-
-class CancellingMeter : public SilentMeter
-{
-public:
-  explicit CancellingMeter(long steps) : m_steps(steps) {}
-  void set(long position) override
-  {
-    if (position > m_steps)
-      cancel();
-  }
-
-private:
-  long m_steps;
-};
 
 // The demo installation with its database open and a hand-over folder of its own.
 class ExpXmlCe : public ::testing::Test

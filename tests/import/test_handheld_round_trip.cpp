@@ -15,35 +15,11 @@
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
 #include "test_ui.h"
+#include "environment_value.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable while it lives.
-class EnvironmentValue
-{
-public:
-  EnvironmentValue(const char* name, const std::string& value) : m_name(name)
-  {
-    if (const char* old = std::getenv(name))
-      m_old = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentValue()
-  {
-    if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
 
 bool hasReleve(long number)
 {

@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -46,15 +44,7 @@ XmlCeExportDialog::XmlCeExportDialog(EXPORT& exporter, QWidget* parent)
   m_skipEmpty = dialog_controls::numberedCheckBox("Exclude releves with an empty species list", 103,
                                                   defaults.skipWithoutSpecies, this);
   layout->addWidget(m_skipEmpty);
-  auto* encodingRow = new QHBoxLayout;
-  encodingRow->addWidget(new QLabel("Encoding", this));
-  m_encoding = new QComboBox(this);
-  m_encoding->setObjectName(dialog_controls::controlName(102));
-  for (const std::string& e : exporter.aEncoding)
-    m_encoding->addItem(toQt(e));
-  m_encoding->setCurrentText(toQt(export_front::storedEncoding()));
-  encodingRow->addWidget(m_encoding, 1);
-  layout->addLayout(encodingRow);
+  m_encoding = addEncodingRow("Encoding", 102);
   m_headerOnly = dialog_controls::numberedCheckBox("Export header data only", 105, defaults.headerOnly, this);
   m_device = dialog_controls::numberedCheckBox("Copy XML export file directly to PDA", 104, defaults.copyToDevice, this);
   m_speciesList = dialog_controls::numberedCheckBox("Include species list", 106, defaults.includeSpeciesList, this);

@@ -43,15 +43,7 @@ XmlExportDialog::XmlExportDialog(EXPORT& exporter, QWidget* parent)
   QVBoxLayout* layout = optionsLayout();
   m_skipEmpty = checkBox("Exclude releves that have no species", 103, this);
   layout->addWidget(m_skipEmpty);
-  auto* encodingRow = new QHBoxLayout;
-  encodingRow->addWidget(new QLabel("Character set", this));
-  m_encoding = new QComboBox(this);
-  m_encoding->setObjectName(dialog_controls::controlName(106));
-  for (const std::string& e : exporter.aEncoding)
-    m_encoding->addItem(toQt(e));
-  m_encoding->setCurrentText(toQt(export_front::storedEncoding()));
-  encodingRow->addWidget(m_encoding, 1);
-  layout->addLayout(encodingRow);
+  m_encoding = addEncodingRow("Character set", 106);
   auto* descriptionRow = new QHBoxLayout;
   descriptionRow->addWidget(new QLabel("Description", this));
   m_description = new QLineEdit(this);
