@@ -38,15 +38,6 @@ const AddedCoordinate kAddedCoordinates[] = {
 
 std::string attribute(const std::string& name, const std::string& value) { return name + "=\"" + value + "\" "; }
 
-std::string reduceBlanks(const std::string& text)
-{
-  std::string reduced;
-  for (const char c : text)
-    if (c != ' ' || reduced.empty() || reduced.back() != ' ')
-      reduced += c;
-  return reduced;
-}
-
 bool hasField(const std::vector<DbfField>& fields, const std::string& lowerName)
 {
   return std::any_of(fields.begin(), fields.end(),
@@ -195,7 +186,7 @@ std::string HandheldProjectWriter::headerValue(WorkArea& hab, size_t field, cons
 {
   const DbfField& def = hab.fields()[field];
   if (field == kRemarksField)
-    return reduceBlanks(xml_ce::coded(GETREMARKS()));
+    return xml_exchange::reduceBlanks(xml_ce::coded(GETREMARKS()));
   if (name == "date")
     return xml_ce::coded(xml_ce::dateText(def.type == 'D' ? hab.getDate(field).dtos() : hab.getString(field)));
   if (name == "km_hok_x")

@@ -48,15 +48,6 @@ bool fieldRule(const DbfField& field, const DictGroup& dictionary)
   return std::any_of(dictionary.begin(), dictionary.end(), [&](const DictEntry& d) { return sameDefinition(field, d); });
 }
 
-std::string reduceBlanks(const std::string& text)
-{
-  std::string reduced;
-  for (const char c : text)
-    if (c != ' ' || reduced.empty() || reduced.back() != ' ')
-      reduced += c;
-  return reduced;
-}
-
 DictGroup dictionaryGroup(int group)
 {
   const GLOBAL* g = OGLOBAL();
@@ -124,6 +115,15 @@ std::string dictionaryName()
 {
   const GLOBAL* g = OGLOBAL();
   return g && !g->cDefDict.empty() ? lower(g->cDefDict) : "default";
+}
+
+std::string reduceBlanks(const std::string& text)
+{
+  std::string reduced;
+  for (const char c : text)
+    if (c != ' ' || reduced.empty() || reduced.back() != ' ')
+      reduced += c;
+  return reduced;
 }
 
 void addOnce(std::vector<std::string>& list, const std::string& value)
@@ -225,7 +225,7 @@ std::string XmlExchangeWriter::standardValue(WorkArea& hab, size_t field) const
 {
   const DbfField& def = hab.fields()[field];
   if (field + 1 == kRemarksField)
-    return m_options.excludeRemarks ? std::string() : reduceBlanks(PROCESSSTRINGEXPORT(GETREMARKS()));
+    return m_options.excludeRemarks ? std::string() : xml_exchange::reduceBlanks(PROCESSSTRINGEXPORT(GETREMARKS()));
   if (def.type == 'C')
     return PROCESSSTRINGEXPORT(xbase_text::trim(hab.getString(def.name)));
   return xml_exchange::isEmptyValue(hab, def) ? std::string()

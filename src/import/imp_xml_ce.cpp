@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <map>
 
+#include "databases/opendatabase.h"
 #include "databases/tadmin.h"
+#include "foundation/access.h"
+#include "foundation/db_settings.h"
 #include "foundation/get_file.h"
 #include "foundation/global.h"
 #include "foundation/tcover.h"
@@ -32,6 +35,7 @@ constexpr long kHighestReleve = 999999;
 constexpr size_t kRemarksFieldLength = 56;
 constexpr size_t kNameLength = 10;
 const char* const kReleveFiles = "releves_*.xml";
+const char* const kNetworkDictionary = "lmf";
 
 struct Limit
 {
@@ -291,6 +295,40 @@ void HandheldImport::writeSpecies(const HandheldRecord& record)
   m_abu.commit();
 }
 
+// A database of the monitoring network takes the network's own dictionary,
+// when the installation has it and it is not the one in use: the database
+// is opened again, exclusively first, then shared with a new browse.
+void useMonitoringDictionary()
+{
+  static const char* const kNetworkFields[] = {"FGR", "BEGR_TYPE", "BEHEER1", "BEHEER2", "PQ_NR", "STARTJAAR"};
+  const WorkArea* hab = Workspace::instance().area("hab");
+  GLOBAL* g = OGLOBAL();
+  const ACCESS* access = OACCESS();
+  if (!hab || !g || !access || g->aDbfSels.empty())
+    return;
+  for (const char* field : kNetworkFields)
+    if (hab->fieldIndex(field) < 0)
+      return;
+  const std::string folder = paths::withSlash(paths::fromDos(access->cPopUpDir)) + kNetworkDictionary;
+  if (!paths::isDir(folder) || codepage::lower(g->cDefDict) == kNetworkDictionary)
+    return;
+  DbEntry entry = g->aDbfSels.front();
+  DbSettings settings;
+  readDbSettings(entry.folder, settings);
+  settings.dictionary = "Lmf";
+  if (!writeDbSettings(entry.folder, settings))
+    return;
+  g->ReadDatabases();
+  if (const DbEntry* known = g->DbfInfo(entry.name, g->SetFolder(entry), entry.area))
+    entry = *known;
+  const bool hadBrowse = OBROWSE() != nullptr;
+  open_database::closeOpenDatabase(hadBrowse);
+  DbEntry exclusive = entry;
+  if (OPENDATABASE_(exclusive, true, false))
+    CLOSEDATABASE(true);
+  open_database::reopenShared(entry, true);
+}
+
 bool refused(HandheldRead read, const std::string& file, const std::string& detail)
 {
   switch (read) {
@@ -380,19 +418,23 @@ bool IMPORTXMLCE(const std::string& file, bool overwrite, bool coordinates)
   }
   if (!extendTable(header, 1) || !extendTable(missingFields(collected.species, *ws.area("abu")), 2))
     return false;
-  ImportSession session;
-  WorkArea* hab = ws.area("hab");
-  WorkArea* abu = ws.area("abu");
-  if (!session.locked() || !hab || !abu) {
-    ui().stop("Unable to lock the database");
-    return false;
+  {
+    // The session's end commits and unlocks the tables.
+    ImportSession session;
+    WorkArea* hab = ws.area("hab");
+    WorkArea* abu = ws.area("abu");
+    if (!session.locked() || !hab || !abu) {
+      ui().stop("Unable to lock the database");
+      return false;
+    }
+    abu->clearScope();
+    HandheldImport import(*hab, *abu, overwrite);
+    for (const HandheldRecord& record : content.plots)
+      import.writeReleve(record);
+    for (const HandheldRecord& record : content.species)
+      import.writeSpecies(record);
   }
-  abu->clearScope();
-  HandheldImport import(*hab, *abu, overwrite);
-  for (const HandheldRecord& record : content.plots)
-    import.writeReleve(record);
-  for (const HandheldRecord& record : content.species)
-    import.writeSpecies(record);
+  useMonitoringDictionary();
   return true;
 }
 

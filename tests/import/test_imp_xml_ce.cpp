@@ -11,6 +11,8 @@
 
 #include "databases/opendatabase.h"
 #include "demo_installation.h"
+#include "foundation/access.h"
+#include "foundation/db_settings.h"
 #include "foundation/errors.h"
 #include "foundation/global.h"
 #include "foundation/tcover.h"
@@ -361,4 +363,36 @@ TEST_F(ImpXmlCe, EveryTruncationAndRandomDamageIsReadOrRefusedWhole)
       ASSERT_EQ(tables(), before);
     }
   }
+}
+
+TEST_F(ImpXmlCe, MonitoringNetworkDatabasesTakeTheNetworksDictionary)
+{
+  std::string text = TempDir::read(fixture());
+  std::string network;
+  for (const char* name : {"fgr", "begr_type", "beheer1", "beheer2", "pq_nr", "startjaar"})
+    network += std::string("  <dictionary>\r\n    <name>") + name +
+               "</name>\r\n    <type>nvarchar</type>\r\n    <length>10</length>\r\n  </dictionary>\r\n";
+  const size_t species = text.find("  <dictionary>\r\n    <name>releve_nr</name>", text.find("<name>water_depth</name>"));
+  ASSERT_NE(species, std::string::npos);
+  text.insert(species, network);
+  const std::string file = dir.write("network.xml", text);
+  DbSettings settings;
+  // Without the network's dictionary in the installation nothing changes.
+  ASSERT_TRUE(IMPORTXMLCE(file, false, true));
+  ASSERT_TRUE(readDbSettings(entry.folder, settings));
+  EXPECT_EQ(settings.dictionary, "");
+  // With it, the database is set to it and open again.
+  const std::string popup = OACCESS()->cPopUpDir;
+  fs::create_directories(popup + "lmf");
+  for (const auto& item : fs::directory_iterator(popup))
+    if (item.is_regular_file())
+      fs::copy_file(item.path(), popup + "lmf/" + item.path().filename().string());
+  ASSERT_TRUE(IMPORTXMLCE(file, true, true));
+  ASSERT_TRUE(readDbSettings(entry.folder, settings));
+  EXPECT_EQ(settings.dictionary, "Lmf");
+  ASSERT_EQ(OGLOBAL()->aDbfSels.size(), 1u);
+  EXPECT_EQ(OGLOBAL()->aDbfSels.front().dictionary, "Lmf");
+  EXPECT_NE(Workspace::instance().area("hab"), nullptr);
+  EXPECT_FALSE(header(61).empty());
+  EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{});
 }

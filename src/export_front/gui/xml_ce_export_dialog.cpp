@@ -18,14 +18,6 @@ namespace {
 
 constexpr int kHelpTopic = 146;
 
-QRadioButton* radio(const char* text, int number, bool checked, QWidget* parent)
-{
-  auto* button = new QRadioButton(text, parent);
-  button->setObjectName(dialog_controls::controlName(number));
-  button->setChecked(checked);
-  return button;
-}
-
 bool listHasEcologicalTable()
 {
   const FLORA* flora = OFLORA();
@@ -53,8 +45,8 @@ XmlCeExportDialog::XmlCeExportDialog(EXPORT& exporter, QWidget* parent)
   layout->addWidget(m_speciesList);
   auto* names = new QGroupBox(this);
   auto* namesLayout = new QVBoxLayout(names);
-  m_scientific = radio("Scientific names", 108, defaults.names == 1, names);
-  m_native = radio("Native names", 110, defaults.names == 2, names);
+  m_scientific = dialog_controls::numberedRadioButton("Scientific names", 108, defaults.names == 1, names);
+  m_native = dialog_controls::numberedRadioButton("Native names", 110, defaults.names == 2, names);
   namesLayout->addWidget(m_scientific);
   namesLayout->addWidget(m_native);
   names->setEnabled(false);

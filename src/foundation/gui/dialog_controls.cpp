@@ -1,6 +1,7 @@
 #include "foundation/gui/dialog_controls.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 
 #include <algorithm>
 
@@ -36,6 +37,14 @@ QCheckBox* numberedCheckBox(const QString& text, int number, bool checked, QWidg
   box->setObjectName(controlName(number));
   box->setChecked(checked);
   return box;
+}
+
+QRadioButton* numberedRadioButton(const QString& text, int number, bool checked, QWidget* parent)
+{
+  auto* button = new QRadioButton(text, parent);
+  button->setObjectName(controlName(number));
+  button->setChecked(checked);
+  return button;
 }
 
 QPushButton* helpButton(int topic, QWidget* parent)
