@@ -255,7 +255,7 @@ void HandheldProjectWriter::writeEcologicalFields()
   for (const EcoEntry& entry : flora->aEcoSub) {
     char id[8];
     std::snprintf(id, sizeof id, "%02d", ++position);
-    line(idDesc(id, xml_ce::coded(entry.longAlias, false)));
+    line(idDesc(id, xml_ce::coded(xbase_text::trimRight(entry.longAlias), false)));
   }
   line("</zudidedo>");
 }

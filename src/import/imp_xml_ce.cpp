@@ -244,7 +244,10 @@ void HandheldImport::writeReleve(const HandheldRecord& record)
 {
   long number = 0;
   if (!wholeNumber(record.releveNr, number) || number < 1 || number > kHighestReleve) {
-    ImportSession::log(record.releveNr, "Releve number not valid");
+    // The log keeps six characters of a number: a longer one goes into the message.
+    const bool fits = record.releveNr.size() <= 6;
+    ImportSession::log(fits ? record.releveNr : std::string(),
+                       "Releve number not valid" + (fits ? std::string() : " (" + record.releveNr + ")"));
     return;
   }
   m_hab.setOrder("releve_nr");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include "platform/table/xdate.h"
 #include "releves/remarks.h"
 #include "releves/selection.h"
+#include "species/eco_config.h"
+#include "species/flora.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 #include "environment_value.h"
@@ -275,4 +278,57 @@ TEST(ExpXmlCeHelpers, OnlyTheExportsOwnFilesAreErased)
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"other.xml", "qdexportce.xml.bak", "releves_1.xml"}));
+}
+
+TEST_F(ExpXmlCe, EcologicalValuesOfTheSelectedFieldsJoinTheSpecies)
+{
+  FLORA* flora = OFLORA();
+  const std::string folder = flora->flags().cPath;
+  const std::vector<DbfField> fields{{"SPECIES_NR", 'N', 5, 0}, {"F", 'N', 4, 1}, {"R", 'C', 5, 0}, {"N", 'N', 2, 0}};
+  ASSERT_TRUE(WorkArea::create(folder + "zudidedo.dbf", fields).isOk());
+  {
+    TableStatus status;
+    auto eco = WorkArea::open(folder + "zudidedo.dbf", "fill", {false, false}, status);
+    ASSERT_TRUE(eco);
+    for (const auto& [number, f, r] : {std::tuple{1, 7.5, "x5.2y"}, std::tuple{2, 0.0, ""}}) {
+      eco->appendBlank();
+      eco->putDouble("SPECIES_NR", number);
+      eco->putDouble("F", f);
+      eco->putString("R", r);
+    }
+    eco->close();
+  }
+  EcoConfiguration config = alignEcoConfig({}, fields);
+  config[0].key = true;
+  config[1].calculate = config[2].calculate = true;
+  config[1].shortAlias = "F   ";
+  config[2].shortAlias = "R   ";
+  ASSERT_TRUE(writeEcoConfig(folder + "zudidedo.set", config));
+  fs::last_write_time(folder + "zudidedo.dbf", fs::last_write_time(folder + "zudidedo.set") - std::chrono::seconds(5));
+  options.ecological = true;
+  const std::string written = run();
+  EXPECT_TRUE(xmllintAccepts(dir.path() + kHandheldProjectFile));
+  EXPECT_NE(written.find("<zudidedo>\r\n<record id=\"01\" desc=\"F\"/>\r\n<record id=\"02\" desc=\"R\"/>\r\n</zudidedo>\r\n"
+                         "</lookup_tables>"),
+            std::string::npos);
+  EXPECT_NE(written.find("<record species_nr=\"1\" genus=\"Quercus\" species=\"robur\" group=\"1\" eco01=\"7.5\" eco02=\"5.2\"/>"),
+            std::string::npos);
+  EXPECT_NE(written.find("<record species_nr=\"2\" genus=\"Quercus\" species=\"petraea\" group=\"1\" eco01=\"0\"/>"),
+            std::string::npos);
+  // Without the option the lookup and the values stay out.
+  options.ecological = false;
+  EXPECT_EQ(run().find("zudidedo"), std::string::npos);
+}
+
+TEST_F(ExpXmlCe, NativeNamesAndSynonymsFollowTheirOptions)
+{
+  options.names = 2;
+  const std::string native = run();
+  EXPECT_EQ(native.find("genus=\"Quercus\""), std::string::npos);
+  EXPECT_NE(native.find("<record species_nr=\"1\" genus="), std::string::npos);
+  options.names = 1;
+  const size_t without = count(run(), "\" genus=\"");
+  options.synonyms = true;
+  const size_t with = count(run(), "\" genus=\"");
+  EXPECT_GT(with, without);
 }

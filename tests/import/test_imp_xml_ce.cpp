@@ -143,6 +143,10 @@ TEST_F(ImpXmlCe, NewRelevesAreAddedAndExistingOnesSkipped)
   // Numbers outside 1..999999 are logged, not written.
   EXPECT_TRUE(header(0).empty());
   EXPECT_TRUE(header(1234567).empty());
+  std::vector<std::string> logged;
+  for (const ErrorLine& line : log->Lines())
+    logged.push_back(xbase_text::trim(line.releveNr) + ": " + line.message);
+  EXPECT_EQ(logged, (std::vector<std::string>{"0: Releve number not valid", ": Releve number not valid (1234567)"}));
   EXPECT_EQ(headerCount(), 61);
 }
 
