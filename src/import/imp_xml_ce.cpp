@@ -262,6 +262,8 @@ void HandheldImport::writeReleve(const HandheldRecord& record)
     m_hab.commit();
     if (admin && admin->lOpen)
       admin->Append(number);
+    // Remarks rows a deleted relevé of this number left behind go.
+    SAVEREMARKS(number, "");
   }
   deleteSpecies(number);
   for (const auto& [name, value] : record.values)
