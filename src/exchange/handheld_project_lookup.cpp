@@ -253,7 +253,7 @@ void HandheldProjectWriter::writeEcologicalFields()
   line("<zudidedo>");
   int position = 0;
   for (const EcoEntry& entry : flora->aEcoSub) {
-    char id[8];
+    char id[16];
     std::snprintf(id, sizeof id, "%02d", ++position);
     line(idDesc(id, xml_ce::coded(xbase_text::trimRight(entry.longAlias), false)));
   }
@@ -266,7 +266,7 @@ std::string HandheldProjectWriter::ecologicalAttributes() const
   std::string attributes;
   int position = 0;
   for (const EcoEntry& entry : flora->aEcoSub) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "eco%02d", ++position);
     const std::string value = flora->EcoGetField(entry.name);
     const bool numeric = entry.type == 'N' || entry.type == 'F';
