@@ -119,7 +119,9 @@ void HEADTABLE::Import()
       if (addNew > 0 && (number < low || number > high)) {
         ImportSession::log(raw, "Releve number outside the range of the database (" + std::to_string(low) + " - " +
                                     std::to_string(high) + ")");
-      } else if (addNew > 0) {
+        continue;
+      }
+      if (addNew > 0) {
         hab.appendBlank();
         hab.putDouble(0, number);
         hab.commit();
