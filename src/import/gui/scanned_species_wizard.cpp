@@ -94,6 +94,7 @@ void ScannedSpeciesWizard::createControls()
   m_browse->setModel(m_model);
   m_browse->installEventFilter(this);
   m_browse->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_browse->setWordWrap(false);
   m_browse->horizontalHeader()->setSectionsClickable(true);
   m_previous = button("&Previous", "c1001", this);
   m_next = button("&Next", "c1002", this);
@@ -181,6 +182,9 @@ void ScannedSpeciesWizard::showStep()
   view.signal = [&t](int row) { return t.nWizard >= 3 && t.speciesNr[static_cast<size_t>(row)] == 0; };
   m_model->show(view);
   m_browse->horizontalHeader()->setDefaultSectionSize(80);
+  // The name column is as wide as its longest name; the rest keep one width, however many there are.
+  if (t.nColSpec > 0)
+    m_browse->resizeColumnToContents(kFirstSourceColumn + t.nColSpec - 1);
 }
 
 void ScannedSpeciesWizard::takeControls()
