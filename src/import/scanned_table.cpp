@@ -44,11 +44,11 @@ bool ScannedTable::Open(const std::string& file, size_t maxLineLength, std::stri
   switch (m_kind) {
   case Kind::Workbook: return readWorkbook(error);
   case Kind::Dbase: return readDbase(error);
-  default: return readText(maxLineLength, error);
+  default: return Load1(maxLineLength, error);
   }
 }
 
-bool ScannedTable::readText(size_t maxLineLength, std::string& error)
+bool ScannedTable::Load1(size_t maxLineLength, std::string& error)
 {
   if (!scanned_text::readLines(m_file, m_original, error))
     return false;
@@ -135,22 +135,12 @@ void ScannedTable::SetLayout(int layout)
 {
   m_layout = layout;
   const char delimiter = scanned_text::delimiterOf(layout);
-  std::vector<int> starts{0};
-  if (delimiter == 0) {
+  aColSizes.clear();
+  if (delimiter == 0)
     m_lines = m_original;
-  } else {
-    std::vector<std::vector<std::string>> cells;
-    cells.reserve(m_original.size());
-    for (const std::string& line : m_original) {
-      if (xbase_text::trim(line).empty())
-        continue;
-      cells.push_back(scanned_text::splitCells(line, delimiter));
-      scanned_text::CleanArray(cells.back());
-    }
-    const std::vector<int> widths = scanned_text::columnWidths(cells);
-    m_lines = scanned_text::padColumns(cells, widths);
-    starts = scanned_text::startsOf(widths);
-  }
+  else
+    Load3(delimiter);
+  const std::vector<int> starts = scanned_text::startsOf(aColSizes);
   m_width = 0;
   for (const std::string& line : m_lines)
     m_width = std::max(m_width, static_cast<int>(line.size()));
@@ -159,6 +149,20 @@ void ScannedTable::SetLayout(int layout)
     if (s < static_cast<int>(m_starts.size()))
       m_starts[static_cast<size_t>(s)] = true;
   m_starts[0] = true;
+}
+
+void ScannedTable::Load3(char delimiter)
+{
+  std::vector<std::vector<std::string>> cells;
+  cells.reserve(m_original.size());
+  for (const std::string& line : m_original) {
+    if (xbase_text::trim(line).empty())
+      continue;
+    cells.push_back(scanned_text::splitCells(line, delimiter));
+    scanned_text::CleanArray(cells.back());
+  }
+  aColSizes = scanned_text::columnWidths(cells);
+  m_lines = scanned_text::padColumns(cells, aColSizes);
 }
 
 bool ScannedTable::isStart(int position) const

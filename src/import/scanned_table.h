@@ -46,8 +46,14 @@ public:
   // Field names of a dBase source, in table order (empty for other sources).
   const std::vector<std::string>& fieldNames() const { return m_fieldNames; }
 
+  // The column widths a delimited layout found (empty for fixed columns).
+  std::vector<int> aColSizes;
+
 private:
-  bool readText(size_t maxLineLength, std::string& error);
+  // The text file's lines, the longest checked.
+  bool Load1(size_t maxLineLength, std::string& error);
+  // A delimited layout: every cell padded to its column's width.
+  void Load3(char delimiter);
   bool readDbase(std::string& error);
   bool readWorkbook(std::string& error);
   void setRows(std::vector<std::vector<std::string>> rows);

@@ -181,6 +181,13 @@ bool TSORT::Scan()
   return true;
 }
 
+std::pair<std::string, std::string> TSORT::SpeciesAttributes(const std::string& firstCell)
+{
+  const size_t caret = firstCell.find('^');
+  return {xbase_text::trimRight(firstCell.substr(0, caret)),
+          caret == std::string::npos ? std::string() : xbase_text::trim(firstCell.substr(caret + 1))};
+}
+
 std::vector<std::pair<long, std::string>> TSORT::rowsAfterPreamble() const
 {
   std::vector<std::pair<long, std::string>> rows;
@@ -232,9 +239,8 @@ void TSORT::LoadSpecies(Meter* meter)
     const std::string first = codepage::oemToAnsi(row.front());
     if (xbase_text::trim(first).empty())
       continue;
-    const size_t caret = first.find('^');
-    names.insert(xbase_text::trimRight(first.substr(0, caret)));
-    const std::string code = caret == std::string::npos ? std::string() : xbase_text::trim(first.substr(caret + 1));
+    const auto [name, code] = SpeciesAttributes(first);
+    names.insert(name);
     if (!code.empty() && std::none_of(aLayers.begin(), aLayers.end(), [&](const SortLayer& l) { return l.code == code; }))
       aLayers.push_back({code, hLayers.count(code) ? hLayers[code] : 0});
     for (size_t c = static_cast<size_t>(nStartColReleves - 1); c < row.size(); ++c) {

@@ -91,7 +91,9 @@ private:
   std::vector<std::string> cells(long line) const;
   bool releveNumbers(std::vector<long>& numbers) const;
   void writeHeaders(const std::vector<long>& numbers);
-  void writeSpecies(const std::vector<long>& numbers);
+  // Name and layer code of a species row's first cell: "name^code".
+  static std::pair<std::string, std::string> SpeciesAttributes(const std::string& firstCell);
+  void SpeciesCover(const std::vector<long>& numbers);
 
   std::vector<std::string> m_lines;
   long m_dashLine = 0;  // 1-based

@@ -111,7 +111,7 @@ bool TSORT::DoImport()
     return false;
   }
   writeHeaders(numbers);
-  writeSpecies(numbers);
+  SpeciesCover(numbers);
   return true;
 }
 
@@ -154,7 +154,7 @@ void TSORT::writeHeaders(const std::vector<long>& numbers)
   }
 }
 
-void TSORT::writeSpecies(const std::vector<long>& numbers)
+void TSORT::SpeciesCover(const std::vector<long>& numbers)
 {
   WorkArea& abu = *Workspace::instance().area("abu");
   static const CoverScaleList kNone;
@@ -168,9 +168,7 @@ void TSORT::writeSpecies(const std::vector<long>& numbers)
     const std::string first = codepage::oemToAnsi(row.front());
     if (xbase_text::trim(first).empty())
       continue;
-    const size_t caret = first.find('^');
-    const std::string name = xbase_text::trimRight(first.substr(0, caret));
-    const std::string code = caret == std::string::npos ? std::string() : xbase_text::trim(first.substr(caret + 1));
+    const auto [name, code] = SpeciesAttributes(first);
     const auto species = std::find_if(aSpecies.begin(), aSpecies.end(), [&](const SortSpecies& s) { return s.name == name; });
     const auto layer = std::find_if(aLayers.begin(), aLayers.end(), [&](const SortLayer& l) { return l.code == code; });
     const int layerNr = layer == aLayers.end() ? 0 : layer->layer;

@@ -77,7 +77,7 @@ ScannedHeaderWizard::ScannedHeaderWizard(HEADTABLE& table, QWidget* parent) : QD
 
   connect(m_format, &QComboBox::activated, this, [this](int index) {
     m_table.source.SetLayout(index + 1);
-    showStep();
+    TableBrowse();
   });
   connect(m_browse->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (m_table.nWizard == 1) {
@@ -89,12 +89,12 @@ ScannedHeaderWizard::ScannedHeaderWizard(HEADTABLE& table, QWidget* parent) : QD
   });
   connect(m_previous, &QPushButton::clicked, this, [this] {
     if (m_table.Previous())
-      showStep();
+      TableBrowse();
   });
   connect(m_next, &QPushButton::clicked, this, [this] {
     m_table.nFieldRow = m_fieldRow->value();
     if (m_table.Next())
-      showStep();
+      TableBrowse();
   });
   connect(m_complete, &QPushButton::clicked, this, &ScannedHeaderWizard::complete);
   connect(cancel, &QPushButton::clicked, this, [this] {
@@ -102,7 +102,7 @@ ScannedHeaderWizard::ScannedHeaderWizard(HEADTABLE& table, QWidget* parent) : QD
     QDialog::reject();
   });
   connect(help, &QPushButton::clicked, this, [] { ui().showHelpTopic(kHelpTopic); });
-  showStep();
+  TableBrowse();
   resize(900, 520);
 }
 
@@ -114,7 +114,7 @@ void ScannedHeaderWizard::install()
   };
 }
 
-void ScannedHeaderWizard::showStep()
+void ScannedHeaderWizard::TableBrowse()
 {
   HEADTABLE& t = m_table;
   setWindowTitle(toQt(t.title()));

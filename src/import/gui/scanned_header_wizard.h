@@ -27,7 +27,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void showStep();
+  void TableBrowse();
   void complete();
 
   HEADTABLE& m_table;

@@ -44,7 +44,7 @@ ScannedSpeciesWizard::ScannedSpeciesWizard(SPECTABLE& table, QWidget* parent) : 
 {
   setObjectName("Import_Scanned_Species");
   createControls();
-  showStep();
+  TableBrowse();
   resize(900, 560);
 }
 
@@ -129,7 +129,7 @@ void ScannedSpeciesWizard::createControls()
 
   connect(m_format, &QComboBox::activated, this, [this](int index) {
     m_table.source.SetLayout(index + 1);
-    showStep();
+    TableBrowse();
   });
   connect(m_browse->horizontalHeader(), &QHeaderView::sectionClicked, this, &ScannedSpeciesWizard::headerClicked);
   connect(m_browse, &QTableView::doubleClicked, this, &ScannedSpeciesWizard::doubleClicked);
@@ -141,7 +141,7 @@ void ScannedSpeciesWizard::createControls()
   connect(help, &QPushButton::clicked, this, [] { ui().showHelpTopic(kHelpTopic); });
 }
 
-void ScannedSpeciesWizard::showStep()
+void ScannedSpeciesWizard::TableBrowse()
 {
   SPECTABLE& t = m_table;
   setWindowTitle(toQt(t.title()));
@@ -203,13 +203,13 @@ void ScannedSpeciesWizard::next()
 {
   takeControls();
   if (m_table.Next())
-    showStep();
+    TableBrowse();
 }
 
 void ScannedSpeciesWizard::previous()
 {
   if (m_table.Previous())
-    showStep();
+    TableBrowse();
 }
 
 void ScannedSpeciesWizard::complete()

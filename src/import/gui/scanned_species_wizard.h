@@ -26,7 +26,7 @@ protected:
 
 private:
   void createControls();
-  void showStep();
+  void TableBrowse();
   void takeControls();
   void next();
   void previous();
