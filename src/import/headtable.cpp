@@ -105,15 +105,8 @@ HEADTABLE::~HEADTABLE()
 bool HEADTABLE::Load(const std::string& file)
 {
   cFile = file;
-  std::string error;
-  bool ok = false;
-  const bool workbook = ScannedTable::kindOf(file) == ScannedTable::Kind::Workbook;
-  ui().waitMessage(workbook ? "Reading data from Excel sheet..." : "Loading table...", "",
-                   [&](WaitMessage&) { ok = source.Open(file, 0, error); });
-  if (!ok) {
-    ui().alert(error.empty() ? "Unable to load the table" : error);
+  if (!source.Read(file, 0, "Loading table..."))
     return false;
-  }
   lDbase = source.isTable();
   nWizard = 1;
   if (lDbase)

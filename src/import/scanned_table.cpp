@@ -4,6 +4,7 @@
 
 #include "foundation/excel_text.h"
 #include "foundation/sheet_reader.h"
+#include "foundation/ui.h"
 #include "foundation/xbase_text.h"
 #include "import/scanned_text.h"
 #include "platform/codepage/codepage.h"
@@ -46,6 +47,23 @@ bool ScannedTable::Open(const std::string& file, size_t maxLineLength, std::stri
   case Kind::Dbase: return readDbase(error);
   default: return Load1(maxLineLength, error);
   }
+}
+
+bool ScannedTable::Read(const std::string& file, size_t maxLineLength, const std::string& textMessage)
+{
+  std::string error;
+  bool ok = false;
+  const Kind kind = kindOf(file);
+  const std::string message = kind == Kind::Workbook ? "Reading data from Excel sheet..."
+                              : kind == Kind::Dbase  ? "Preparing Dbase file..."
+                                                     : textMessage;
+  if (message.empty())
+    ok = Open(file, maxLineLength, error);
+  else
+    ui().waitMessage(message, "", [&](WaitMessage&) { ok = Open(file, maxLineLength, error); });
+  if (!ok)
+    ui().alert(error.empty() ? "Unable to load the table" : error);
+  return ok;
 }
 
 bool ScannedTable::Load1(size_t maxLineLength, std::string& error)

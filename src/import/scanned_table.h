@@ -19,6 +19,9 @@ public:
   // Reads the file; `maxLineLength` (0: none) refuses a text with a longer
   // line. False with `error` set when nothing could be read.
   bool Open(const std::string& file, size_t maxLineLength, std::string& error);
+  // Open under the wait message of the source's kind (`textMessage` for
+  // text, none when empty); a failure is alerted.
+  bool Read(const std::string& file, size_t maxLineLength, const std::string& textMessage);
   Kind kind() const { return m_kind; }
   bool isTable() const { return m_kind != Kind::Text; }
   const std::string& file() const { return m_file; }

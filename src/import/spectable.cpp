@@ -46,21 +46,8 @@ SPECTABLE::SPECTABLE() = default;
 bool SPECTABLE::Load(const std::string& file)
 {
   cFile = file;
-  std::string error;
-  bool ok = false;
-  switch (ScannedTable::kindOf(file)) {
-  case ScannedTable::Kind::Workbook:
-    ui().waitMessage("Reading data from Excel sheet...", "", [&](WaitMessage&) { ok = source.Open(file, 0, error); });
-    break;
-  case ScannedTable::Kind::Dbase:
-    ui().waitMessage("Preparing Dbase file...", "", [&](WaitMessage&) { ok = source.Open(file, 0, error); });
-    break;
-  default: ok = source.Open(file, kMaxLineLength, error); break;
-  }
-  if (!ok) {
-    ui().alert(error);
+  if (!source.Read(file, kMaxLineLength, {}))
     return false;
-  }
   lDbase = source.isTable();
   nWizard = 1;
   if (lDbase)

@@ -94,6 +94,20 @@ protected:
     return t.Next() && t.Complete();
   }
 
+  // Reads a comma-delimited file and goes to step 2 with the species in
+  // column `species` (1-based) and these relevé columns (0-based) marked.
+  bool toStep2(SPECTABLE& t, const std::string& file, int species, const std::vector<int>& releves)
+  {
+    if (!t.Load(file))
+      return false;
+    t.source.SetLayout(scanned_text::kComma);
+    t.Next();
+    t.nColSpec = species;
+    for (const int c : releves)
+      t.ToggleReleve(c);
+    return true;
+  }
+
   // The demo table written in one source form; its path.
   std::string source(const std::string& form)
   {
@@ -231,12 +245,7 @@ TEST_F(Spectable, MarkedColumnsLeftOfTheSpeciesColumnAreNotImported)
 {
   const std::string file = write("left.csv", "1,Calluna vulgaris,3\r\n2,Erica tetralix,1\r\n");
   SPECTABLE t;
-  ASSERT_TRUE(t.Load(file));
-  t.source.SetLayout(scanned_text::kComma);
-  t.Next();
-  t.nColSpec = 2;
-  t.ToggleReleve(0);
-  t.ToggleReleve(2);
+  ASSERT_TRUE(toStep2(t, file, 2, {0, 2}));
   t.Next();
   t.cScale = "01";
   ASSERT_TRUE(t.Next());
@@ -256,11 +265,7 @@ TEST_F(Spectable, HandPickedNamesAreRememberedOnceForTheNextImport)
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     SPECTABLE t;
-    ASSERT_TRUE(t.Load(file));
-    t.source.SetLayout(scanned_text::kComma);
-    t.Next();
-    t.nColSpec = 1;
-    t.ToggleReleve(1);
+    ASSERT_TRUE(toStep2(t, file, 1, {1}));
     ASSERT_TRUE(t.Next());
     if (run == 0) {
       EXPECT_EQ(t.speciesNr, (std::vector<long>{0, 0, kErica}));
@@ -317,11 +322,7 @@ TEST_F(Spectable, CoversAreTranslatedToTheChosenScale)
       return c.answers.at(code);
     };
     SPECTABLE t;
-    ASSERT_TRUE(t.Load(file));
-    t.source.SetLayout(scanned_text::kComma);
-    t.Next();
-    t.nColSpec = 1;
-    t.ToggleReleve(c.column);
+    ASSERT_TRUE(toStep2(t, file, 1, {c.column}));
     t.Next();
     t.cScale = c.scale;
     ASSERT_TRUE(t.Next());
@@ -352,12 +353,7 @@ TEST_F(Spectable, RelevesAreNumberedOnWithinTheDatabaseRange)
   const std::string file = write("numbers.csv", "Calluna vulgaris,3,1\r\n");
   const auto once = [&] {
     SPECTABLE t;
-    EXPECT_TRUE(t.Load(file));
-    t.source.SetLayout(scanned_text::kComma);
-    t.Next();
-    t.nColSpec = 1;
-    t.ToggleReleve(1);
-    t.ToggleReleve(2);
+    EXPECT_TRUE(toStep2(t, file, 1, {1, 2}));
     t.Next();
     t.cScale = "01";
     t.Next();
@@ -379,11 +375,7 @@ TEST_F(Spectable, UnmappableRowsAreReportedAndLeftOut)
 {
   const std::string file = write("unmappable.csv", "Calluna vulgaris,3\r\nErica tetralix,1\r\n");
   SPECTABLE t;
-  ASSERT_TRUE(t.Load(file));
-  t.source.SetLayout(scanned_text::kComma);
-  t.Next();
-  t.nColSpec = 1;
-  t.ToggleReleve(1);
+  ASSERT_TRUE(toStep2(t, file, 1, {1}));
   t.ToggleUnmappable(1);
   EXPECT_EQ(t.speciesNr[1], -1);
   t.Next();

@@ -2,9 +2,54 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QTableView>
 
 #include "foundation/gui/qt_convert.h"
 #include "import/scanned_table.h"
+#include "import/scanned_text.h"
+
+QPushButton* wizardButton(const QString& text, const char* name, QWidget* parent)
+{
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  return b;
+}
+
+QComboBox* createFormatChoice(QWidget* parent)
+{
+  auto* format = new QComboBox(parent);
+  format->setObjectName("c103");
+  for (const char* text : scanned_text::kLayoutTexts)
+    format->addItem(text);
+  return format;
+}
+
+void layOutWizard(QWidget& wizard, QLayout* choices, QTableView& browse, QPushButton* help,
+                  std::initializer_list<QPushButton*> steps)
+{
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch();
+  for (QPushButton* b : steps)
+    buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(&wizard);
+  layout->addLayout(choices);
+  layout->addWidget(&browse, 1);
+  layout->addLayout(buttons);
+}
+
+void showLines(QTableView& browse, ScannedGridModel& model, const ScannedTable& table)
+{
+  browse.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  model.show(linesView(table));
+  browse.horizontalHeader()->setDefaultSectionSize(QFontMetrics(browse.font()).horizontalAdvance('W') + 8);
+}
 
 ScannedGridView linesView(const ScannedTable& table)
 {

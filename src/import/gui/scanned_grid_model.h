@@ -2,6 +2,7 @@
 // ScannedGridModel: the browse of an import wizard, reading its cells, headers and row colours from the wizard's state on demand.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <QAbstractTableModel>
@@ -17,7 +18,23 @@ struct ScannedGridView
   std::function<bool(int row)> signal;
 };
 
+class QComboBox;
+class QLayout;
+class QPushButton;
+class QTableView;
+class QWidget;
 class ScannedTable;
+class ScannedGridModel;
+
+// A push button whose object name is its control number.
+QPushButton* wizardButton(const QString& text, const char* name, QWidget* parent);
+// The text layout choice of the first step (control 103).
+QComboBox* createFormatChoice(QWidget* parent);
+// The wizard's choices above its browse, Help on the left under it and the step buttons on the right.
+void layOutWizard(QWidget& wizard, QLayout* choices, QTableView& browse, QPushButton* help,
+                  std::initializer_list<QPushButton*> steps);
+// Shows the lines of the first step in a fixed-pitch font, one narrow column a character.
+void showLines(QTableView& browse, ScannedGridModel& model, const ScannedTable& table);
 
 // The first step of a text source: one column per character position,
 // headed "*" where a column starts.

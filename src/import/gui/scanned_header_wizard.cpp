@@ -28,22 +28,12 @@ namespace {
 
 constexpr int kHelpTopic = 95;
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  return b;
-}
-
 } // namespace
 
 ScannedHeaderWizard::ScannedHeaderWizard(HEADTABLE& table, QWidget* parent) : QDialog(parent), m_table(table)
 {
   setObjectName("Import_Scanned_Header");
-  m_format = new QComboBox(this);
-  m_format->setObjectName("c103");
-  for (const char* text : scanned_text::kLayoutTexts)
-    m_format->addItem(text);
+  m_format = createFormatChoice(this);
   m_automatic = new QCheckBox("Add new fields automatically", this);
   m_automatic->setObjectName("c102");
   m_fieldRow = new QSpinBox(this);
@@ -54,26 +44,18 @@ ScannedHeaderWizard::ScannedHeaderWizard(HEADTABLE& table, QWidget* parent) : QD
   m_browse->setObjectName("c101");
   m_browse->setModel(m_model);
   m_browse->installEventFilter(this);
-  m_previous = button("&Previous", "c1001", this);
-  m_next = button("&Next", "c1002", this);
-  m_complete = button("&Complete", "c1003", this);
-  auto* cancel = button("Cancel", "c1004", this);
-  auto* help = button("&Help", "c998", this);
+  m_previous = wizardButton("&Previous", "c1001", this);
+  m_next = wizardButton("&Next", "c1002", this);
+  m_complete = wizardButton("&Complete", "c1003", this);
+  auto* cancel = wizardButton("Cancel", "c1004", this);
+  auto* help = wizardButton("&Help", "c998", this);
   auto* top = new QHBoxLayout;
   top->addWidget(m_format);
   top->addWidget(m_automatic);
   top->addWidget(new QLabel("Field names in row", this));
   top->addWidget(m_fieldRow);
   top->addStretch();
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch();
-  for (QPushButton* b : {m_previous, m_next, m_complete, cancel})
-    buttons->addWidget(b);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(m_browse, 1);
-  layout->addLayout(buttons);
+  layOutWizard(*this, top, *m_browse, help, {m_previous, m_next, m_complete, cancel});
 
   connect(m_format, &QComboBox::activated, this, [this](int index) {
     m_table.source.SetLayout(index + 1);
@@ -125,9 +107,7 @@ void ScannedHeaderWizard::TableBrowse()
   m_next->setEnabled(t.nWizard == 1);
   m_complete->setEnabled(t.canComplete());
   if (t.nWizard == 1) {
-    m_browse->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_model->show(linesView(t.source));
-    m_browse->horizontalHeader()->setDefaultSectionSize(QFontMetrics(m_browse->font()).horizontalAdvance('W') + 8);
+    showLines(*m_browse, *m_model, t.source);
     return;
   }
   m_browse->setFont(font());

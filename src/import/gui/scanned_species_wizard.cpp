@@ -31,13 +31,6 @@ constexpr int kCoverHelpTopic = 97;
 // The species number and layer come before the source columns from step 2 on.
 constexpr int kFirstSourceColumn = 2;
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  return b;
-}
-
 } // namespace
 
 ScannedSpeciesWizard::ScannedSpeciesWizard(SPECTABLE& table, QWidget* parent) : QDialog(parent), m_table(table)
@@ -63,10 +56,7 @@ void ScannedSpeciesWizard::install()
 
 void ScannedSpeciesWizard::createControls()
 {
-  m_format = new QComboBox(this);
-  m_format->setObjectName("c103");
-  for (const char* text : scanned_text::kLayoutTexts)
-    m_format->addItem(text);
+  m_format = createFormatChoice(this);
   m_scale = new QComboBox(this);
   m_scale->setObjectName("c102");
   for (const std::string& item : m_table.scaleChoices())
@@ -96,11 +86,11 @@ void ScannedSpeciesWizard::createControls()
   m_browse->setContextMenuPolicy(Qt::CustomContextMenu);
   m_browse->setWordWrap(false);
   m_browse->horizontalHeader()->setSectionsClickable(true);
-  m_previous = button("&Previous", "c1001", this);
-  m_next = button("&Next", "c1002", this);
-  m_complete = button("&Complete", "c1003", this);
-  auto* cancel = button("Cancel", "c2", this);
-  auto* help = button("&Help", "c998", this);
+  m_previous = wizardButton("&Previous", "c1001", this);
+  m_next = wizardButton("&Next", "c1002", this);
+  m_complete = wizardButton("&Complete", "c1003", this);
+  auto* cancel = wizardButton("Cancel", "c2", this);
+  auto* help = wizardButton("&Help", "c998", this);
 
   auto* choices = new QGridLayout;
   choices->addWidget(new QLabel("Format", this), 0, 0);
@@ -117,15 +107,7 @@ void ScannedSpeciesWizard::createControls()
   choices->addWidget(m_addField, 3, 1);
   choices->addWidget(new QLabel("Separator", this), 3, 2);
   choices->addWidget(m_separator, 3, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch();
-  for (QPushButton* b : {m_previous, m_next, m_complete, cancel})
-    buttons->addWidget(b);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(choices);
-  layout->addWidget(m_browse, 1);
-  layout->addLayout(buttons);
+  layOutWizard(*this, choices, *m_browse, help, {m_previous, m_next, m_complete, cancel});
 
   connect(m_format, &QComboBox::activated, this, [this](int index) {
     m_table.source.SetLayout(index + 1);
@@ -157,9 +139,7 @@ void ScannedSpeciesWizard::TableBrowse()
   m_next->setEnabled(step < 4);
   m_complete->setEnabled(t.canComplete());
   if (step == 1) {
-    m_browse->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_model->show(linesView(t.source));
-    m_browse->horizontalHeader()->setDefaultSectionSize(QFontMetrics(m_browse->font()).horizontalAdvance('W') + 8);
+    showLines(*m_browse, *m_model, t.source);
     return;
   }
   m_browse->setFont(font());
@@ -306,12 +286,12 @@ ScannedCoverDialog::ScannedCoverDialog(const std::string& code, const TCOVER& sc
   if (list->currentRow() < 0 && list->count() > 0)
     list->setCurrentRow(0);
   // Replace and Ignore are shown but disabled: each code is answered once for the whole table.
-  auto* replace = button("&Replace", "c102", this);
-  auto* replaceAll = button("Replace &all", "c103", this);
-  auto* ignore = button("&Ignore", "c104", this);
-  auto* ignoreAll = button("I&gnore all", "c105", this);
-  auto* cancel = button("Cancel", "c2", this);
-  auto* help = button("&Help", "c998", this);
+  auto* replace = wizardButton("&Replace", "c102", this);
+  auto* replaceAll = wizardButton("Replace &all", "c103", this);
+  auto* ignore = wizardButton("&Ignore", "c104", this);
+  auto* ignoreAll = wizardButton("I&gnore all", "c105", this);
+  auto* cancel = wizardButton("Cancel", "c2", this);
+  auto* help = wizardButton("&Help", "c998", this);
   replace->setEnabled(false);
   ignore->setEnabled(false);
   auto* buttons = new QVBoxLayout;

@@ -19,6 +19,7 @@
 #include "foundation/gui/qt_convert.h"
 #include "foundation/tcover.h"
 #include "foundation/ui.h"
+#include "import/gui/scanned_grid_model.h"
 #include "foundation/xbase_text.h"
 #include "species/flora.h"
 #include "species/species.h"
@@ -28,13 +29,6 @@ namespace {
 constexpr int kHelpTopic = 160;
 enum FieldColumn { kLabel, kTarget, kType, kLength, kDecimals };
 enum SpeciesColumn { kSortName, kNumber, kUserName };
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  return b;
-}
 
 QTableWidgetItem* fixed(const std::string& text)
 {
@@ -78,9 +72,9 @@ SortImportDialog::SortImportDialog(TSORT& sort, QWidget* parent) : QDialog(paren
   tabs->addTab(createLayerCoverPage(), "Layer && Cover data");
   m_progress = new QProgressBar(this);
   m_progress->setValue(sort.lLoaded ? 100 : 0);
-  auto* import = button("&Import", "c1001", this);
-  auto* cancel = button("Cancel", "c1002", this);
-  auto* help = button("&Help", "c998", this);
+  auto* import = wizardButton("&Import", "c1001", this);
+  auto* cancel = wizardButton("Cancel", "c1002", this);
+  auto* help = wizardButton("&Help", "c998", this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(new QLabel(toQt("Processing " + sort.cFile), this), 1);
   buttons->addWidget(m_progress);
@@ -314,9 +308,9 @@ SortScanDialog::SortScanDialog(const TSORT& sort, QWidget* parent) : QDialog(par
     m_table->setItem(row, 0, fixed(std::to_string(m_rows[static_cast<size_t>(row)].first)));
     m_table->setItem(row, 1, fixed(m_rows[static_cast<size_t>(row)].second));
   }
-  auto* ok = button("OK", "c1001", this);
-  auto* cancel = button("Cancel", "c1002", this);
-  auto* help = button("&Help", "c998", this);
+  auto* ok = wizardButton("OK", "c1001", this);
+  auto* cancel = wizardButton("Cancel", "c1002", this);
+  auto* help = wizardButton("&Help", "c998", this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(new QLabel("=> Select the row with the first species", this), 1);
   buttons->addWidget(ok);
