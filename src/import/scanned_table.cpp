@@ -61,7 +61,7 @@ bool ScannedTable::Read(const std::string& file, size_t maxLineLength, const std
     ok = Open(file, maxLineLength, error);
   else
     ui().waitMessage(message, "", [&](WaitMessage&) { ok = Open(file, maxLineLength, error); });
-  if (!ok)
+  if (!ok && !(kind == Kind::Workbook && error.empty()))
     ui().alert(error.empty() ? "Unable to load the table" : error);
   return ok;
 }
@@ -122,7 +122,14 @@ bool ScannedTable::readDbase(std::string& error)
 
 bool ScannedTable::readWorkbook(std::string& error)
 {
-  const SheetRead read = readSheet(paths::fromDos(m_file));
+  SheetRead read = readSheet(paths::fromDos(m_file));
+  if (read.ok && read.sheetNames.size() > 1) {
+    const int chosen = ui().chooseFromList(read.sheetNames, "Select a sheet...", "&Select");
+    if (chosen < 0)
+      return false;  // no choice ends the import without a message
+    if (chosen > 0)
+      read = readSheet(paths::fromDos(m_file), chosen);
+  }
   if (!read.ok) {
     error = read.error;
     return false;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <random>
 
+#include <xlsxwriter.h>
+
 #include "foundation/access.h"
 #include "foundation/global.h"
 #include "foundation/tcover.h"
@@ -11,6 +13,7 @@
 #include "foundation/xbase_text.h"
 #include "free_format_fixture.h"
 #include "import/scanned_text.h"
+#include "import/extenddbase.h"
 #include "import_front/import.h"
 #include "office_fixture.h"
 #include "platform/paths/paths.h"
@@ -385,6 +388,62 @@ TEST_F(Spectable, UnmappableRowsAreReportedAndLeftOut)
   ASSERT_TRUE(t.Complete());
   EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "3", 0}}));
   EXPECT_EQ(logMessages(), std::vector<std::string>{"Species 'Erica tetralix' is not in the species list: left out"});
+}
+
+TEST_F(Spectable, AWorkbookOfSeveralSheetsAsksForOne)
+{
+  const std::string file = dir.path() + "sheets.xlsx";
+  lxw_workbook* book = workbook_new(file.c_str());
+  worksheet_write_string(workbook_add_worksheet(book, "Notes"), 0, 0, "Collected in 2004", nullptr);
+  lxw_worksheet* table = workbook_add_worksheet(book, "Table");
+  worksheet_write_string(table, 0, 0, "Erica tetralix", nullptr);
+  worksheet_write_string(table, 0, 1, "2", nullptr);
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+  ui.answerChoice(1);
+  SPECTABLE t;
+  ASSERT_TRUE(t.Load(file));
+  EXPECT_EQ(t.source.cell(0, 0), "Erica tetralix");
+  // No choice ends the import without a message.
+  ui.answerCancel();
+  SPECTABLE none;
+  EXPECT_FALSE(none.Load(file));
+  EXPECT_TRUE(ui.texts("alert").empty());
+}
+
+TEST_F(Spectable, AdditionalValuesGoToTheChosenField)
+{
+  std::vector<DbfField> fields = Workspace::instance().area("abu")->fields();
+  fields.push_back({"S_NOTE", 'C', 10, 0});
+  fields.push_back({"S_COUNT", 'N', 4, 0});
+  ASSERT_TRUE(EXTENDDBASE(target, fields, 2));
+  const std::string file = write("extra.csv", "Calluna vulgaris,2.x,1.12\r\nErica tetralix,3,+\r\n");
+  const struct
+  {
+    const char* field;
+    int column;
+    std::vector<std::string> values;  // Calluna, Erica
+  } cases[] = {{"S_NOTE", 1, {"x", ""}}, {"S_COUNT", 2, {"12", "0"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    SPECTABLE t;
+    ASSERT_TRUE(toStep2(t, file, 1, {c.column}));
+    t.lContainaAddValues = true;
+    t.cAddField = c.field;
+    ASSERT_TRUE(t.Next());
+    t.cScale = "01";
+    ASSERT_TRUE(t.Next());
+    ASSERT_TRUE(t.Complete());
+    WorkArea* abu = Workspace::instance().area("abu");
+    std::map<long, std::string> values;
+    for (abu->goTop(); !abu->eof(); abu->skip())
+      if (static_cast<long>(abu->getDouble("RELEVE_NR")) == t.written.front())
+        values[static_cast<long>(abu->getDouble("SPECIES_NR"))] =
+            xbase_text::trim(std::string(c.field) == "S_COUNT" ? std::to_string(static_cast<int>(abu->getDouble(c.field)))
+                                                               : abu->getString(c.field));
+    EXPECT_EQ(values, (std::map<long, std::string>{{kCalluna, c.values[0]}, {kErica, c.values[1]}}));
+  }
+  EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "2", 0}, {1, kErica, "3", 0},
+                                                            {2, kCalluna, "1", 0}, {2, kErica, "+", 0}}));
 }
 
 TEST_F(Spectable, LongestLineOf1024IsTheLimit)
