@@ -446,6 +446,17 @@ TEST_F(Spectable, AdditionalValuesGoToTheChosenField)
                                                             {2, kCalluna, "1", 0}, {2, kErica, "+", 0}}));
 }
 
+TEST_F(Spectable, ALayerCodeAfterTheNameGivesTheLayer)
+{
+  const std::string file = write("layers.csv", "Erica tetralix hl,1\r\nMolinia caerulea (s1),2\r\n"
+                                               "Pinus  sylvestris t1,3\r\nCalluna vulgaris xx,4\r\n");
+  SPECTABLE t;
+  ASSERT_TRUE(toStep2(t, file, 1, {1}));
+  ASSERT_TRUE(t.Next());
+  EXPECT_EQ(t.speciesNr, (std::vector<long>{kErica, kMolinia, kPinus, kCalluna}));
+  EXPECT_EQ(t.layer, (std::vector<int>{6, 4, 1, 0}));
+}
+
 TEST_F(Spectable, LongestLineOf1024IsTheLimit)
 {
   for (const size_t length : {1024u, 1025u}) {

@@ -93,6 +93,23 @@ TEST_F(Tsort, WithoutReleveNumbersTheColumnsAreCounted)
   EXPECT_EQ(headerValue(1, "ALTITUDE"), "5");
 }
 
+TEST_F(Tsort, LongLinesAreReadWhole)
+{
+  constexpr int kReleves = 1500;
+  std::string numbers;
+  std::string covers;
+  for (int i = 1; i <= kReleves; ++i) {
+    numbers += (i > 1 ? "\t" : "") + std::to_string(i);
+    covers += (i > 1 ? "\t" : "") + std::string(i == kReleves ? "2" : ".");
+  }
+  const std::string text = "Tabulator Tabelle\r\n\r\nSORT 4.0\r\nAufnahmen\t1500\r\n----------\r\n"
+                           "Aufnahme-Nr\t\t" + numbers + "\r\nArtname\r\nErica tetralix\t\t" + covers + "\r\n";
+  ASSERT_GT(text.size(), 4096u);
+  ASSERT_TRUE(runImport(text));
+  EXPECT_EQ(releveNumbers().size(), static_cast<size_t>(kReleves));
+  EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{kReleves, kErica, "2", 0}}));
+}
+
 TEST_F(Tsort, AFileWithoutArtnameUsesTheChosenRow)
 {
   const std::string file = write("plain.tab", sortFile("11\t12\t13", false));
