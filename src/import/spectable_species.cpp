@@ -19,10 +19,13 @@ constexpr const char* kShadowAlias = "shad";
 constexpr int kShadowNameLength = 56;
 const char* const kLayerCodes[] = {"t1", "t2", "t3", "s1", "s2", "hl", "jl", "sl", "ml"};
 
+// Empty when there is no local data folder.
 std::string shadowTable()
 {
   const ACCESS* access = OACCESS();
-  return paths::withSlash(paths::fromDos(access ? access->cLocQdDir : std::string())) + "tbshadow.dbf";
+  if (!access || access->cLocQdDir.empty())
+    return {};
+  return paths::withSlash(paths::fromDos(access->cLocQdDir)) + "tbshadow.dbf";
 }
 
 // The name memory as {normalised name -> {number, layer}}.
@@ -87,6 +90,8 @@ int layerOfText(const std::string& text)
 bool OpenShadow()
 {
   const std::string table = shadowTable();
+  if (table.empty())
+    return false;
   if (!paths::isFile(table) &&
       !WorkArea::create(table, {{"SPECIESNAM", 'C', kShadowNameLength, 0}, {"SPECIES_NR", 'N', 5, 0}, {"LAYER", 'N', 1, 0}})
            .isOk()) {

@@ -314,14 +314,16 @@ std::string TSORT::CorrectFieldName(size_t row, const std::string& typed) const
 std::string TSORT::mappingFile()
 {
   const ACCESS* access = OACCESS();
-  return paths::withSlash(paths::fromDos(access ? access->cLocQdDir : std::string())) + "SortToQdMapping.txt";
+  if (!access || access->cLocQdDir.empty())
+    return {};
+  return paths::withSlash(paths::fromDos(access->cLocQdDir)) + "SortToQdMapping.txt";
 }
 
 void TSORT::LoadMapping()
 {
   std::vector<std::string> lines;
   std::string error;
-  if (!paths::isFile(mappingFile()) || !scanned_text::readLines(mappingFile(), lines, error))
+  if (mappingFile().empty() || !paths::isFile(mappingFile()) || !scanned_text::readLines(mappingFile(), lines, error))
     return;
   std::string section;
   for (const std::string& raw : lines) {
@@ -371,11 +373,14 @@ void TSORT::SaveMapping()
   for (const auto& [code, layer] : hLayers)
     text += code + " = " + std::to_string(layer) + "\r\n";
   const std::string path = mappingFile();
+  if (path.empty())
+    return;
   std::ofstream out(path + ".tmp", std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (out)
-    std::rename((path + ".tmp").c_str(), path.c_str());
+  // Written aside and renamed, so a failed write keeps the mappings of earlier imports.
+  if (!out || std::rename((path + ".tmp").c_str(), path.c_str()) != 0)
+    std::remove((path + ".tmp").c_str());
 }
 
 bool TSORT::Dialog()

@@ -68,6 +68,7 @@ public:
   std::vector<std::pair<long, std::string>> rowsAfterPreamble() const;
   // The scales offered: {code, description}, the count scales left out.
   static std::vector<std::pair<std::string, std::string>> scales();
+  // The mapping file in the local data folder; empty when there is none.
   static std::string mappingFile();
 
   std::string cFile;
