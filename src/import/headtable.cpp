@@ -210,7 +210,7 @@ std::string HEADTABLE::SetField(int column, const std::string& typed, bool key, 
 // The field-names row is no data; neither is a row without a key value.
 bool HEADTABLE::dataRow(size_t row) const
 {
-  if (nFieldRow > 0 && !lDbase && row + 1 == static_cast<size_t>(nFieldRow))
+  if (nFieldRow > 0 && source.kind() != ScannedTable::Kind::Dbase && row + 1 == static_cast<size_t>(nFieldRow))
     return false;
   const int key = keyColumn();
   return key < 0 || !xbase_text::trim(source.cell(row, key)).empty();
