@@ -180,7 +180,7 @@ bool withinLimits(const TableExportOptions& o, long selected)
     return false;
   }
   if (o.format != TableExportOptions::Spreadsheet && selected > exp_table::kTextLimit) {
-    ui().stop("Sorry, the maximum number of releves to be exported is " + std::to_string(exp_table::kTextLimit));
+    ui().stop("Sorry, the maximum number of releves to be exported is 2000");
     return false;
   }
   return true;
@@ -190,13 +190,19 @@ bool writeOutput(const TableExportOptions& o, const std::string& path, const std
 {
   if (o.format == TableExportOptions::Spreadsheet) {
     progress.setText("Writing data to Excel sheet...");
-    return WRITE2EXCEL(path, text, false, o.speciesData == TableExportOptions::OriginalCodes);
+    if (WRITE2EXCEL(path, text, false, o.speciesData == TableExportOptions::OriginalCodes))
+      return true;
+    ui().stop("Unable to create Excel file");
+    return false;
   }
   AsideFile out(path);
-  if (!out.isOpen())
-    return false;
-  out.stream() << text;
-  return out.commit();
+  if (out.isOpen()) {
+    out.stream() << text;
+    if (out.commit())
+      return true;
+  }
+  ui().stop("Unable to create output file");
+  return false;
 }
 
 } // namespace

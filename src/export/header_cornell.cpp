@@ -22,9 +22,9 @@ constexpr size_t kNumberWidth = 5;
 constexpr size_t kLabelWidth = 8;
 constexpr size_t kPerLine = 10;
 
-HeaderVariablesDialog& installedDialog()
+HeaderVariablesAsk& installedDialog()
 {
-  static HeaderVariablesDialog dialog;
+  static HeaderVariablesAsk dialog;
   return dialog;
 }
 
@@ -99,7 +99,7 @@ void writeBlock(std::ostream& out, const std::vector<std::string>& items, size_t
 
 } // namespace
 
-void setHeaderVariablesDialog(HeaderVariablesDialog dialog) { installedDialog() = std::move(dialog); }
+void setHeaderVariablesDialog(HeaderVariablesAsk dialog) { installedDialog() = std::move(dialog); }
 
 std::optional<std::vector<HeaderVariable>> runHeaderVariablesDialog(const std::vector<HeaderVariableField>& fields)
 {

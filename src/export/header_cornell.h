@@ -39,9 +39,9 @@ struct HeaderVariableField
 
 // The variables dialog: one definition per field, or nothing when cancelled.
 // The GUI installs it; without one no definitions come back.
-using HeaderVariablesDialog =
+using HeaderVariablesAsk =
     std::function<std::optional<std::vector<HeaderVariable>>(const std::vector<HeaderVariableField>& fields)>;
-void setHeaderVariablesDialog(HeaderVariablesDialog dialog);
+void setHeaderVariablesDialog(HeaderVariablesAsk dialog);
 std::optional<std::vector<HeaderVariable>> runHeaderVariablesDialog(const std::vector<HeaderVariableField>& fields);
 
 // The label list: numerical variables give their name, nominal ones their

@@ -7,26 +7,10 @@
 #include "../foundation/office_fixture.h"
 #include "export/header_cornell.h"
 #include "header_table_fixture.h"
+#include "recording_meter.h"
 #include "platform/table/work_area.h"
 
 namespace {
-
-// Records the status texts; cancels once `steps` rows have passed.
-class RecordingMeter : public SilentMeter
-{
-public:
-  explicit RecordingMeter(long steps = -1) : m_steps(steps) {}
-  void setText(const std::string& text) override { texts.push_back(text); }
-  void set(long position) override
-  {
-    if (m_steps >= 0 && position > m_steps)
-      cancel();
-  }
-  std::vector<std::string> texts;
-
-private:
-  long m_steps;
-};
 
 class ExpHeader : public ::testing::Test
 {

@@ -149,3 +149,19 @@ TEST_F(ExpTable, LibreOfficeReadsTheSpreadsheetWithCodesAsText)
             std::string::npos)
       << text;
 }
+
+TEST_F(ExpTable, AnOutputThatCannotBeMadeIsReported)
+{
+  // The folder is a file, so nothing can be written inside it.
+  const std::string blocked = dir.write("blocked", "x");
+  for (const int format : {2, 1}) {
+    SCOPED_TRACE(format);
+    ui.clear();
+    TableExportOptions o = optionsFor(format, "table.sht");
+    o.folder = blocked;
+    SilentMeter meter;
+    EXPECT_FALSE(EXP_TABLE(meter, o, fixture.fields, {}, {}));
+    ASSERT_FALSE(ui.texts("stop").empty());
+    EXPECT_EQ(ui.texts("stop").back(), format == 1 ? "Unable to create Excel file" : "Unable to create output file");
+  }
+}

@@ -4,11 +4,18 @@
 
 #include "export_front/export.h"
 #include "export_front/export_writers.h"
+#include "export/header_cornell.h"
+#include "export_front/gui/header_export_dialog.h"
+#include "export_front/gui/header_variables_dialog.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
+#include "export_front/gui/syntaxon_export_dialog.h"
+#include "export_front/gui/table_export_dialog.h"
 #include "export_front/gui/releve_sheets_dialog.h"
 #include "export_front/gui/xml_export_dialog.h"
 #include "species/flora.h"
 #include "foundation/command_registry.h"
+#include "foundation/ui.h"
+#include "foundation/xbase_text.h"
 
 namespace {
 
@@ -43,10 +50,53 @@ bool showQuadrellCopyDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return dialog.exported();
 }
 
+template <class Dialog>
+bool runDialog(Dialog& dialog, EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
+  dialog.exec();
+  return dialog.exported();
+}
+
+bool showHeaderDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  exporter.ComHabFlds();
+  HeaderExportDialog dialog(exporter, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
+bool showTableDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  // Workbooks are written by the program itself: the look-up only shows its message.
+  ui().waitMessage("Checking Excel version...", "", [](WaitMessage&) {});
+  exporter.ComHabFlds();
+  FLORA* flora = OFLORA();
+  const bool connected = flora && flora->EcoConnect();
+  std::vector<std::string> ecoLabels;
+  if (flora)
+    for (const EcoEntry& e : flora->aEco)
+      ecoLabels.push_back(xbase_text::trim(e.longAlias));
+  TableExportDialog dialog(exporter, ecoLabels, activeWindow());
+  const bool exported = runDialog(dialog, exporter, entry);
+  if (connected)
+    flora->EcoDisConnect();
+  return exported;
+}
+
+bool showSyntaxonDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  SyntaxonExportDialog dialog(exporter, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
 {
+  export_writers::installDialog("Dialog_Export_Header", &showHeaderDialog);
+  export_writers::installDialog("_Dialog_Export_Table32", &showTableDialog);
+  export_writers::installDialog("Dialog_Export_Syntaxon", &showSyntaxonDialog);
+  setHeaderVariablesDialog(&runHeaderVariables);
   export_writers::installDialog("Dialog_Export_Quadrell", &showQuadrellCopyDialog);
   export_writers::installDialog("Dialog_Export_Releves32", &showReleveSheetsDialog);
   export_writers::installDialog("Dialog_Export_Xml32", &showXmlDialog);

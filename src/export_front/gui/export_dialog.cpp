@@ -108,6 +108,17 @@ void ExportDialog::GetPath()
 
 std::string ExportDialog::fileName() const { return m_file ? dialog_controls::trimmedText(m_file) : std::string(); }
 
+void ExportDialog::setFileName(const std::string& name)
+{
+  if (m_file)
+    m_file->setText(dialog_controls::padded(name, kPathWidth));
+}
+
+std::string ExportDialog::folderName() const
+{
+  return m_folder ? paths::withSlash(dialog_controls::trimmedText(m_folder)) : std::string();
+}
+
 bool ExportDialog::checkFolder()
 {
   if (!m_folder)

@@ -52,6 +52,10 @@ protected:
   virtual void collectOptions() {}
   EXPORT& exporter() const { return m_exporter; }
   std::string fileName() const;
+  void setFileName(const std::string& name);
+  QPushButton* exportButton() const { return m_export; }
+  // The folder as the dialog shows it, with a trailing separator.
+  std::string folderName() const;
 
 private:
   bool checkFolder();
