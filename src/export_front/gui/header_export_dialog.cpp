@@ -45,6 +45,7 @@ std::string HeaderExportDialog::defaultStructure(int format)
 HeaderExportDialog::HeaderExportDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export header data", kHelpTopic, defaultFile(HeaderExportOptions::Spreadsheet), parent)
 {
+  setObjectName("Dialog_Export_Header");
   QVBoxLayout* layout = optionsLayout();
   auto* structureRow = new QHBoxLayout;
   structureRow->addWidget(new QLabel("Structure file", this));

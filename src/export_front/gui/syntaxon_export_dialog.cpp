@@ -33,6 +33,7 @@ QRadioButton* radio(const char* text, int number, bool checked, QWidget* parent)
 SyntaxonExportDialog::SyntaxonExportDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to SYNTAXON input file", kHelpTopic, "qdexport.csv", parent)
 {
+  setObjectName("Dialog_Export_Syntaxon");
   m_codes = radio("Original codes", 104, true, this);
   m_percentages = radio("Percentages (0-100)", 105, false, this);
   m_ordinals = radio("Ordinal (0-9)", 106, false, this);

@@ -68,6 +68,7 @@ QRadioButton* TableExportDialog::radio(const char* text, int number, bool checke
 TableExportDialog::TableExportDialog(EXPORT& exporter, const std::vector<std::string>& ecoLabels, QWidget* parent)
     : ExportDialog(exporter, "Export to spreadsheet table", kHelpTopic, "qdexport.xls", parent)
 {
+  setObjectName("_Dialog_Export_Table32");
   const FLORA* flora = OFLORA();
   m_listLayers = flora && flora->lIsLayer;
   auto* grid = new QGridLayout;
