@@ -1,5 +1,6 @@
 #include "export/exp_header.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,7 +19,7 @@
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/releve_species.h"
-#include "releves/remarks.h"
+#include "releves/selection.h"
 #include "releves/selection_walker.h"
 
 namespace {
@@ -49,6 +50,12 @@ struct HeaderRun
   std::vector<HeaderColumn> columns;
   bool juice = false;
   std::string path;
+  ReleveRemarks remarks;
+
+  bool wantsRemarks() const
+  {
+    return std::any_of(columns.begin(), columns.end(), [](const HeaderColumn& c) { return c.kind == Kind::Remarks; });
+  }
 
   bool delimited() const { return options.format != HeaderExportOptions::Fixed; }
   const std::string& delimiter() const { return options.delimiter; }
@@ -59,8 +66,9 @@ std::string textValue(const HeaderRun& run, const HeaderColumn& column, const Wo
 {
   std::string value;
   if (column.kind == Kind::Remarks && hab.fieldIndex(column.name) >= 0) {
-    const int width = run.delimited() ? kLongRemarks : kFixedRemarks;
-    value = xbase_text::padRight(export_rows::collapseBlanks(GETREMARKS()), width);
+    // A delimited value is trimmed afterwards: it is only cut, not padded.
+    value = export_rows::collapseBlanks(run.remarks.of(hab));
+    value = run.delimited() ? xbase_text::left(value, kLongRemarks) : xbase_text::padRight(value, kFixedRemarks);
   } else {
     value = export_rows::headerValue(column, hab, count);
   }
@@ -140,7 +148,7 @@ void appendRecord(const HeaderRun& run, WorkArea& tmp, const WorkArea& hab, long
     else if (c.kind == Kind::Grid)
       tmp.putDouble(field, hab.getDouble(source) * 1000);
     else if (c.kind == Kind::Remarks)
-      tmp.putString(field, GETREMARKS());
+      tmp.putString(field, run.remarks.of(hab));
     else
       tmp.putString(field, hab.getString(source));
   }
@@ -170,11 +178,16 @@ bool writeCornell(const HeaderRun& run, WorkArea& tmp, Meter& progress)
 }
 
 // Walks the selection; `visit` gets each relevé that is written, with its species count.
-bool walkReleves(const HeaderRun& run, Meter& progress,
+bool walkReleves(HeaderRun& run, Meter& progress,
                  const std::function<void(const WorkArea& hab, long releveNr, int count)>& visit)
 {
+  const SELECTION* selection = OSELECT();
+  const long selected = selection ? selection->count() : 0;
+  const bool remarks = run.wantsRemarks();
   SelectionWalker walker(&progress);
-  return walker.walk([&](const SelectedReleve& row, const DbEntry&, bool) {
+  return walker.walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
+    if (first && remarks)
+      run.remarks.prepare(selected);
     Workspace& ws = Workspace::instance();
     WorkArea* hab = ws.area("hab");
     WorkArea* abu = ws.area("abu");
@@ -191,7 +204,7 @@ bool walkReleves(const HeaderRun& run, Meter& progress,
   });
 }
 
-bool exportText(const HeaderRun& run, Meter& progress)
+bool exportText(HeaderRun& run, Meter& progress)
 {
   std::string text;
   long running = 0;
@@ -221,7 +234,7 @@ bool exportText(const HeaderRun& run, Meter& progress)
   return written;
 }
 
-bool exportTable(const HeaderRun& run, Meter& progress)
+bool exportTable(HeaderRun& run, Meter& progress)
 {
   const bool dbase = run.options.format == HeaderExportOptions::Dbase;
   const GLOBAL* g = OGLOBAL();

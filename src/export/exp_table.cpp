@@ -1,5 +1,6 @@
 #include "export/exp_table.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -19,7 +20,6 @@
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "releves/releve_species.h"
-#include "releves/remarks.h"
 #include "releves/selection.h"
 #include "releves/selection_walker.h"
 
@@ -70,8 +70,10 @@ public:
   {
   }
 
-  void releve(const SelectedReleve& row)
+  void releve(const SelectedReleve& row, bool first, long selected)
   {
+    if (first && wantsRemarks())
+      m_remarks.prepare(selected);
     Workspace& ws = Workspace::instance();
     WorkArea* hab = ws.area("hab");
     WorkArea* abu = ws.area("abu");
@@ -155,7 +157,7 @@ private:
     std::string remarks;
     for (const HeaderColumn& c : m_header) {
       if (c.kind == HeaderColumn::Kind::Remarks && m_o.orientation != 1 && hab.fieldIndex(c.name) >= 0) {
-        remarks = export_rows::collapseBlanks(GETREMARKS());
+        remarks = export_rows::collapseBlanks(m_remarks.of(hab));
         values.emplace_back();
         continue;
       }
@@ -164,8 +166,16 @@ private:
     m_sheet.setHeader(static_cast<size_t>(row.position), std::move(values), std::move(remarks));
   }
 
+  bool wantsRemarks() const
+  {
+    return m_o.orientation != 1 && std::any_of(m_header.begin(), m_header.end(), [](const HeaderColumn& c) {
+             return c.kind == HeaderColumn::Kind::Remarks;
+           });
+  }
+
   const TableExportOptions& m_o;
   const std::vector<HeaderColumn>& m_header;
+  ReleveRemarks m_remarks;
   TableSheet& m_sheet;
   bool m_layers;
   std::string m_coverName;
@@ -285,9 +295,9 @@ bool EXP_TABLE(Meter& progress, const TableExportOptions& options, const DictGro
   progress.setText("Collecting data...");
   TableCollector collector(options, layout.header, sheet, species.recordsLayers());
   SelectionWalker walker(&progress);
-  bool done = walker.walk([&](const SelectedReleve& row, const DbEntry&, bool) {
+  bool done = walker.walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
     if (row.position >= 1 && static_cast<size_t>(row.position) <= sheet.columns())
-      collector.releve(row);
+      collector.releve(row, first, selected);
   });
   std::string text;
   if (done) {

@@ -1,18 +1,26 @@
 #include "export/export_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "foundation/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
+#include "foundation/workspace.h"
 #include "releves/releve_species.h"
+#include "releves/remarks.h"
 
 namespace {
 
 constexpr const char* kDateField = "DATE";
 constexpr const char* kReleveOrder = "releve_nr";
+constexpr const char* kRemarksField = "REMARKS";
+// The species number's width in the keys of the species table's releve_nr tag.
+constexpr size_t kSpeciesKeyWidth = 5;
+// Reading a remarks row in record order costs about a tenth of a seek.
+constexpr long kScanRatio = 10;
 
 HeaderColumn::Kind kindOf(const std::string& name)
 {
@@ -60,6 +68,35 @@ HeaderColumn HeaderColumn::of(const DictEntry& entry)
 
 int HeaderColumn::width() const { return kind == Kind::Grid ? export_rows::kGridWidth : length; }
 
+void ReleveRemarks::prepare(long wanted)
+{
+  m_loaded = false;
+  m_continued.clear();
+  WorkArea* rem = Workspace::instance().area("rem");
+  if (!rem || wanted * kScanRatio < static_cast<long>(rem->recCount()))
+    return;
+  const std::string order = rem->order();
+  const int number = rem->fieldIndex("RELEVE_NR");
+  const int text = rem->fieldIndex(kRemarksField);
+  if (number < 0 || text < 0 || !rem->setOrder("").isOk())
+    return;
+  for (rem->goTop(); !rem->eof(); rem->skip())
+    if (!rem->deleted())
+      m_continued[static_cast<long>(rem->getDouble(number))] += rem->getString(text);
+  rem->setOrder(order);
+  m_loaded = true;
+}
+
+std::string ReleveRemarks::of(const WorkArea& hab) const
+{
+  if (!m_loaded)
+    return GETREMARKS();
+  const auto it = m_continued.find(static_cast<long>(hab.getDouble("RELEVE_NR")));
+  const int field = hab.fieldIndex(kRemarksField);
+  return xbase_text::trimRight((field >= 0 ? hab.getString(field) : std::string()) +
+                               (it != m_continued.end() ? it->second : std::string()));
+}
+
 namespace export_rows {
 
 std::vector<HeaderColumn> pickedColumns(const DictGroup& fields, const std::vector<int>& picked)
@@ -97,6 +134,17 @@ int speciesCount(WorkArea& abu, long releveNr)
   if (!abu.setOrder(kReleveOrder).isOk())
     return 0;
   std::set<int> species;
+  const std::string key = ReleveSpecies::key(releveNr);
+  bool keysHoldSpecies = true;
+  const TableStatus scanned = abu.scanKeys(key, [&](std::string_view k) {
+    if (k.size() < key.size() + kSpeciesKeyWidth)
+      keysHoldSpecies = false;
+    else
+      species.insert(std::atoi(std::string(k.substr(key.size(), kSpeciesKeyWidth)).c_str()));
+  });
+  if (scanned && keysHoldSpecies)
+    return static_cast<int>(species.size());
+  species.clear();
   for (abu.seek(ReleveSpecies::key(releveNr)); abu.found() && !abu.eof(); abu.skip()) {
     if (static_cast<long>(abu.getDouble("RELEVE_NR")) != releveNr)
       break;

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/dictionary_types.h"
@@ -28,6 +29,22 @@ struct HeaderColumn
   int width() const;
 };
 
+// The remarks of the relevés of the open database as GETREMARKS gives them.
+// When many relevés are wanted, the remarks table is read once in record
+// order instead of sought for each relevé.
+class ReleveRemarks
+{
+public:
+  // On the first row of each database: `wanted` is how many relevés the run may ask for.
+  void prepare(long wanted);
+  // The remarks of the current row of `hab`, trailing blanks removed.
+  std::string of(const WorkArea& hab) const;
+
+private:
+  bool m_loaded = false;
+  std::unordered_map<long, std::string> m_continued;
+};
+
 namespace export_rows {
 
 // Grid coordinates are held in kilometres and written in metres, 10 wide with 3 decimals.
@@ -44,7 +61,8 @@ std::vector<HeaderColumn> pickedColumns(const DictGroup& fields, const std::vect
 // the length. The remarks column gives the header field only.
 std::string headerValue(const HeaderColumn& column, const WorkArea& hab, int speciesCount);
 
-// The number of distinct species numbers among the relevé's species records in `abu`.
+// The number of distinct species numbers among the relevé's species records
+// in `abu`, read from the keys of its releve_nr tag where they hold the species.
 int speciesCount(WorkArea& abu, long releveNr);
 
 // STR(value, width, decimals): right-aligned, "*" when it does not fit.

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "../foundation/office_fixture.h"
+#include "export/export_rows.h"
 #include "export/header_cornell.h"
+#include "foundation/workspace.h"
+#include "releves/releve_species.h"
+#include "releves/selection_walker.h"
 #include "header_table_fixture.h"
 #include "recording_meter.h"
 #include "platform/table/work_area.h"
@@ -266,4 +270,28 @@ TEST(HeaderCornell, TenLabelsFillOneLineAndNoEmptyLineFollows)
   SilentMeter meter;
   ASSERT_TRUE(header_cornell::write(dir.file("ten.cc!"), *table, definitions, labels, meter));
   EXPECT_EQ(TempDir::read(dir.file("ten.cc!")), golden("exp_header", "cornell_ten.cc!"));
+}
+
+// Remarks read once in record order are the ones a seek per relevé finds.
+TEST_F(ExpHeader, RemarksReadInOnePassMatchThoseSoughtOneByOne)
+{
+  ReleveRemarks sought, scanned;
+  std::vector<std::string> seen;
+  SelectionWalker walker;
+  walker.walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
+    if (first) {
+      sought.prepare(0);
+      scanned.prepare(1000);
+    }
+    WorkArea* hab = Workspace::instance().area("hab");
+    hab->setOrder("releve_nr");
+    hab->seek(ReleveSpecies::key(row.releveNr));
+    if (!hab->found())
+      return;
+    EXPECT_EQ(scanned.of(*hab), sought.of(*hab)) << row.releveNr;
+    seen.push_back(scanned.of(*hab));
+  });
+  EXPECT_EQ(seen.size(), 3u);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].substr(seen[0].size() - 8), "remark 1");
 }
