@@ -93,17 +93,14 @@ bool HeaderExportDialog::checkOptions()
 
 void HeaderExportDialog::collectOptions()
 {
-  std::vector<XbValue>& info = exporter().aInfo;
-  HeaderExportOptions options = HeaderExportOptions::fromInfo(info);
+  HeaderExportOptions options = HeaderExportOptions::fromInfo(exporter().aInfo);
   options.structureFile = dialog_controls::trimmedText(m_structure);
   options.excludeEmpty = m_exclude->isChecked();
   options.format = m_format->currentIndex() + 1;
-  const XbValue folder = info[0];
-  const XbValue file = info[1];
-  options.toInfo(info);
-  info[0] = folder;
-  info[1] = file;
-  info[2] = XbValue::text(export_front::padded(options.structureFile));
-  option_slots::put(info, kFieldCountSlot, XbValue::number(static_cast<double>(exporter().aComHabFlds.size())));
+  fillInfo([&](std::vector<XbValue>& info) {
+    options.toInfo(info);
+    info[2] = XbValue::text(export_front::padded(options.structureFile));
+    option_slots::put(info, kFieldCountSlot, XbValue::number(static_cast<double>(exporter().aComHabFlds.size())));
+  });
   exporter().aHabPicks = m_fields->picked();
 }

@@ -55,8 +55,7 @@ SyntaxonExportDialog::SyntaxonExportDialog(EXPORT& exporter, QWidget* parent)
 
 void SyntaxonExportDialog::collectOptions()
 {
-  std::vector<XbValue>& info = exporter().aInfo;
-  TableExportOptions options = TableExportOptions::fromInfo(info);
+  TableExportOptions options = TableExportOptions::fromInfo(exporter().aInfo);
   // Header data horizontal, the cover code, names of the valid taxa, tab-delimited text.
   options.orientation = 2;
   options.speciesData = m_ordinals->isChecked() ? 3 : m_percentages->isChecked() ? 2 : 1;
@@ -64,13 +63,11 @@ void SyntaxonExportDialog::collectOptions()
   options.recordedNames = false;
   options.format = TableExportOptions::Tab;
   options.sociabilityField = 1;
-  const XbValue folder = info[0];
-  const XbValue file = info[1];
-  options.toInfo(info);
-  info[0] = folder;
-  info[1] = file;
-  option_slots::put(info, kNumbersSlot, XbValue::logical(false));
-  option_slots::put(info, kFieldCountSlot, XbValue::number(0));
+  fillInfo([&](std::vector<XbValue>& info) {
+    options.toInfo(info);
+    option_slots::put(info, kNumbersSlot, XbValue::logical(false));
+    option_slots::put(info, kFieldCountSlot, XbValue::number(0));
+  });
   exporter().aHabPicks.clear();
   exporter().aEcoPicks.clear();
 }

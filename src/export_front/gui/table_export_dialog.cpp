@@ -150,21 +150,18 @@ void TableExportDialog::updateEnabled()
 
 void TableExportDialog::collectOptions()
 {
-  std::vector<XbValue>& info = exporter().aInfo;
-  TableExportOptions options = TableExportOptions::fromInfo(info);
+  TableExportOptions options = TableExportOptions::fromInfo(exporter().aInfo);
   options.orientation = m_vertical->isChecked() ? 1 : 2;
   options.speciesData = m_ordinals->isChecked() ? 3 : m_percentages->isChecked() ? 2 : 1;
   options.coverField = m_cover->currentIndex() + 1;
   options.recordedNames = m_recorded->isChecked();
   options.format = m_format->currentIndex() + 1;
   options.sociabilityField = m_sociability->currentIndex() + 1;
-  const XbValue folder = info[0];
-  const XbValue file = info[1];
-  options.toInfo(info);
-  info[0] = folder;
-  info[1] = file;
-  option_slots::put(info, kNumbersSlot, XbValue::logical(m_numbers->isChecked()));
-  option_slots::put(info, kFieldCountSlot, XbValue::number(static_cast<double>(exporter().aComHabFlds.size())));
+  fillInfo([&](std::vector<XbValue>& info) {
+    options.toInfo(info);
+    option_slots::put(info, kNumbersSlot, XbValue::logical(m_numbers->isChecked()));
+    option_slots::put(info, kFieldCountSlot, XbValue::number(static_cast<double>(exporter().aComHabFlds.size())));
+  });
   exporter().aHabPicks = m_header->picked();
   exporter().aEcoPicks = m_eco->picked();
 }
