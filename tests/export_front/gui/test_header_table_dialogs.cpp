@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,20 @@ TEST_F(HeaderTableDialogs, HeaderDialogFollowsTheFormatAndFillsTheSlots)
     EXPECT_EQ(control<QLineEdit>(dialog, 104)->text().trimmed(), f.structure);
     EXPECT_EQ(control<QLineEdit>(dialog, 104)->isEnabled(), *f.structure != 0);
   }
+  // "Delimited" asks for the delimiter and decimal sign each time it is chosen.
+  int asked = 0;
+  for (int time = 0; time < 2; ++time) {
+    QTimer::singleShot(0, [&asked] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++asked;
+        modal->close();
+      }
+    });
+    control<QComboBox>(dialog, 106)->setCurrentIndex(2);
+    emit control<QComboBox>(dialog, 106)->activated(2);
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(control<QLineEdit>(dialog, 104)->text().trimmed(), "qdhabitx.str");
   pick(dialog, 103, {3, 1});
   EXPECT_TRUE(control<QPushButton>(dialog, 1001)->isEnabled());
   control<QCheckBox>(dialog, 105)->setChecked(false);
@@ -95,7 +110,7 @@ TEST_F(HeaderTableDialogs, HeaderDialogFollowsTheFormatAndFillsTheSlots)
   EXPECT_EQ(o.file, "qdhabitx.exp");
   EXPECT_EQ(o.structureFile, "qdhabitx.str");
   EXPECT_FALSE(o.excludeEmpty);
-  EXPECT_EQ(o.format, 2);
+  EXPECT_EQ(o.format, 3);
   EXPECT_EQ(exporter.aInfo[5].asNumber(), 3);
   EXPECT_EQ(exporter.aHabPicks, (std::vector<int>{1, 3}));
 }
