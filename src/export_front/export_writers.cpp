@@ -5,10 +5,13 @@
 
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
+#include "export/exp_header.h"
 #include "export/exp_quadrell.h"
+#include "export/exp_table.h"
 #include "export/exp_releves.h"
 #include "foundation/option_slots.h"
 #include "export_front/export.h"
+#include "foundation/global.h"
 #include "foundation/xbase_text.h"
 
 namespace {
@@ -33,20 +36,34 @@ void runQuadrell(EXPORT& exporter, Meter& progress)
   EXP_QUADRELL(progress, export_front::quadrellOptions(exporter));
 }
 
+void runHeader(EXPORT& exporter, Meter& progress)
+{
+  EXP_HEADER(progress, HeaderExportOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks);
+}
+
+void runTable(EXPORT& exporter, Meter& progress)
+{
+  // Export 11 is the table in its reduced form, without header or ecological fields.
+  const bool syntaxon = exporter.nMode == 11;
+  EXP_TABLE(progress, export_front::tableOptions(exporter), exporter.aComHabFlds,
+            syntaxon ? std::vector<int>{} : exporter.aHabPicks, syntaxon ? std::vector<int>{} : exporter.aEcoPicks,
+            syntaxon);
+}
+
 // Sorted by number; there is no export 14.
 const std::vector<ExportWriterEntry> kTable = {
     {0, "Releve data sheets", "Releves", "Dialog_Export_Releves32", "EXP_RELEVES", runReleves},
     {1, "QUADRELL database", "Quadrell", "Dialog_Export_Quadrell", "EXP_QUADRELL", runQuadrell},
     {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", nullptr},
     {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", nullptr},
-    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", nullptr},
-    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", nullptr},
+    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
+    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
     {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", nullptr},
     {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", nullptr},
     {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", nullptr},
     {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", nullptr},
     {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", nullptr},
-    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", nullptr},
+    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", runTable},
     {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", nullptr},
     {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", nullptr},
     {15, "", "Bosdynamiek", "", "", nullptr},
@@ -105,6 +122,14 @@ QuadrellCopyOptions quadrellOptions(const EXPORT& exporter)
   if (option_slots::number(info, 5, 1) != 2 && o.species.size() > standardSpecies)
     o.species.resize(standardSpecies);
   o.layout = option_slots::number(info, 6, 1);
+  return o;
+}
+
+TableExportOptions tableOptions(const EXPORT& exporter)
+{
+  TableExportOptions o = TableExportOptions::fromInfo(exporter.aInfo);
+  o.combine = exporter.aCombine;
+  o.cumAbuFlds = exporter.aCumAbuFlds;
   return o;
 }
 
