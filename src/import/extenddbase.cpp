@@ -23,16 +23,17 @@ void closeOpenDatabase(bool hadBrowse)
 }
 
 // Opens the database shared as the only open one, with a browse when it had one.
-void reopenShared(DbEntry& database, bool hadBrowse)
+bool reopenShared(DbEntry& database, bool hadBrowse)
 {
   if (GLOBAL* g = OGLOBAL())
     g->aDbfSels = {database};
   if (!OPENDATABASE_(database))
-    return;
+    return false;
   if (GLOBAL* g = OGLOBAL())
     g->aDbfSels = {database};
   if (hadBrowse && databaseWindows().showBrowse)
     databaseWindows().showBrowse();
+  return true;
 }
 
 bool rebuild(const std::vector<DbfField>& fields, int table)
@@ -65,4 +66,11 @@ bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int tab
   if (!rebuilt)
     ui().alert("Unable to add fields to the database");
   return rebuilt;
+}
+
+bool reopenDatabase(DbEntry& database)
+{
+  const bool hadBrowse = OBROWSE() != nullptr;
+  closeOpenDatabase(hadBrowse);
+  return reopenShared(database, hadBrowse);
 }

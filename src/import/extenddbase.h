@@ -13,3 +13,8 @@
 // exclusively the user is asked whether to go on without the new fields:
 // the answer is returned and nothing is changed.
 bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int table = 1);
+
+// Closes the open database (its browse windows first) and opens `database`
+// again, shared, as the only open one, with a new browse when it had one:
+// settings changed on disk take effect. False when it would not open.
+bool reopenDatabase(DbEntry& database);

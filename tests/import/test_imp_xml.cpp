@@ -195,8 +195,11 @@ TEST_F(ImpXml, UnknownSpeciesGoThroughTheMapping)
   const std::string record = "<species_record nr=\"53\" code=\"";
   const size_t at = text.find(record);
   ASSERT_NE(at, std::string::npos);
+  // Neither its name nor its author is known here.
   const size_t name = text.find("name=\"", at) + 6;
   text.replace(name, text.find('"', name) - name, "Planta ignota");
+  const size_t author = text.find("author=\"", at) + 8;
+  text.replace(author, text.find('"', author) - author, "Nemo");
   const std::string file = dir.path() + "mapped.xml";
   std::ofstream(file, std::ios::binary) << text;
 
@@ -209,7 +212,7 @@ TEST_F(ImpXml, UnknownSpeciesGoThroughTheMapping)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<SpeciesMappingRow> shown;
-    imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>& rows, const std::string&) {
+    imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>& rows, const std::string&, bool) {
       for (SpeciesMappingRow& row : rows)
         if (row.fileNr == 53) {
           shown.push_back(row);
@@ -331,7 +334,7 @@ TEST_F(ImpXml, CancelledMappingImportsNothingAndSaysNothingMore)
 {
   const std::string file = exportDemo();
   const DbEntry copy = emptyDatabase("Copy");
-  imp_xml::mappingDialog() = [](std::vector<SpeciesMappingRow>&, const std::string&) { return false; };
+  imp_xml::mappingDialog() = [](std::vector<SpeciesMappingRow>&, const std::string&, bool) { return false; };
   importFile(file);
   CLOSEDATABASE();
   EXPECT_TRUE(ui.texts("stop").empty());

@@ -4,6 +4,7 @@
 #include <QClipboard>
 
 #include "foundation/command_registry.h"
+#include "import/gui/import_xml_dialog.h"
 #include "import/gui/replace_species_dialog.h"
 #include "import_front/import.h"
 #include "import_front/import_readers.h"
@@ -11,6 +12,7 @@
 void registerImportCommands()
 {
   import_front::clearClipboard() = [] { QApplication::clipboard()->setText(QString()); };
+  ImportXmlDialog::install();
   ReplaceSpeciesDialog::install();
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ImportReaderEntry& entry : import_readers::table()) {
