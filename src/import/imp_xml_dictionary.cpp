@@ -51,12 +51,7 @@ std::string popupFolder()
 // A name that becomes a folder below the popup or species-list folder.
 bool validFolderName(const std::string& name)
 {
-  if (!VALIDFILENAME(name))
-    return false;
-  if (VALIDFOLDERNAME(name))
-    return true;
-  ui().alert("Illegal character in name (.)");
-  return false;
+  return VALIDFILENAME(name) && VALIDFOLDERNAME(name);
 }
 
 // A table name of a files record: a plain file name that stays inside the dictionary folder.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "foundation/access.h"
 #include "foundation/dictionary_types.h"
@@ -21,6 +22,7 @@ constexpr int kFirstCodeField = 3;
 constexpr int kLayoutProbeField = 5;
 // Scale codes that never take part: percentages and the program's own scales.
 constexpr const char* kSkippedScales[] = {"00", "98", "99"};
+constexpr long kFirstReservedScale = 98;
 // Fields compared by the popup lists: the description, and the title of a reference.
 constexpr int kDescriptionField = 1;
 constexpr int kTitleField = 3;
@@ -67,14 +69,34 @@ std::vector<std::string> codesOf(WorkArea& table)
   return codes;
 }
 
-// The highest numeric code plus 1, padded on the left with zeros to `width`.
-std::string nextCode(const std::vector<std::string>& codes, size_t width)
+// The highest numeric code below `ceiling` plus 1, padded on the left with
+// zeros to `width`; when that reaches the ceiling, the lowest free number.
+// Scale codes stop below the program's own scales 98 and 99, other codes at
+// what the field's width holds. "" when every number is taken.
+std::string nextCode(const std::vector<std::string>& codes, size_t width, long ceiling)
 {
-  long highest = 0;
+  std::set<long> used;
   for (const std::string& code : codes)
-    highest = std::max(highest, std::strtol(code.c_str(), nullptr, 10));
-  std::string code = std::to_string(highest + 1);
+    used.insert(std::strtol(code.c_str(), nullptr, 10));
+  long next = 1;
+  for (const long n : used)
+    if (n < ceiling)
+      next = std::max(next, n + 1);
+  for (long n = 1; next >= ceiling && n < ceiling; ++n)
+    if (!used.count(n))
+      next = n;
+  if (next >= ceiling)
+    return {};
+  std::string code = std::to_string(next);
   return code.size() < width ? std::string(width - code.size(), '0') + code : code;
+}
+
+long widthCeiling(size_t width)
+{
+  long ceiling = 1;
+  for (size_t i = 0; i < width && ceiling < 1000000000L; ++i)
+    ceiling *= 10;
+  return ceiling;
 }
 
 // Stands on the first row whose field, right-trimmed, is `value`; false when none is.
@@ -171,9 +193,11 @@ size_t TXmlParser::ReadCoverList(size_t from, const std::string& folder)
       continue;
     }
     const std::vector<std::string> codes = codesOf(*table);
-    const std::string code = std::find(codes.begin(), codes.end(), scale.code) == codes.end() ? scale.code : nextCode(codes, 2);
-    lookup[scale.code] = code;
-    if (!lUpdatePopupLists) {
+    const std::string code =
+        std::find(codes.begin(), codes.end(), scale.code) == codes.end() ? scale.code : nextCode(codes, 2, kFirstReservedScale);
+    // With no number left the file's code stays, and the scale is not added.
+    lookup[scale.code] = code.empty() ? scale.code : code;
+    if (!lUpdatePopupLists || code.empty()) {
       ImportSession::log("", "Cover abundance method (" + shown(scale.description) + ") not found");
       continue;
     }
@@ -257,9 +281,10 @@ size_t TXmlParser::ReadOtherLists(size_t at, const std::string& folder)
       continue;
     }
     const std::vector<std::string> codes = codesOf(*table);
-    const std::string here = std::find(codes.begin(), codes.end(), code) == codes.end() ? code : nextCode(codes, width);
-    lookup[code] = here;
-    if (!lUpdatePopupLists) {
+    const std::string here =
+        std::find(codes.begin(), codes.end(), code) == codes.end() ? code : nextCode(codes, width, widthCeiling(width));
+    lookup[code] = here.empty() ? code : here;
+    if (!lUpdatePopupLists || here.empty()) {
       ImportSession::log("", "Code (" + shown(code) + ") not found in popup list (" + upper(name) + ")");
       continue;
     }

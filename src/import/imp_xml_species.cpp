@@ -263,9 +263,11 @@ long TXmlParser::NewSpeciesNr(const std::vector<std::string>& values)
   }
   const auto append = [&](long nr, const std::string& code, const std::string& rowName, const std::string& rowShort,
                           bool isSynonym, long valid, const std::string& rowAuthor) {
+    // The letter codes are read before the new row exists.
+    const std::string letterCode = uniqueLetterCode(code);
     list->appendBlank();
     list->putDouble("SPECIES_NR", static_cast<double>(nr));
-    list->putString("LETTERCODE", uniqueLetterCode(code));
+    list->putString("LETTERCODE", letterCode);
     list->putString("SHORTNAME", rowShort);
     list->putString("ABBREVIAT", flora->EnCode(SHORTEN(rowName, nameWidth)));
     list->putBool("SYNONYM", isSynonym);
