@@ -238,6 +238,186 @@ TEST_F(ImpXml, AnUnsafeTemplateIsRefusedBeforeAnythingIsWritten)
   }
 }
 
+// The value of attribute `name` of the line at `at` set to `value`.
+void setAttribute(std::string& text, size_t at, const std::string& name, const std::string& value)
+{
+  const size_t start = text.find(" " + name + "=\"", at) + name.size() + 3;
+  text.replace(start, text.find('"', start) - start, value);
+}
+
+std::string attributeOf(const std::string& text, size_t at, const std::string& name)
+{
+  const size_t start = text.find(" " + name + "=\"", at) + name.size() + 3;
+  return text.substr(start, text.find('"', start) - start);
+}
+
+// Species list rows by name: {number, letter code, short name, synonym, valid number}.
+std::map<std::string, std::vector<std::string>> listRows(const std::string& list)
+{
+  std::map<std::string, std::vector<std::string>> rows;
+  for (const auto& [none, row] : table(OFLORA()->listFolder(list) + "species.dbf"))
+    rows[row.at("ABBREVIAT")] = {row.at("SPECIES_NR"), row.at("LETTERCODE"), row.at("SHORTNAME"), row.at("SYNONYM"),
+                                 row.count("VALID_NR") ? row.at("VALID_NR") : ""};
+  return rows;
+}
+
+TEST_F(ImpXml, NewSynonymsFindOrBringTheirValidSpecies)
+{
+  std::string text = TempDir::read(exportDemo({1}));
+  std::vector<size_t> records;
+  for (size_t at = text.find("<species_record nr=\""); at != std::string::npos; at = text.find("<species_record nr=\"", at + 1))
+    if (attributeOf(text, at, "nr")[0] != '-')
+      records.push_back(at);
+  ASSERT_GE(records.size(), 3u);
+  const std::string knownValid = attributeOf(text, records[1], "name");
+  const std::string takenCode = attributeOf(text, records[0], "code");
+  const std::string firstNr = attributeOf(text, records[0], "nr");
+  const std::string thirdNr = attributeOf(text, records[2], "nr");
+  // Edited from the last so that the positions stay valid.
+  setAttribute(text, records[2], "synonym", "yes");
+  setAttribute(text, records[2], "valid_name", "Planta nova");
+  setAttribute(text, records[2], "valid_author", "Novus");
+  setAttribute(text, records[2], "author", "Nemo");
+  setAttribute(text, records[2], "name", "Planta falsa");
+  setAttribute(text, records[0], "synonym", "yes");
+  setAttribute(text, records[0], "valid_name", knownValid);
+  setAttribute(text, records[0], "author", "Nemo");
+  setAttribute(text, records[0], "name", "Erica vulgaris");
+  const std::string file = dir.path() + "synonyms.xml";
+  std::ofstream(file, std::ios::binary) << text;
+
+  const auto before = listRows(source.speciesList);
+  long highest = 0;
+  for (const auto& [name, row] : before)
+    highest = std::max(highest, std::stol(row[0]));
+  const DbEntry copy = emptyDatabase("Synonyms");
+  imp_xml::importDialog() = [](XmlImportChoice& choice) {
+    choice.updateSpeciesList = true;
+    return imp_xml::acceptChoice(choice);
+  };
+  imp_xml::mappingDialog() = [](std::vector<SpeciesMappingRow>& rows, const std::string&, bool) {
+    for (SpeciesMappingRow& row : rows)
+      if (row.listNr == 0)
+        row.action = "new";
+    return true;
+  };
+  ui.answerYes();  // update the species list
+  TXmlParser parser;
+  ASSERT_TRUE(parser.Read(file));
+  CLOSEDATABASE();
+  const auto after = listRows(source.speciesList);
+  ASSERT_EQ(after.size(), before.size() + 3);
+  // A synonym of a species of the list takes its short name and number.
+  const auto& erica = after.at("Erica vulgaris");
+  EXPECT_EQ(std::stol(erica[0]), highest + 1);
+  EXPECT_EQ(erica[3], "T");
+  EXPECT_EQ(erica[2], before.at(knownValid)[2]);
+  if (!erica[4].empty())
+    EXPECT_EQ(erica[4], before.at(knownValid)[0]);
+  // Its code was taken: the seventh character makes it unique.
+  EXPECT_EQ(erica[1], takenCode.substr(0, 6) + "A");
+  // A synonym of an unknown species brings that species along.
+  const auto& falsa = after.at("Planta falsa");
+  const auto& nova = after.at("Planta nova");
+  EXPECT_EQ(falsa[3], "T");
+  EXPECT_EQ(nova[3], "F");
+  EXPECT_EQ(falsa[2], "Planta nova");
+  EXPECT_EQ(std::stol(nova[0]), std::stol(falsa[0]) + 1);
+  const std::vector<std::string> messages = logged();
+  for (const char* line : {"New synonym added (Erica vulgaris)", "New synonym added (Planta falsa)", "New species added (Planta nova)"})
+    EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end()) << line;
+  // The relevé names the synonym of a known species, and the valid species of a new one.
+  std::set<long> numbers;
+  for (const auto& [releve, row] : table(copy.folder + "qdabund.dbf"))
+    numbers.insert(std::stol(row.at("SPECIES_NR")));
+  EXPECT_TRUE(numbers.count(std::stol(erica[0])));
+  EXPECT_TRUE(numbers.count(std::stol(nova[0])));
+  EXPECT_FALSE(numbers.count(std::stol(firstNr)));
+  EXPECT_FALSE(numbers.count(std::stol(thirdNr)));
+}
+
+TEST_F(ImpXml, ASpeciesListLockedElsewhereGetsNoSpeciesAndTheRelevesNoUnknownNumbers)
+{
+  std::string text = TempDir::read(exportDemo({1}));
+  const size_t record = text.find("<species_record nr=\"");
+  ASSERT_NE(record, std::string::npos);
+  const std::string nr = attributeOf(text, record, "nr");
+  setAttribute(text, record, "author", "Nemo");
+  setAttribute(text, record, "name", "Planta ignota");
+  const std::string file = dir.path() + "locked.xml";
+  std::ofstream(file, std::ios::binary) << text;
+  const DbEntry copy = emptyDatabase("Locked");
+  imp_xml::importDialog() = [](XmlImportChoice& choice) {
+    choice.updateSpeciesList = true;
+    return imp_xml::acceptChoice(choice);
+  };
+  imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>& rows, const std::string&, bool) {
+    for (SpeciesMappingRow& row : rows)
+      if (row.listNr == 0)
+        row.action = "new";
+    return true;
+  };
+  const auto before = listRows(source.speciesList);
+  TableStatus status;
+  auto other = WorkArea::open(OFLORA()->listFolder(source.speciesList) + "species.dbf", "other", {true, false}, status);
+  ASSERT_TRUE(other && other->lockFile().isOk());
+  ui.answerYes();
+  TXmlParser parser;
+  ASSERT_TRUE(parser.Read(file));
+  other.reset();
+  CLOSEDATABASE();
+  EXPECT_EQ(listRows(source.speciesList).size(), before.size());
+  const std::vector<std::string> messages = logged();
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Unable to lock the species list for updating"), messages.end());
+  for (const auto& [releve, row] : table(copy.folder + "qdabund.dbf"))
+    EXPECT_NE(row.at("SPECIES_NR"), nr + ".000000");
+}
+
+TEST_F(ImpXml, ASpeciesWithTheSameAuthorIsTakenUnderItsNumber)
+{
+  std::string text = TempDir::read(exportDemo({1}));
+  const size_t record = text.find("<species_record nr=\"");
+  const std::string nr = attributeOf(text, record, "nr");
+  ASSERT_FALSE(attributeOf(text, record, "author").empty());
+  setAttribute(text, record, "name", "Nomen alienum");
+  const std::string file = dir.path() + "author.xml";
+  std::ofstream(file, std::ios::binary) << text;
+  emptyDatabase("Author");
+  std::vector<SpeciesMappingRow> shown;
+  imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>& rows, const std::string&, bool allowNew) {
+    EXPECT_FALSE(allowNew);
+    shown = rows;
+    return true;
+  };
+  TXmlParser parser;
+  ASSERT_TRUE(parser.Read(file));
+  CLOSEDATABASE();
+  const auto row = std::find_if(shown.begin(), shown.end(), [&](const SpeciesMappingRow& r) { return r.fileNr == std::stol(nr); });
+  ASSERT_NE(row, shown.end());
+  EXPECT_EQ(row->action, "replace");
+  EXPECT_EQ(row->listNr, std::stol(nr));
+  EXPECT_EQ(parser.aSpeciesList.at(std::stol(nr)).here, std::stol(nr));
+}
+
+TEST_F(ImpXml, WithoutReleveDataOnlyTheListsAreRead)
+{
+  const std::string file = exportDemo({1});
+  const DbEntry copy = emptyDatabase("Lists");
+  bool mapped = false;
+  imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>&, const std::string&, bool) { return mapped = true; };
+  imp_xml::importDialog() = [](XmlImportChoice& choice) {
+    choice.importReleveData = false;
+    return imp_xml::acceptChoice(choice);
+  };
+  TXmlParser parser;
+  ASSERT_TRUE(parser.Read(file));
+  CLOSEDATABASE();
+  EXPECT_FALSE(mapped);
+  EXPECT_FALSE(parser.aSpeciesNotFound.empty());
+  EXPECT_TRUE(table(copy.folder + "qdhabita.dbf").empty());
+  EXPECT_TRUE(table(copy.folder + "qdabund.dbf").empty());
+}
+
 TEST(ImpXmlChoice, ChecksAskBeforeCreatingOrUpdatingAndRefuseBadNames)
 {
   TestUi ui;
