@@ -325,7 +325,7 @@ bool TXmlParser::storeValue(WorkArea& area, int field, const std::string& value,
   }
 }
 
-void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* tableText) const
+void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* errorText) const
 {
   const auto pairs = GetAttrData(line);
   const std::string name = valueOf(pairs, "name");
@@ -336,7 +336,7 @@ void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* t
     return;
   if (!storeValue(area, field, valueOf(pairs, "value"), name))
     ImportSession::log(std::to_string(nReleve_nr),
-                       std::string("Error writing ") + tableText + " data to field '" + upper(name) + "'");
+                       std::string(errorText) + upper(name) + "'");
   area.commit();
 }
 
@@ -392,7 +392,7 @@ void TXmlParser::ReadHeaderData(size_t& at)
       if (m_cover)
         m_cover->Set(xbase_text::trim(hab.getString("COVERSCALE")));
     } else if (line.rfind("<udf_record ", 0) == 0 && nReleve_nr > 0) {
-      storeUdf(hab, line, "header");
+      storeUdf(hab, line, "Error writing header data to field '");
     }
   }
 }
@@ -426,7 +426,7 @@ void TXmlParser::ReadSpeciesData(size_t& at)
       abu.commit();
       m_lastSpeciesWritten = true;
     } else if (line.rfind("<udf_record ", 0) == 0 && m_lastSpeciesWritten) {
-      storeUdf(abu, line, "species");
+      storeUdf(abu, line, "Error writing species data to field '");
     }
   }
 }

@@ -135,8 +135,9 @@ private:
   void ReadSpeciesData(size_t& at);
   // Stores a value of the file by the field's type, text through TranslateValue; false when the table refused it.
   bool storeValue(WorkArea& area, int field, const std::string& value, const std::string& name) const;
-  // Stores a udf_record line's value into its field of `area` when the types agree.
-  void storeUdf(WorkArea& area, const std::string& line, const char* tableText) const;
+  // Stores a udf_record line's value into its field of `area` when the types
+  // agree; a failure is logged with `errorText` followed by the field's name.
+  void storeUdf(WorkArea& area, const std::string& line, const char* errorText) const;
   size_t find(const std::string& text, size_t from = 0) const;
 
   std::vector<std::string> m_lines;  // without leading TABs and line ends

@@ -276,7 +276,7 @@ long TXmlParser::NewSpeciesNr(const std::vector<std::string>& values)
     if (hasAuthor && filledIn(rowAuthor))
       list->putMemo("AUTHOR", rowAuthor);
     list->commit();
-    ImportSession::log("", std::string("New ") + (isSynonym ? "synonym" : "species") + " added (" +
+    ImportSession::log("", std::string(isSynonym ? "New synonym added (" : "New species added (") +
                                codepage::oemToAnsi(xbase_text::trim(rowName)) + ")");
   };
   append(number, valueAt(values, kCode), name, shortName, synonym, validNr, author);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -33,6 +34,14 @@ QPushButton* helpButton(int topic, QWidget* parent)
   QPushButton* b = numberedButton("&Help", 998, parent);
   QObject::connect(b, &QPushButton::clicked, b, [topic] { ui().showHelpTopic(topic); });
   return b;
+}
+
+QCheckBox* numberedCheckBox(const QString& text, int number, bool checked, QWidget* parent)
+{
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(controlName(number));
+  box->setChecked(checked);
+  return box;
 }
 
 ButtonRow buttonRow(QDialog* dialog, const QString& okText, bool cancel, int helpTopic)

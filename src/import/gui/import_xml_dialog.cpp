@@ -3,14 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
 
 namespace {
 
@@ -38,14 +36,6 @@ QComboBox* namesBox(const std::vector<std::string>& names, const std::string& cu
   return box;
 }
 
-QCheckBox* option(const char* text, bool checked, int number, QWidget* parent)
-{
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(dialog_controls::controlName(number));
-  box->setChecked(checked);
-  return box;
-}
-
 } // namespace
 
 ImportXmlDialog::ImportXmlDialog(const XmlImportChoice& offer, QWidget* parent) : QDialog(parent), m_offer(offer)
@@ -59,29 +49,18 @@ ImportXmlDialog::ImportXmlDialog(const XmlImportChoice& offer, QWidget* parent) 
   form->addRow("Import into species list", m_list);
   form->addRow("Dictionary in XML file", shownName(offer.fileDictionary, 107, this));
   form->addRow("Import into dictionary", m_dictionary);
-  m_updateList = option("Update species list", offer.updateSpeciesList, 109, this);
-  m_updatePopups = option("Update popup lists", offer.updatePopupLists, 110, this);
-  m_releveData = option("Import releve data (header and species data)", offer.importReleveData, 108, this);
-  auto* import = new QPushButton("&Import", this);
-  import->setObjectName(dialog_controls::controlName(1));
-  import->setDefault(true);
-  auto* cancel = new QPushButton("&Cancel", this);
-  cancel->setObjectName(dialog_controls::controlName(2));
-  auto* help = new QPushButton("&Help", this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(import);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  using dialog_controls::numberedCheckBox;
+  m_updateList = numberedCheckBox("Update species list", 109, offer.updateSpeciesList, this);
+  m_updatePopups = numberedCheckBox("Update popup lists", 110, offer.updatePopupLists, this);
+  m_releveData = numberedCheckBox("Import releve data (header and species data)", 108, offer.importReleveData, this);
+  const dialog_controls::ButtonRow buttons = dialog_controls::buttonRow(this, "&Import", true, kHelpTopic);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(m_updateList);
   layout->addWidget(m_updatePopups);
   layout->addWidget(m_releveData);
-  layout->addLayout(buttons);
-  connect(import, &QPushButton::clicked, this, &ImportXmlDialog::importClicked);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [] { ui().showHelpTopic(kHelpTopic); });
+  layout->addLayout(buttons.layout);
+  connect(buttons.ok, &QPushButton::clicked, this, &ImportXmlDialog::importClicked);
 }
 
 XmlImportChoice ImportXmlDialog::choice() const
