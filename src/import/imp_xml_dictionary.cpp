@@ -250,7 +250,7 @@ void TXmlParser::useDictionary()
   std::error_code error;
   fs::create_directories(onDisk, error);
   if (error || !paths::isDir(onDisk)) {
-    ui().stop("Unable to create the directory " + codepage::upper(paths::asOnDisk(folder)));
+    ui().stop("Unable to create the directory " + paths::asOnDisk(folder));
     cDictionary.clear();
     return;
   }
@@ -265,13 +265,15 @@ void TXmlParser::useDictionary()
 void TXmlParser::FillDictionary(const std::string& folder)
 {
   for (const char* name : kTemplateTables) {
+    // A table the file gives no rows for keeps the rows of the copy.
+    const std::vector<std::vector<std::string>> records = templateRecords(m_lines, name);
     TableStatus status;
-    auto table = WorkArea::open(folder + name + ".dbf", name, {false, false}, status);
+    auto table = records.empty() ? nullptr : WorkArea::open(folder + name + ".dbf", name, {false, false}, status);
     if (!table)
       continue;
     table->zap();
     const int fields = static_cast<int>(table->fields().size());
-    for (const auto& values : templateRecords(m_lines, name)) {
+    for (const auto& values : records) {
       table->appendBlank();
       // Values go into the fields by position; values beyond the fields are dropped.
       for (int i = 0; i < fields && i < static_cast<int>(values.size()); ++i)

@@ -51,7 +51,11 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
 
 TEST_F(ImpXml, NewSpeciesListAndDictionaryAreMadeFromTheFile)
 {
-  const std::string file = exportDemo();
+  // The sender's dictionary names the cover scale field otherwise.
+  std::string text = TempDir::read(exportDemo());
+  replaceOnce(text, "field_desc=\"Cover scale\"", "field_desc=\"Cover scale of the sender\"");
+  const std::string file = dir.path() + "fresh.xml";
+  std::ofstream(file, std::ios::binary) << text;
   const DbEntry copy = emptyDatabase("Fresh");
   std::vector<std::string> offeredLists;
   imp_xml::importDialog() = [&](XmlImportChoice& choice) {
@@ -95,12 +99,19 @@ TEST_F(ImpXml, NewSpeciesListAndDictionaryAreMadeFromTheFile)
   for (const auto& [nr, name] : speciesNames("Fromxml"))
     EXPECT_TRUE(added.insert(name).second) << name << " added twice";
   // The dictionary holds the file's template.
-  for (const char* tableName : {"dbasedic.dbf", "files.dbf"}) {
-    SCOPED_TRACE(tableName);
-    const auto made = records(popupFolder() + "Fromxml/" + tableName);
-    ASSERT_FALSE(made.empty());
-    EXPECT_EQ(made, records(popupFolder() + tableName));
-  }
+  const auto files = records(popupFolder() + "Fromxml/files.dbf");
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(files, records(popupFolder() + "files.dbf"));
+  const auto made = records(popupFolder() + "Fromxml/dbasedic.dbf");
+  const auto sent = records(popupFolder() + "dbasedic.dbf");
+  ASSERT_EQ(made.size(), sent.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < made.size(); ++i)
+    if (made[i] != sent[i]) {
+      ++differing;
+      EXPECT_NE(made[i].find("|Cover scale of the sender"), std::string::npos) << made[i];
+    }
+  EXPECT_EQ(differing, 1u);
 }
 
 TEST_F(ImpXml, PopupListsAndCoverScalesGrowFromTheFileOnlyWhenAsked)
@@ -416,6 +427,35 @@ TEST_F(ImpXml, WithoutReleveDataOnlyTheListsAreRead)
   EXPECT_FALSE(parser.aSpeciesNotFound.empty());
   EXPECT_TRUE(table(copy.folder + "qdhabita.dbf").empty());
   EXPECT_TRUE(table(copy.folder + "qdabund.dbf").empty());
+}
+
+TEST_F(ImpXml, ANewDictionaryWithoutTemplateKeepsTheCopiedTables)
+{
+  std::string text = TempDir::read(exportDemo({1}));
+  const size_t from = text.find("\t<Template>");
+  const size_t to = text.find("</Template>\r\n");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  text.erase(from, to + 13 - from);
+  const std::string file = dir.path() + "plain.xml";
+  std::ofstream(file, std::ios::binary) << text;
+  emptyDatabase("Plain");
+  imp_xml::importDialog() = [](XmlImportChoice& choice) {
+    choice.dictionary = "Plaindict";
+    return imp_xml::acceptChoice(choice);
+  };
+  ui.answerYes();
+  TXmlParser parser;
+  ASSERT_TRUE(parser.Read(file));
+  CLOSEDATABASE();
+  EXPECT_EQ(ui.texts("yesno"),
+            std::vector<std::string>{"Are you sure you want to create a new database dictionary called 'Plaindict'?"});
+  for (const char* tableName : {"dbasedic.dbf", "files.dbf", "qdscale.dbf"}) {
+    SCOPED_TRACE(tableName);
+    const auto made = records(popupFolder() + "Plaindict/" + tableName);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made, records(popupFolder() + tableName));
+  }
 }
 
 TEST(ImpXmlChoice, ChecksAskBeforeCreatingOrUpdatingAndRefuseBadNames)
