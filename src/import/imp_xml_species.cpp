@@ -83,6 +83,35 @@ bool walkNameKey(WorkArea& list, const FLORA& flora, const std::string& name, Ac
   return taken;
 }
 
+// A row that NewSpeciesNr appends to the list (names in OEM).
+struct NewSpeciesRow
+{
+  long nr = 0;
+  std::string code;  // already unique
+  std::string name;
+  std::string shortName;
+  std::string author;
+  bool synonym = false;
+  long validNr = 0;
+};
+
+void appendSpecies(WorkArea& list, const FLORA& flora, const NewSpeciesRow& row)
+{
+  list.appendBlank();
+  list.putDouble("SPECIES_NR", static_cast<double>(row.nr));
+  list.putString("LETTERCODE", row.code);
+  list.putString("SHORTNAME", row.shortName);
+  list.putString("ABBREVIAT", flora.EnCode(SHORTEN(row.name, fieldLength(list, "ABBREVIAT", kAbbreviatWidth))));
+  list.putBool("SYNONYM", row.synonym);
+  if (list.fieldIndex("VALID_NR") >= 0)
+    list.putDouble("VALID_NR", static_cast<double>(row.validNr));
+  if (list.fieldIndex("AUTHOR") >= 0 && filledIn(row.author))
+    list.putMemo("AUTHOR", row.author);
+  list.commit();
+  ImportSession::log("", std::string(row.synonym ? "New synonym added (" : "New species added (") +
+                             codepage::oemToAnsi(xbase_text::trim(row.name)) + ")");
+}
+
 } // namespace
 
 size_t TXmlParser::ReadSpecList(size_t from)
@@ -242,52 +271,28 @@ long TXmlParser::NewSpeciesNr(const std::vector<std::string>& values)
     return 0;
   }
   const int shortWidth = fieldLength(*list, "SHORTNAME", kShortNameWidth);
-  const int nameWidth = fieldLength(*list, "ABBREVIAT", kAbbreviatWidth);
-  const bool hasAuthor = list->fieldIndex("AUTHOR") >= 0;
-  const bool hasValidNr = list->fieldIndex("VALID_NR") >= 0;
   // The valid species of a synonym: the same name or, when given, the same author under its name key.
-  long validNr = number;
-  std::string shortName = SHORTEN(name, shortWidth);
+  NewSpeciesRow row{number, uniqueLetterCode(valueAt(values, kCode)), name, SHORTEN(name, shortWidth), author, synonym, number};
   bool validFound = false;
   if (synonym)
     validFound = walkNameKey(*list, *flora, validName, [&](const std::string& here) {
       if (here != xbase_text::trimRight(validName) && !(filledIn(validAuthor) && authorOf(*list) == validAuthor))
         return false;
-      validNr = intField(*list, "SPECIES_NR");
-      shortName = list->getString("SHORTNAME");
+      row.validNr = intField(*list, "SPECIES_NR");
+      row.shortName = list->getString("SHORTNAME");
       return true;
     });
   if (synonym && !validFound) {
-    validNr = number + 1;
-    shortName = SHORTEN(validName, shortWidth);
+    row.validNr = number + 1;
+    row.shortName = SHORTEN(validName, shortWidth);
   }
-  const auto append = [&](long nr, const std::string& code, const std::string& rowName, const std::string& rowShort,
-                          bool isSynonym, long valid, const std::string& rowAuthor) {
-    // The letter codes are read before the new row exists.
-    const std::string letterCode = uniqueLetterCode(code);
-    list->appendBlank();
-    list->putDouble("SPECIES_NR", static_cast<double>(nr));
-    list->putString("LETTERCODE", letterCode);
-    list->putString("SHORTNAME", rowShort);
-    list->putString("ABBREVIAT", flora->EnCode(SHORTEN(rowName, nameWidth)));
-    list->putBool("SYNONYM", isSynonym);
-    if (hasValidNr)
-      list->putDouble("VALID_NR", static_cast<double>(valid));
-    if (hasAuthor && filledIn(rowAuthor))
-      list->putMemo("AUTHOR", rowAuthor);
-    list->commit();
-    ImportSession::log("", std::string(isSynonym ? "New synonym added (" : "New species added (") +
-                               codepage::oemToAnsi(xbase_text::trim(rowName)) + ")");
-  };
-  append(number, valueAt(values, kCode), name, shortName, synonym, validNr, author);
-  long result = number;
-  if (synonym && !validFound) {
-    append(validNr, valueAt(values, kCode), validName, SHORTEN(validName, shortWidth), false, validNr, validAuthor);
-    result = validNr;
-  }
+  appendSpecies(*list, *flora, row);
+  if (synonym && !validFound)
+    appendSpecies(*list, *flora, {row.validNr, uniqueLetterCode(row.code), validName, SHORTEN(validName, shortWidth),
+                                  validAuthor, false, row.validNr});
   list->commit();
   list->unlock();
-  return result;
+  return synonym && !validFound ? row.validNr : number;
 }
 
 namespace imp_xml {
