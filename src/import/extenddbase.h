@@ -14,7 +14,9 @@
 // the answer is returned and nothing is changed.
 bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int table = 1);
 
-// Closes the open database (its browse windows first) and opens `database`
-// again, shared, as the only open one, with a new browse when it had one:
-// settings changed on disk take effect. False when it would not open.
-bool reopenDatabase(DbEntry& database);
+namespace open_database {
+// Closes the browse windows (which closes the database) or the database itself.
+void closeOpenDatabase(bool hadBrowse);
+// Opens the database shared as the only open one, with a browse when it had one.
+void reopenShared(DbEntry& database, bool hadBrowse);
+} // namespace open_database

@@ -6,6 +6,7 @@
 #include "export_front/export_writers.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
 #include "export_front/gui/releve_sheets_dialog.h"
+#include "export_front/gui/xml_ce_export_dialog.h"
 #include "export_front/gui/xml_export_dialog.h"
 #include "species/flora.h"
 #include "foundation/command_registry.h"
@@ -14,9 +15,11 @@ namespace {
 
 QWidget* activeWindow() { return QApplication::activeWindow(); }
 
-bool showXmlDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+// Shows an export's option dialog, which runs the writer on "&Export".
+template <class Dialog>
+bool showDialog(EXPORT& exporter, const ExportWriterEntry& entry)
 {
-  XmlExportDialog dialog(exporter, activeWindow());
+  Dialog dialog(exporter, activeWindow());
   dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
   dialog.exec();
   return dialog.exported();
@@ -35,21 +38,14 @@ bool showReleveSheetsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return dialog.exported();
 }
 
-bool showQuadrellCopyDialog(EXPORT& exporter, const ExportWriterEntry& entry)
-{
-  QuadrellCopyDialog dialog(exporter, activeWindow());
-  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
-  dialog.exec();
-  return dialog.exported();
-}
-
 } // namespace
 
 void registerExportCommands()
 {
-  export_writers::installDialog("Dialog_Export_Quadrell", &showQuadrellCopyDialog);
+  export_writers::installDialog("Dialog_Export_Quadrell", &showDialog<QuadrellCopyDialog>);
   export_writers::installDialog("Dialog_Export_Releves32", &showReleveSheetsDialog);
-  export_writers::installDialog("Dialog_Export_Xml32", &showXmlDialog);
+  export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
+  export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

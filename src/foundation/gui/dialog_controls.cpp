@@ -1,9 +1,11 @@
 #include "foundation/gui/dialog_controls.h"
 
+#include <QCheckBox>
+#include <QRadioButton>
+
 #include <algorithm>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -29,19 +31,27 @@ QPushButton* numberedButton(const QString& text, int number, QWidget* parent)
   return b;
 }
 
-QPushButton* helpButton(int topic, QWidget* parent)
-{
-  QPushButton* b = numberedButton("&Help", 998, parent);
-  QObject::connect(b, &QPushButton::clicked, b, [topic] { ui().showHelpTopic(topic); });
-  return b;
-}
-
 QCheckBox* numberedCheckBox(const QString& text, int number, bool checked, QWidget* parent)
 {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(controlName(number));
   box->setChecked(checked);
   return box;
+}
+
+QRadioButton* numberedRadioButton(const QString& text, int number, bool checked, QWidget* parent)
+{
+  auto* button = new QRadioButton(text, parent);
+  button->setObjectName(controlName(number));
+  button->setChecked(checked);
+  return button;
+}
+
+QPushButton* helpButton(int topic, QWidget* parent)
+{
+  QPushButton* b = numberedButton("&Help", 998, parent);
+  QObject::connect(b, &QPushButton::clicked, b, [topic] { ui().showHelpTopic(topic); });
+  return b;
 }
 
 ButtonRow buttonRow(QDialog* dialog, const QString& okText, bool cancel, int helpTopic)

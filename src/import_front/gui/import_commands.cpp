@@ -6,6 +6,7 @@
 #include "foundation/command_registry.h"
 #include "import/gui/import_xml_dialog.h"
 #include "import/gui/replace_species_dialog.h"
+#include "import/gui/xml_ce_import_dialog.h"
 #include "import_front/import.h"
 #include "import_front/import_readers.h"
 
@@ -14,6 +15,7 @@ void registerImportCommands()
   import_front::clearClipboard() = [] { QApplication::clipboard()->setText(QString()); };
   ImportXmlDialog::install();
   ReplaceSpeciesDialog::install();
+  XmlCeImportDialog::install();
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ImportReaderEntry& entry : import_readers::table()) {
     const int code = entry.nCode;
