@@ -12,11 +12,13 @@
 #include "foundation/global.h"
 #include "foundation/name_checks.h"
 #include "foundation/ui.h"
+#include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
 #include "import/extenddbase.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "releves/browse.h"
 #include "species/flora.h"
 
 namespace fs = std::filesystem;
@@ -307,5 +309,8 @@ bool TXmlParser::SaveAttributes()
       known.dictionary = cDictionary;
     }
   // Opened again, the database takes the list and dictionary it now names.
-  return reopenDatabase(entry);
+  const bool hadBrowse = OBROWSE() != nullptr;
+  open_database::closeOpenDatabase(hadBrowse);
+  open_database::reopenShared(entry, hadBrowse);
+  return Workspace::instance().area("hab") != nullptr;
 }
