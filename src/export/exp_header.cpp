@@ -311,7 +311,7 @@ bool EXP_HEADER(Meter& progress, HeaderExportOptions options, const DictGroup& f
     options.delimiter = kTab;
     options.decimal = ".";
   }
-  HeaderRun run{options, export_rows::pickedColumns(fields, picked), juice, {}};
+  HeaderRun run{options, export_rows::pickedColumns(fields, picked), juice, {}, {}};
   const std::string folder = PROPERDIR(options.folder);
   std::error_code error;
   std::filesystem::create_directories(folder, error);

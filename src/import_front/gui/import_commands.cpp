@@ -4,6 +4,7 @@
 #include <QClipboard>
 
 #include "foundation/command_registry.h"
+#include "import/gui/import_xml_dialog.h"
 #include "import/gui/replace_species_dialog.h"
 #include "import/gui/xml_ce_import_dialog.h"
 #include "import/gui/scanned_header_wizard.h"
@@ -15,6 +16,7 @@
 void registerImportCommands()
 {
   import_front::clearClipboard() = [] { QApplication::clipboard()->setText(QString()); };
+  ImportXmlDialog::install();
   ReplaceSpeciesDialog::install();
   XmlCeImportDialog::install();
   ScannedSpeciesWizard::install();
