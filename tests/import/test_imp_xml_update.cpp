@@ -323,8 +323,9 @@ TEST_F(ImpXml, NewSynonymsFindOrBringTheirValidSpecies)
   EXPECT_EQ(std::stol(erica[0]), highest + 1);
   EXPECT_EQ(erica[3], "T");
   EXPECT_EQ(erica[2], before.at(knownValid)[2]);
-  if (!erica[4].empty())
+  if (!erica[4].empty()) {
     EXPECT_EQ(erica[4], before.at(knownValid)[0]);
+  }
   // Its code was taken: the seventh character makes it unique.
   EXPECT_EQ(erica[1], takenCode.substr(0, 6) + "A");
   // A synonym of an unknown species brings that species along.
@@ -504,8 +505,9 @@ TEST(ImpXmlChoice, ChecksAskBeforeCreatingOrUpdatingAndRefuseBadNames)
     EXPECT_EQ(imp_xml::acceptChoice(choice), c.accepted);
     EXPECT_EQ(ui.texts("yesno"), c.questions);
     EXPECT_EQ(ui.texts("alert"), c.alerts);
-    if (c.accepted)
+    if (c.accepted) {
       EXPECT_EQ(choice.speciesList, xbase_text::trimRight(c.list));
+    }
   }
 }
 
