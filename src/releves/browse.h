@@ -49,6 +49,12 @@ public:
   std::string cIndex() const;
   // Rows reread / repainted after editors and commands changed "hab".
   void Reset() { resetGrid(); }
+  // Rows reread, the grid showing the record "hab" stands on.
+  void ResetAtCurrent()
+  {
+    if (view.resetHab)
+      view.resetHab();
+  }
   void Refresh()
   {
     if (view.refreshHab)

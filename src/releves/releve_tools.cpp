@@ -231,7 +231,7 @@ bool seekInOpen(long releveNr)
   if (found)
     if (BROWSE* browse = OBROWSE()) {
       browse->rowChanged();
-      browse->Reset();
+      browse->ResetAtCurrent();
     }
   return found;
 }
@@ -298,7 +298,7 @@ bool searchHeaderValue(int field, const std::string& value)
   }
   if (BROWSE* browse = OBROWSE()) {
     browse->rowChanged();
-    browse->Reset();
+    browse->ResetAtCurrent();
   }
   return true;
 }
@@ -341,7 +341,7 @@ bool searchReleveNumber(long releveNr)
       shown->goTo(at);
       if (BROWSE* browse = OBROWSE()) {
         browse->rowChanged();
-        browse->Reset();
+        browse->ResetAtCurrent();
       }
     }
     return true;
