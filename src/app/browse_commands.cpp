@@ -1,5 +1,11 @@
 #include "app/browse_commands.h"
 
+#include "app/derived_columns.h"
+#include "app/merge_layers.h"
+#include "app/releve_removal.h"
+#include "app/replace_item.h"
+#include "maps/coordinate_conversions.h"
+
 #include "foundation/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
@@ -40,6 +46,28 @@ void registerBrowseCommands()
     if (OBROWSE())
       ADDRELEVE();
   });
+  r.add("BROWSE:CopyReleve", [] {
+    if (BROWSE* browse = OBROWSE())
+      browse->CopyReleve();
+  });
+  r.add("DELRELEVES", [] {
+    if (OBROWSE())
+      DELRELEVES();
+  });
+  r.add("MERGELAYERS", [] {
+    if (OBROWSE())
+      MERGELAYERS();
+  });
+  r.add("ADDINDICATORVALUES", [] {
+    if (OBROWSE())
+      ADDINDICATORVALUES();
+  });
+  r.add("ADDDIVERSITYINDEXVALUES", [] {
+    if (OBROWSE())
+      ADDDIVERSITYINDEXVALUES();
+  });
+  BROWSE::replaceItem = [](int field) { REPLACEITEM(field); };
+  BROWSE::nationalGrid = longLatToNationalGrid;
   static bool stateAdded = false;
   if (stateAdded)
     return;
