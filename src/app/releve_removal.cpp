@@ -36,14 +36,16 @@ struct ResultTable
 };
 const ResultTable kResults[] = {{"associa", "associa.cdx"}, {"syndiat", "syndiat.cdx"}};
 
-// Deletes every record of `releveNr` in `area` (its active tag leads with RELEVE_NR).
+// Deletes every record of `releveNr` in `area` (its active tag leads with
+// RELEVE_NR). A deleted record leaves the tag, so each is found by a fresh seek.
 void deleteRecordsOf(WorkArea& area, long releveNr)
 {
   area.clearScope();
   const std::string key = numberKey(releveNr);
   for (area.seek(key); area.found() && !area.eof() && static_cast<long>(area.getDouble("RELEVE_NR")) == releveNr;
-       area.skip())
-    area.deleteRecord();
+       area.seek(key))
+    if (!area.deleteRecord().isOk())
+      break;
 }
 
 // Deletes, in physical order, the rows of relevés in `removed`; true when any went.

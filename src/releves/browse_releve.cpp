@@ -313,7 +313,7 @@ bool BROWSE::PasteHeader()
   h->unlock();
   updateProvenance();
   RefreshAbu();
-  resetGrid();
+  Refresh();
   return true;
 }
 
@@ -358,8 +358,9 @@ long BROWSE::CopyReleve()
   }
   for (const char* taken : locked)
     ws.area(taken)->unlock();
-  h->goBottom();
   resetGrid();
+  h->goBottom();
+  Refresh();
   RefreshAbu();
   if (made > 0)
     ui().alert("The new releve has number " + std::to_string(made));
