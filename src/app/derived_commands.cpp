@@ -1,8 +1,10 @@
 #include "app/derived_columns.h"
+#include "app/editable_database.h"
 
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "foundation/global.h"
 #include "foundation/opendbase.h"
@@ -25,30 +27,16 @@ constexpr double kMeso = 36;
 // Species group 1 of the species list: vascular plants.
 constexpr int kVascular = 1;
 
-std::string databaseName()
-{
-  const GLOBAL* g = OGLOBAL();
-  return g && !g->aDbfSels.empty() ? codepage::upper(g->aDbfSels.front().name) : std::string();
-}
-
 // The permission check and relevé-number order every command starts with;
 // the range from the current relevé to the highest number.
 bool prepare(const std::string& refusal, ReleveRange& range)
 {
   BROWSE* browse = OBROWSE();
   WorkArea* hab = Workspace::instance().area("hab");
-  if (!browse || !hab)
+  if (!browse || !hab || !editableDatabase(refusal))
     return false;
-  if (!browse->editRight()) {
-    ui().alert(refusal + databaseName());
-    return false;
-  }
   browse->SetDefOrder();
-  range.lowest = hab->eof() ? 0 : static_cast<long>(hab->getDouble("RELEVE_NR"));
-  const uint32_t at = hab->recno();
-  hab->goBottom();
-  range.highest = hab->eof() ? 0 : static_cast<long>(hab->getDouble("RELEVE_NR"));
-  hab->goTo(at);
+  std::tie(range.lowest, range.highest) = currentToLast();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "app/editable_database.h"
 #include "databases/exclusive_use.h"
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
@@ -115,29 +116,30 @@ bool MERGELAYERS_()
     return fresh.commit().isOk();
   });
   CLOSEDATABASE(true);
-  return built && swapInTable(path);
+  if (!built) {
+    ui().alert("Unable to create '" + swapBuildPath(path) + "'. Operation aborted.");
+    return false;
+  }
+  if (!swapInTable(path)) {
+    ui().alert("Unable to merge vegetation layers in the active database");
+    return false;
+  }
+  return true;
 }
 
 void MERGELAYERS()
 {
-  GLOBAL* g = OGLOBAL();
-  BROWSE* browse = OBROWSE();
-  if (!g || g->aDbfSels.empty() || !browse)
+  std::optional<DbEntry> database =
+      editableDatabase("You have NO permission to merge vegetation layers in the database ");
+  if (!database)
     return;
-  DbEntry database = g->aDbfSels.front();
-  if (!browse->editRight()) {
-    ui().alert("You have NO permission to merge vegetation layers in the database " + codepage::upper(database.name));
-    return;
-  }
   if (!ui().yesNo("Are you sure you want to merge the vegetation layers for ALL releves?\r\n"
                   "Consider making a backup first!"))
     return;
   ui().waitMessage("Merging vegetation layers...", {}, [&](WaitMessage&) {
-    if (!takeExclusive(database, true))
+    if (!takeExclusive(*database, true))
       return;
-    const bool merged = MERGELAYERS_();
-    giveBackShared(database, true);
-    if (!merged)
-      ui().alert("Unable to merge vegetation layers in the active database");
+    MERGELAYERS_();
+    giveBackShared(*database, true);
   });
 }

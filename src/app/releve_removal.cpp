@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "app/editable_database.h"
 #include "databases/exclusive_use.h"
 #include "databases/tadmin.h"
 #include "foundation/access.h"
@@ -151,15 +152,11 @@ long PACKDATABASE(const std::vector<long>& marked, const DeleteChoice& choice)
 
 void DELRELEVES()
 {
-  GLOBAL* g = OGLOBAL();
+  std::optional<DbEntry> found = editableDatabase("You have NO permission to remove releves from the database ", true);
+  if (!found)
+    return;
+  DbEntry database = *found;
   BROWSE* browse = OBROWSE();
-  if (!g || g->aDbfSels.empty() || !browse)
-    return;
-  DbEntry database = g->aDbfSels.front();
-  if (!browse->editRight()) {
-    ui().stop("You have NO permission to remove releves from the database " + codepage::upper(database.name));
-    return;
-  }
   browse->SetDefOrder();
   const std::vector<long> marked = browse->aDeleted;
   if (!takeExclusive(database, true)) {

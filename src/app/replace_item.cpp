@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
+#include "app/editable_database.h"
 #include "app/pgdistrict.h"
 #include "databases/tadmin.h"
 #include "foundation/dictionary_types.h"
@@ -290,23 +292,12 @@ void REPLACEITEM(int field)
 {
   BROWSE* browse = OBROWSE();
   WorkArea* hab = Workspace::instance().area("hab");
-  GLOBAL* g = OGLOBAL();
-  if (!browse || !hab || !g || g->aDbfSels.empty())
+  if (!browse || !hab || !editableDatabase("You have NO permission to replace data in the database "))
     return;
-  if (!browse->editRight()) {
-    ui().alert("You have NO permission to replace data in the database " + codepage::upper(g->aDbfSels.front().name));
-    return;
-  }
   browse->SetDefOrder();
   ReplaceOptions options;
   options.field = field;
-  options.lowest = hab->eof() ? 0 : static_cast<long>(hab->getDouble("RELEVE_NR"));
-  {
-    const uint32_t at = hab->recno();
-    hab->goBottom();
-    options.highest = hab->eof() ? 0 : static_cast<long>(hab->getDouble("RELEVE_NR"));
-    hab->goTo(at);
-  }
+  std::tie(options.lowest, options.highest) = currentToLast();
   if (!replaceItemDialog || !replaceItemDialog(options))
     return;
   const std::string caption = HeaderField::of(*hab, field).caption;

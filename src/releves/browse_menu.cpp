@@ -21,20 +21,20 @@ ContextItem separator() { return {}; }
 // The map program's paste items for the clipboard's tag.
 void pasteItems(const ContextMenuState& s, std::vector<ContextItem>& items)
 {
-  const std::string into = " into column '" + s.header + "'";
+  const std::string column = s.header + "'";
   const std::string& text = s.clipboard;
   if (text.starts_with("QuadrellXY_")) {
-    items.push_back(item("Paste X-coordinate from MapViewer" + into, A::PasteX));
-    items.push_back(item("Paste Y-coordiante from MapViewer" + into, A::PasteY));
+    items.push_back(item("Paste X-coordinate from MapViewer into column '" + column, A::PasteX));
+    items.push_back(item("Paste Y-coordiante from MapViewer into column '" + column, A::PasteY));
   } else if (text.starts_with("QuadrellKmGrid_")) {
-    items.push_back(item("Paste grid code (1x1 km)) from MapViewer" + into, A::PasteGrid));
+    items.push_back(item("Paste grid code (1x1 km)) from MapViewer into column '" + column, A::PasteGrid));
   } else if (text.starts_with("Quadrell5KmGrid_")) {
-    items.push_back(item("Paste grid code (5x5 km)) from MapViewer" + into, A::PasteGrid));
+    items.push_back(item("Paste grid code (5x5 km)) from MapViewer into column '" + column, A::PasteGrid));
   } else if (text.starts_with("Quadrell10KmGrid_")) {
-    items.push_back(item("Paste grid code (10x10km) from MapViewer" + into, A::PasteGrid));
+    items.push_back(item("Paste grid code (10x10km) from MapViewer into column '" + column, A::PasteGrid));
   } else if (text.starts_with("QuadrellLongLat_")) {
-    items.push_back(item("Paste Longitude from Google Maps" + into, A::PasteLongitude));
-    items.push_back(item("Paste Latitude from Google Maps" + into, A::PasteLatitude));
+    items.push_back(item("Paste Longitude from Google Maps into column '" + column, A::PasteLongitude));
+    items.push_back(item("Paste Latitude from Google Maps into column '" + column, A::PasteLatitude));
   }
   if (text.starts_with("Quadrell"))
     items.push_back(separator());

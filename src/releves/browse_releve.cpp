@@ -26,6 +26,7 @@ namespace {
 // Relevé numbers are six digits wide in every table.
 constexpr long kHighestReleve = 999999;
 const char* const kGridCodePath = "/dfs/stvorce/getcebacode.php";
+const char* const kGridCodeQuery = "?lng={1}&lat={2}";
 
 const DbEntry* openDatabase()
 {
@@ -218,8 +219,10 @@ void BROWSE::GetCEBACode()
     return;
   }
   const std::string host = Quadrell::settings().gridCodeHost;
-  const std::string url = "http://" + host + kGridCodePath + "?lng=" + twoDecimals(xbase_text::val(longitude)) +
-                          "&lat=" + twoDecimals(xbase_text::val(latitude));
+  std::string query = kGridCodeQuery;
+  query.replace(query.find("{1}"), 3, twoDecimals(xbase_text::val(longitude)));
+  query.replace(query.find("{2}"), 3, twoDecimals(xbase_text::val(latitude)));
+  const std::string url = "http://" + host + kGridCodePath + query;
   const std::string code = CEBACODE(url);
   // An error text, an empty reply or a code wider than the field is never stored.
   const int width = h->fields()[static_cast<size_t>(h->fieldIndex("CEBA_GRID"))].length;

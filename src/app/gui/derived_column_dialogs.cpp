@@ -14,12 +14,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/gui/dialog_parts.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
 #include "foundation/ui.h"
 
 using dialog_controls::controlName;
 using dialog_controls::numberedButton;
+using dialog_parts::newDialog;
+using dialog_parts::numberEntry;
 
 namespace {
 
@@ -29,30 +32,13 @@ const char* const kLayers[] = {"0 No layer",        "1 Tree layer (high)", "2 Tr
 const char* const kStatistics[] = {"Mean", "Standard deviation", "Median", "# of observations"};
 const char* const kGroups[] = {"Vascular plants", "Stoneworts", "Mosses", "Lichens", "Mushrooms", "Algae"};
 
-QDialog* newDialog(const char* name, const char* caption)
-{
-  auto* dialog = new QDialog(QApplication::activeWindow());
-  dialog->setObjectName(name);
-  dialog->setWindowTitle(caption);
-  return dialog;
-}
-
-QLineEdit* numberEntry(int number, long value, QWidget* parent)
-{
-  auto* edit = new QLineEdit(value > 0 ? QString::number(value) : QString(), parent);
-  edit->setObjectName(controlName(number));
-  edit->setInputMask("999999");
-  edit->setMaximumWidth(90);
-  return edit;
-}
-
 // The range of relevés, and the "&Add", "&Cancel" and help buttons.
 struct Footer
 {
   QLineEdit* lowest;
   QLineEdit* highest;
   QPushButton* add;
-  ReleveRange range() const { return {lowest->text().trimmed().toLong(), highest->text().trimmed().toLong()}; }
+  ReleveRange range() const { return dialog_parts::rangeOf(lowest, highest); }
 };
 
 Footer footer(QDialog* dialog, QVBoxLayout* layout, const ReleveRange& range, int helpTopic)
@@ -80,10 +66,8 @@ Footer footer(QDialog* dialog, QVBoxLayout* layout, const ReleveRange& range, in
 void onAdd(QDialog* dialog, const Footer& f, const std::function<void(const ReleveRange&)>& store)
 {
   QObject::connect(f.add, &QPushButton::clicked, dialog, [dialog, f, store] {
-    if (!validRange(f.range())) {
-      ui().alert("The range must run from an existing releve number to an equal or higher one");
+    if (!dialog_parts::checkRange(f.range()))
       return;
-    }
     store(f.range());
     dialog->accept();
   });

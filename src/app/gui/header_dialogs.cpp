@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/gui/dialog_parts.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
 #include "foundation/popup_functions.h"
@@ -24,6 +25,8 @@
 
 using dialog_controls::controlName;
 using dialog_controls::numberedButton;
+using dialog_parts::newDialog;
+using dialog_parts::numberEntry;
 
 namespace {
 
@@ -42,21 +45,12 @@ std::vector<std::pair<int, std::string>> headerCaptions(bool skipFirst)
   return captions;
 }
 
-QLineEdit* numberEntry(int number, long value, QWidget* parent)
-{
-  auto* edit = new QLineEdit(value > 0 ? QString::number(value) : QString(), parent);
-  edit->setObjectName(controlName(number));
-  edit->setInputMask("999999");
-  edit->setMaximumWidth(90);
-  return edit;
-}
-
 // "Min." and "Max.": the range must name existing relevés.
 struct RangeRow
 {
   QLineEdit* lowest;
   QLineEdit* highest;
-  ReleveRange value() const { return {lowest->text().trimmed().toLong(), highest->text().trimmed().toLong()}; }
+  ReleveRange value() const { return dialog_parts::rangeOf(lowest, highest); }
 };
 
 RangeRow rangeRow(QGridLayout* grid, int row, const ReleveRange& range, int first, QWidget* parent)
@@ -73,21 +67,11 @@ RangeRow rangeRow(QGridLayout* grid, int row, const ReleveRange& range, int firs
 void acceptWithRange(QDialog* dialog, QPushButton* button, const RangeRow& range, const std::function<void()>& store)
 {
   QObject::connect(button, &QPushButton::clicked, dialog, [dialog, range, store] {
-    if (!validRange(range.value())) {
-      ui().alert("The range must run from an existing releve number to an equal or higher one");
+    if (!dialog_parts::checkRange(range.value()))
       return;
-    }
     store();
     dialog->accept();
   });
-}
-
-QDialog* newDialog(const char* name, const char* caption)
-{
-  auto* dialog = new QDialog(QApplication::activeWindow());
-  dialog->setObjectName(name);
-  dialog->setWindowTitle(caption);
-  return dialog;
 }
 
 } // namespace

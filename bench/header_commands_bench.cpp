@@ -1,0 +1,103 @@
+// Removing 1,000 relevés from, and adding diversity columns to, a relevé database of 100,000 relevés and 2,000,000 species records.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include "app/derived_columns.h"
+#include "app/releve_removal.h"
+#include "databases/opendatabase.h"
+#include "databases/tadmin.h"
+#include "db_builder.h"
+#include "foundation/access.h"
+#include "foundation/global.h"
+#include "foundation/opendbase.h"
+#include "releves/browse.h"
+#include "temp_dir.h"
+#include "test_ui.h"
+
+namespace {
+
+constexpr long kReleves = 100000;
+
+struct Database
+{
+  Database()
+  {
+    setOADMIN(&admin);
+    speciesListSeam().set = [](const std::string&) { return true; };
+    env.access.cIniFile = dir.path() + "qdmain.ini";
+    env.global.aDictHab = dictionary.header;
+    env.global.aCoverScales = {{std::string("05"), std::string("Five"), std::string("FV"), std::string("1"), 5.0,
+                                std::string("3"), 50.0, std::string("5"), 95.0}};
+    entry.name = "Big";
+    entry.folder = dir.path() + "big/";
+    ::mkdir(entry.folder.c_str(), 0755);
+    buildDatabase(entry.folder, dictionary, kReleves, 20);
+    ok = OPENDATABASE_(entry);
+    env.global.aDbfSels = {entry};
+    browse = WBROWSE();
+    browse->New();
+    browse->OpenHab();
+  }
+  TempDir dir;
+  TestUi ui;
+  DbDictionary dictionary = testDictionary(1);
+  DbEnvironment env{dir.path(), dictionary};
+  TADMIN admin;
+  DbEntry entry;
+  BROWSE* browse = nullptr;
+  bool ok = false;
+};
+
+Database& database()
+{
+  static Database db;
+  return db;
+}
+
+// The whole command: exclusive open, removal of a range of 1,000 relevés
+// with their species, remarks and provenance, the packs, and the shared
+// opening that rebuilds the indexes.
+void BM_RemoveThousandReleves(benchmark::State& state)
+{
+  Database& db = database();
+  if (!db.ok) {
+    state.SkipWithError("the generated database did not open");
+    return;
+  }
+  long first = 1;
+  deleteRelevesDialog = [&first](long, DeleteChoice& choice) {
+    choice.lowest = first;
+    choice.highest = first + 999;
+    return true;
+  };
+  for (auto _ : state) {
+    db.ui.answerYes();
+    DELRELEVES();
+    first += 1000;
+  }
+  deleteRelevesDialog = nullptr;
+}
+BENCHMARK(BM_RemoveThousandReleves)->Unit(benchmark::kSecond)->Iterations(2);
+
+// The four diversity columns for every relevé; the first run rebuilds the header table to add them.
+void BM_DiversityColumnsForAllReleves(benchmark::State& state)
+{
+  Database& db = database();
+  if (!db.ok) {
+    state.SkipWithError("the generated database did not open");
+    return;
+  }
+  DiversityChoice choice;
+  choice.indices = {true, true, true, true};
+  choice.range = {1, 2 * kReleves};
+  for (auto _ : state) {
+    SilentMeter meter;
+    benchmark::DoNotOptimize(ADDDIVERSITYINDEXVALUES_(choice, &meter));
+  }
+}
+BENCHMARK(BM_DiversityColumnsForAllReleves)->Unit(benchmark::kSecond)->Iterations(2);
+
+} // namespace
+
+BENCHMARK_MAIN();
