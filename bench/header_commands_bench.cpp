@@ -80,8 +80,9 @@ void BM_RemoveThousandReleves(benchmark::State& state)
 }
 BENCHMARK(BM_RemoveThousandReleves)->Unit(benchmark::kSecond)->Iterations(2);
 
-// The four diversity columns for every relevé; the first run rebuilds the header table to add them.
-void BM_DiversityColumnsForAllReleves(benchmark::State& state)
+// The four diversity columns for every relevé: the first run rebuilds the
+// header table to add them, the second writes into the columns it finds.
+void diversityForAll(benchmark::State& state)
 {
   Database& db = database();
   if (!db.ok) {
@@ -96,7 +97,10 @@ void BM_DiversityColumnsForAllReleves(benchmark::State& state)
     benchmark::DoNotOptimize(ADDDIVERSITYINDEXVALUES_(choice, &meter));
   }
 }
-BENCHMARK(BM_DiversityColumnsForAllReleves)->Unit(benchmark::kSecond)->Iterations(2);
+void BM_DiversityColumnsAdded(benchmark::State& state) { diversityForAll(state); }
+void BM_DiversityColumnsRewritten(benchmark::State& state) { diversityForAll(state); }
+BENCHMARK(BM_DiversityColumnsAdded)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_DiversityColumnsRewritten)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

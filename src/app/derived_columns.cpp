@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/global.h"
 #include "foundation/opendbase.h"
+#include "foundation/tcover.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -18,6 +19,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/browse.h"
+#include "releves/releve_species.h"
 #include "releves/tindicator.h"
 #include "species/flora.h"
 
@@ -219,8 +221,20 @@ bool ADDDIVERSITYINDEXVALUES_(const DiversityChoice& choice, Meter* meter)
     return false;
   const std::vector<DbfField> columns = diversityColumns();
   DIVERSITY diversity(g->aCoverScales);
+  TCOVER scale(g->aCoverScales);
+  WorkArea* abu = Workspace::instance().area("abu");
+  bool started = false;
   return overRange(choice.range, meter, "Adding diversity index values...", [&](WorkArea& hab) {
-    const DiversityIndices values = diversity.Calculate();
+    // One pass over the species table in relevé order serves the whole range.
+    if (!started && abu) {
+      abu->setOrder("releve_nr");
+      abu->seek(numberKey(choice.range.lowest), true);
+      started = true;
+    }
+    scale.Set(ReleveSpecies::coverScaleOf(hab));
+    const long number = static_cast<long>(hab.getDouble("RELEVE_NR"));
+    const DiversityIndices values =
+        abu ? diversity.Calculate(ReleveSpecies::readNext(*abu, number, scale)) : DiversityIndices{};
     for (size_t i = 0; i < values.size(); ++i)
       if (choice.indices[i])
         writeValue(hab, columns[i].name, values[i]);
