@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/derived_columns.h"
+#include "app/pgdistrict.h"
 #include "app/merge_layers.h"
 #include "app/releve_removal.h"
 #include "app/replace_item.h"
@@ -17,6 +18,7 @@
 #include "import_fixture.h"
 #include "loopback_server.h"
 #include "maps/coordinate_conversions.h"
+#include "maps/national_grid.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
@@ -41,6 +43,10 @@ DbDictionary headerDictionary()
   d.header.push_back(makeDef(2, "LONGITUDE", 'N', 11, 6));
   d.header.push_back(makeDef(2, "LATITUDE", 'N', 11, 6));
   d.header.push_back(makeDef(2, "CEBA_GRID", 'C', 6));
+  d.header.push_back(makeDef(2, "UTM_X", 'N', 10, 1));
+  d.header.push_back(makeDef(2, "UTM_Y", 'N', 10, 1));
+  d.header.push_back(makeDef(2, "UTM_ZONE", 'C', 3));
+  d.header.push_back(makeDef(2, "PGDISTRICT", 'C', 10));
   return d;
 }
 
@@ -267,6 +273,82 @@ TEST_F(HeaderCommands, ReplacingOneItemOverARange)
   // Nothing to replace: both values empty.
   o.newValue = "";
   EXPECT_FALSE(REPLACEITEM_(o, nullptr));
+}
+
+TEST_F(HeaderCommands, AutomaticConversionFillsGeographicPositionsFromUtmAndBack)
+{
+  openHeide(3);
+  double x = 0, y = 0;
+  std::string zone;
+  LNGLATTOUTMXY(5.3872, 52.1552, zone, x, y);
+  goTo(2);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putDouble("UTM_X", x);
+  hab().putDouble("UTM_Y", y);
+  hab().putString("UTM_ZONE", zone);
+  hab().commit();
+  hab().unlock();
+  EXPECT_TRUE(automaticConversion(hab(), "LONGITUDE"));
+  EXPECT_FALSE(automaticConversion(hab(), "NAME_ALL")) << "no COD_ALL in this table";
+  ReplaceOptions o;
+  o.field = hab().fieldIndex("LONGITUDE") + 1;
+  o.automatic = true;
+  o.lowest = 1;
+  o.highest = 3;
+  ASSERT_TRUE(REPLACEITEM_(o, nullptr));
+  goTo(2);
+  EXPECT_NEAR(hab().getDouble("LONGITUDE"), 5.3872, 1e-4);
+  EXPECT_NEAR(hab().getDouble("LATITUDE"), 52.1552, 1e-4);
+  // Relevés without a UTM position are left alone.
+  goTo(1);
+  EXPECT_EQ(hab().getDouble("LONGITUDE"), 0);
+  // And back: the UTM fields from longitude and latitude.
+  goTo(3);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putDouble("LONGITUDE", 6.0);
+  hab().putDouble("LATITUDE", 53.0);
+  hab().commit();
+  hab().unlock();
+  o.field = hab().fieldIndex("UTM_X") + 1;
+  ASSERT_TRUE(REPLACEITEM_(o, nullptr));
+  goTo(3);
+  EXPECT_EQ(xbase_text::trim(hab().getString("UTM_ZONE")), "32");
+  // cs2cs EPSG:4326 EPSG:32632 gives 298694.2 5876481.1.
+  EXPECT_NEAR(hab().getDouble("UTM_X"), 298694.2, 0.1);
+  EXPECT_NEAR(hab().getDouble("UTM_Y"), 5876481.1, 0.1);
+}
+
+TEST_F(HeaderCommands, TheDistrictsOfTheKilometreSquare)
+{
+  openHeide(3);
+  const S base = env.access.cPopUpDir + "floradistricten";
+  WorkArea::create(base + ".dbf", {{"X", 'N', 3, 0}, {"Y", 'N', 3, 0}, {"KMHOK", 'C', 8, 0}, {"FLDCODE", 'N', 2, 0}});
+  {
+    TableStatus status;
+    auto table = WorkArea::open(base + ".dbf", "fill", {false, false}, status);
+    for (const auto& [x, y, code] : std::vector<std::tuple<int, int, int>>{{155, 463, 3}, {154, 463, 9}, {155, 463, 7}}) {
+      table->appendBlank();
+      table->putDouble("X", x);
+      table->putDouble("Y", y);
+      table->putDouble("FLDCODE", code);
+    }
+  }
+  goTo(1);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putDouble("KM_HOK_X", 155.4);
+  hab().putDouble("KM_HOK_Y", 463.9);
+  EXPECT_EQ(ADDPLANTENGEOGRAFISCHDISTRICT(), "37");
+  hab().commit();
+  hab().unlock();
+  EXPECT_EQ(xbase_text::trim(hab().getString("PGDISTRICT")), "37");
+  // Without kilometre coordinates the atlas block gives the square.
+  goTo(2);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putString("BLOK", HOKNUMMER(154.5, 463.5));
+  EXPECT_EQ(ADDPLANTENGEOGRAFISCHDISTRICT(), "9");
+  hab().unlock();
+  ADDPLANTENGEOGRAFISCHDISTRICT(true);
+  EXPECT_EQ(Workspace::instance().area("pgdistrict"), nullptr);
 }
 
 TEST_F(HeaderCommands, ReplacingThroughTheDialogChecksTheRightAndRecordsProvenance)
