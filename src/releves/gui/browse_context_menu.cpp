@@ -124,26 +124,34 @@ void PrintReleve(QWidget* parent)
   const std::string sheet = releveSheet(true);
   QPrinter printer;
   QPrintDialog dialog(&printer, parent);
-  if (dialog.exec() != QDialog::Accepted)
-    return;
+  if (dialog.exec() == QDialog::Accepted)
+    printSheet(printer, sheet);
+}
+
+int printSheet(QPrinter& printer, const std::string& sheet)
+{
   QPainter painter(&printer);
   QFont font("Courier New");
   font.setPixelSize(11 * printer.resolution() / 72);
   painter.setFont(font);
   const QFontMetrics metrics(font, &printer);
   const int line = metrics.height();
+  // Five lines above, ten characters to the left; the same space is kept free below.
   const int top = 5 * line;
   const int left = 10 * metrics.horizontalAdvance('M');
   const int bottom = printer.pageLayout().paintRectPixels(printer.resolution()).height() - top;
   int y = top;
+  int pages = 1;
   for (const QString& text : toQt(sheet).split("\r\n")) {
     if (y + line > bottom) {
       printer.newPage();
+      ++pages;
       y = top;
     }
     painter.drawText(left, y + metrics.ascent(), text);
     y += line;
   }
+  return pages;
 }
 
 void COPY2CLIP()

@@ -4,7 +4,11 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDialog>
 #include <QMenu>
+#include <QPageSize>
+#include <QPlainTextEdit>
+#include <QPrinter>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -116,6 +120,61 @@ TEST_F(BrowseRightClick, ARightClickOnACellOpensTheMenuOfItsColumnAndRunsTheChoi
   EXPECT_EQ(static_cast<long>(Workspace::instance().area("hab")->getDouble("RELEVE_NR")), 4);
   ASSERT_TRUE(browse->copiedHeader());
   EXPECT_EQ(browse->aRecord[0].asNumber(), 4);
+}
+
+TEST_F(BrowseRightClick, ThePrintedSheetRunsOverAsManyPagesAsItsLinesNeed)
+{
+  const std::string sheet = releveSheet(true);
+  EXPECT_NE(sheet.find("Author"), std::string::npos);
+  const struct
+  {
+    const char* name;
+    std::string text;
+    int pages;
+  } cases[] = {{"the relevé", sheet, 1}, {"a long sheet", [] {
+                                            std::string t;
+                                            for (int i = 0; i < 200; ++i)
+                                              t += "line " + std::to_string(i) + "\r\n";
+                                            return t;
+                                          }(),
+                                          4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir.path() + "sheet.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const int pages = printSheet(printer, c.text);
+    EXPECT_GE(pages, c.pages);
+    if (c.pages == 1)
+      EXPECT_EQ(pages, 1);
+    // The PDF holds one page object per page printed.
+    const std::string bytes = TempDir::read(pdf);
+    size_t objects = 0;
+    for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+      ++objects;
+    EXPECT_EQ(objects, static_cast<size_t>(pages));
+  }
+}
+
+TEST_F(BrowseRightClick, TheRemarksBoxShowsAndReturnsTheWholeText)
+{
+  const std::string longText(1500, 'x');
+  std::string text = longText;
+  onModal<QDialog>([&](QDialog* dialog) {
+    EXPECT_EQ(dialog->objectName(), "Edit_Record_Remarks");
+    EXPECT_EQ(dialog->windowTitle(), "Edit remarks");
+    auto* edit = dialog->findChild<QPlainTextEdit*>("c101");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->toPlainText().size(), 1500);
+    edit->setPlainText("first line\nsecond line");
+    if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+      dialog->grab().save(QString::fromLocal8Bit(folder) + "/edit_remarks.png");
+    dialog->accept();
+  });
+  ASSERT_TRUE(editRemarksBox(text));
+  EXPECT_EQ(text, "first line\r\nsecond line");
 }
 
 } // namespace
