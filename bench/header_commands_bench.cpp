@@ -1,9 +1,8 @@
 // Removing 1,000 relevés from, and adding diversity columns to, a relevé database of 100,000 relevés and 2,000,000 species records.
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-
 #include "app/derived_columns.h"
+#include "big_database.h"
 #include "app/releve_removal.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
@@ -17,36 +16,21 @@
 
 namespace {
 
-constexpr long kReleves = 100000;
-
-struct Database
+// The big database open, shared, with its browse, as the commands find it.
+struct Database : BigDatabase
 {
   Database()
   {
-    setOADMIN(&admin);
-    speciesListSeam().set = [](const std::string&) { return true; };
-    env.access.cIniFile = dir.path() + "qdmain.ini";
     env.global.aDictHab = dictionary.header;
     env.global.aCoverScales = {{std::string("05"), std::string("Five"), std::string("FV"), std::string("1"), 5.0,
                                 std::string("3"), 50.0, std::string("5"), 95.0}};
-    entry.name = "Big";
-    entry.folder = dir.path() + "big/";
-    ::mkdir(entry.folder.c_str(), 0755);
-    buildDatabase(entry.folder, dictionary, kReleves, 20);
-    ok = OPENDATABASE_(entry);
+    ok = ok && OPENDATABASE_(entry);
     env.global.aDbfSels = {entry};
     browse = WBROWSE();
     browse->New();
     browse->OpenHab();
   }
-  TempDir dir;
-  TestUi ui;
-  DbDictionary dictionary = testDictionary(1);
-  DbEnvironment env{dir.path(), dictionary};
-  TADMIN admin;
-  DbEntry entry;
   BROWSE* browse = nullptr;
-  bool ok = false;
 };
 
 Database& database()
@@ -91,7 +75,7 @@ void diversityForAll(benchmark::State& state)
   }
   DiversityChoice choice;
   choice.indices = {true, true, true, true};
-  choice.range = {1, 2 * kReleves};
+  choice.range = {1, 2 * BigDatabase::kReleves};
   for (auto _ : state) {
     SilentMeter meter;
     benchmark::DoNotOptimize(ADDDIVERSITYINDEXVALUES_(choice, &meter));

@@ -25,6 +25,15 @@ std::function<void()> onBrowse(void (BROWSE::*operation)())
   };
 }
 
+// A command that runs only while a database is open in the browse.
+std::function<void()> whileBrowsing(void (*command)())
+{
+  return [command] {
+    if (OBROWSE())
+      command();
+  };
+}
+
 } // namespace
 
 void registerBrowseCommands()
@@ -42,30 +51,15 @@ void registerBrowseCommands()
     if (OBROWSE())
       EDITSPECIES(false);
   });
-  r.add("ADDRELEVE", [] {
-    if (OBROWSE())
-      ADDRELEVE();
-  });
+  r.add("ADDRELEVE", whileBrowsing(ADDRELEVE));
   r.add("BROWSE:CopyReleve", [] {
     if (BROWSE* browse = OBROWSE())
       browse->CopyReleve();
   });
-  r.add("DELRELEVES", [] {
-    if (OBROWSE())
-      DELRELEVES();
-  });
-  r.add("MERGELAYERS", [] {
-    if (OBROWSE())
-      MERGELAYERS();
-  });
-  r.add("ADDINDICATORVALUES", [] {
-    if (OBROWSE())
-      ADDINDICATORVALUES();
-  });
-  r.add("ADDDIVERSITYINDEXVALUES", [] {
-    if (OBROWSE())
-      ADDDIVERSITYINDEXVALUES();
-  });
+  r.add("DELRELEVES", whileBrowsing(DELRELEVES));
+  r.add("MERGELAYERS", whileBrowsing(MERGELAYERS));
+  r.add("ADDINDICATORVALUES", whileBrowsing(ADDINDICATORVALUES));
+  r.add("ADDDIVERSITYINDEXVALUES", whileBrowsing(ADDDIVERSITYINDEXVALUES));
   BROWSE::replaceItem = [](int field) { REPLACEITEM(field); };
   BROWSE::nationalGrid = longLatToNationalGrid;
   static bool stateAdded = false;
