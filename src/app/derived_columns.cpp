@@ -1,4 +1,5 @@
 #include "app/derived_columns.h"
+#include "app/batch_log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +8,6 @@
 #include "analysis/diversity.h"
 #include "analysis/tspeciesgroups.h"
 #include "databases/maintenance.h"
-#include "foundation/errors.h"
 #include "foundation/global.h"
 #include "foundation/opendbase.h"
 #include "foundation/tcover.h"
@@ -51,25 +51,6 @@ bool legalFieldName(const std::string& name)
     return false;
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
-// Writes a value into a numeric column, rounded to its decimals; a value
-// that does not fit the column's width is left out and logged.
-void writeValue(WorkArea& hab, const std::string& field, double value)
-{
-  const int index = hab.fieldIndex(field);
-  if (index < 0)
-    return;
-  const DbfField& f = hab.fields()[static_cast<size_t>(index)];
-  const double rounded = xbase_text::round(value, f.decimals);
-  std::string text;
-  xbnum::appendFixed(text, rounded, f.length, f.decimals);
-  const bool fits = static_cast<int>(text.size()) <= f.length && text.find('*') == std::string::npos;
-  if (fits && hab.putDouble(index, rounded).isOk())
-    return;
-  if (ERRORS* log = OERRORS())
-    log->Write(std::to_string(static_cast<long>(hab.getDouble("RELEVE_NR"))),
-               "Value " + xbase_text::numberText(rounded, f.decimals) + " does not fit in column " + field);
 }
 
 // The common run of the workers over the range.
@@ -118,6 +99,23 @@ DbEntry* openDatabase()
 }
 
 } // namespace
+
+void writeColumnValue(WorkArea& hab, const std::string& field, double value, BatchLog* log)
+{
+  const int index = hab.fieldIndex(field);
+  if (index < 0)
+    return;
+  const DbfField& f = hab.fields()[static_cast<size_t>(index)];
+  const double rounded = xbase_text::round(value, f.decimals);
+  std::string text;
+  xbnum::appendFixed(text, rounded, f.length, f.decimals);
+  const bool fits = static_cast<int>(text.size()) <= f.length && text.find('*') == std::string::npos;
+  if (fits && hab.putDouble(index, rounded).isOk())
+    return;
+  if (log)
+    log->write(static_cast<long>(hab.getDouble("RELEVE_NR")),
+               "Value " + xbase_text::numberText(rounded, f.decimals) + " does not fit in column " + field);
+}
 
 std::vector<DbfField> diversityColumns()
 {
@@ -224,6 +222,7 @@ bool ADDDIVERSITYINDEXVALUES_(const DiversityChoice& choice, Meter* meter)
   TCOVER scale(g->aCoverScales);
   WorkArea* abu = Workspace::instance().area("abu");
   bool started = false;
+  BatchLog log;
   return overRange(choice.range, meter, "Adding diversity index values...", [&](WorkArea& hab) {
     // One pass over the species table in relevé order serves the whole range.
     if (!started && abu) {
@@ -237,7 +236,7 @@ bool ADDDIVERSITYINDEXVALUES_(const DiversityChoice& choice, Meter* meter)
         abu ? diversity.Calculate(ReleveSpecies::readNext(*abu, number, scale)) : DiversityIndices{};
     for (size_t i = 0; i < values.size(); ++i)
       if (choice.indices[i])
-        writeValue(hab, columns[i].name, values[i]);
+        writeColumnValue(hab, columns[i].name, values[i], &log);
   });
 }
 
@@ -256,6 +255,7 @@ bool EXTRA_(const std::vector<IndicatorItem>& items, const IndicatorChoice& choi
   indicator.aExclLayers = choice.excludedLayers;
   indicator.Groups(choice.groups);
   const char scaling = kScalings[static_cast<int>(choice.scaling) - 1];
+  BatchLog log;
   const bool ran = overRange(choice.range, meter, "Adding indicator values...", [&](WorkArea& hab) {
     indicator.Collect();
     for (int i : choice.items)
@@ -265,8 +265,8 @@ bool EXTRA_(const std::vector<IndicatorItem>& items, const IndicatorChoice& choi
         const auto& results = indicator.aResult[s];
         // A relevé without a result keeps the column's former value.
         if (static_cast<size_t>(i) < results.size() && results[static_cast<size_t>(i)])
-          writeValue(hab, xbase_text::trim(items[static_cast<size_t>(i)].code) + "_" + kStatistics[s] + "_" + scaling,
-                     *results[static_cast<size_t>(i)]);
+          writeColumnValue(hab, xbase_text::trim(items[static_cast<size_t>(i)].code) + "_" + kStatistics[s] + "_" + scaling,
+                     *results[static_cast<size_t>(i)], &log);
       }
   });
   flora->EcoDisConnect();
@@ -279,12 +279,13 @@ bool EXTRA2_(const SpeciesGroupChoice& choice, Meter* meter)
   if (!flora || !addColumns(speciesGroupColumns(choice.groups), meter) || !flora->EcoConnect())
     return false;
   TSPECIESGROUPS groups(*flora);
+  BatchLog log;
   const bool ran = overRange(choice.range, meter, "Adding species group values...", [&](WorkArea& hab) {
     groups.Collect();
     for (int group : choice.groups) {
       const std::vector<DbfField> columns = speciesGroupColumns({group});
       for (size_t k = 0; k < columns.size(); ++k)
-        writeValue(hab, columns[k].name, groups.aData[static_cast<size_t>(group)][k]);
+        writeColumnValue(hab, columns[k].name, groups.aData[static_cast<size_t>(group)][k], &log);
     }
   });
   flora->EcoDisConnect();

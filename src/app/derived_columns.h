@@ -9,7 +9,9 @@
 
 #include "platform/table/dbf_file.h"
 
+class BatchLog;
 class Meter;
+class WorkArea;
 
 // The relevés a worker writes: {lowest, highest} existing relevé numbers.
 struct ReleveRange
@@ -80,6 +82,11 @@ bool validRange(const ReleveRange& range);
 // Adds the columns the header table lacks (one rebuild); false after the
 // stop box when a name is no legal field name or the rebuild failed.
 bool addColumns(const std::vector<DbfField>& columns, Meter* meter);
+
+// Writes a value into a numeric column of the current row of `hab`, rounded
+// to the column's decimals; a value that does not fit is left out and
+// written to `log`.
+void writeColumnValue(WorkArea& hab, const std::string& field, double value, BatchLog* log);
 
 // The menu commands.
 void ADDDIVERSITYINDEXVALUES();

@@ -1,4 +1,5 @@
 #include "app/derived_columns.h"
+#include "app/batch_log.h"
 #include "app/editable_database.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ std::optional<double> stenocityOf(WorkArea& table, long species)
 void writeStenocity(WorkArea& hab, FLORA& flora, WorkArea& abu, WorkArea& table)
 {
   const std::vector<DbfField> columns = stenocityColumns();
+  BatchLog log;
   for (hab.goTop(); !hab.eof(); hab.skip()) {
     const std::vector<long> species = speciesOfReleve(abu, static_cast<long>(hab.getDouble("RELEVE_NR")));
     if (species.empty())
@@ -158,7 +160,7 @@ void writeStenocity(WorkArea& hab, FLORA& flora, WorkArea& abu, WorkArea& table)
     if (!hab.lockRecord().isOk())
       continue;
     for (size_t i = 0; i < columns.size(); ++i)
-      hab.putDouble(columns[i].name, values[i]);
+      writeColumnValue(hab, columns[i].name, values[i], &log);
     hab.commit();
     hab.unlock();
   }

@@ -3,11 +3,11 @@
 #include <map>
 #include <memory>
 
+#include "app/batch_log.h"
 #include "app/editable_database.h"
 #include "databases/exclusive_use.h"
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
-#include "foundation/errors.h"
 #include "foundation/global.h"
 #include "foundation/table_swap.h"
 #include "foundation/tcover.h"
@@ -53,6 +53,7 @@ struct Merger
   WorkArea& abu;
   WorkArea& fresh;
   TCOVER cover;
+  BatchLog& log;
 
   // The records of one relevé, from the current one on; abu ends past them.
   void releve(long number)
@@ -61,8 +62,7 @@ struct Merger
     const std::string scale = scaleOf(hab, number, present);
     const bool keep = !present || numberScale(scale);
     if (present && numberScale(scale))
-      if (ERRORS* log = OERRORS())
-        log->Write(std::to_string(number), "Vegetation layers not merged: cover scale " + scale + " holds numbers");
+      log.write(number, "Vegetation layers not merged: cover scale " + scale + " holds numbers");
     if (!keep)
       cover.Set(scale);
     long species = -1;
@@ -108,8 +108,9 @@ bool MERGELAYERS_()
   const std::string path = abu->path();
   abu->clearScope();
   abu->setOrder("releve_nr");
+  BatchLog log;
   const bool built = table_rebuild::buildReplacement(path, abu->fields(), [&](WorkArea& fresh) {
-    Merger merger{*hab, *abu, fresh, TCOVER(g->aCoverScales)};
+    Merger merger{*hab, *abu, fresh, TCOVER(g->aCoverScales), log};
     // The species table's own order keeps one relevé's records, and one species' layers, together.
     for (abu->goTop(); !abu->eof();)
       merger.releve(static_cast<long>(abu->getDouble("RELEVE_NR")));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/batch_log.h"
 #include "app/derived_columns.h"
 #include "app/pgdistrict.h"
 #include "app/merge_layers.h"
@@ -416,6 +417,9 @@ TEST_F(HeaderCommands, MergingLayersCombinesCoversPerSpeciesAndLeavesCountScales
   EXPECT_EQ(after, expected);
   EXPECT_FALSE(fs::exists(heide.folder + "qdabund.dbf.swap"));
   EXPECT_NE(Workspace::instance().area("abu"), nullptr) << "open again";
+  const std::vector<S> lines = log->TextLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Vegetation layers not merged: cover scale 99 holds numbers"), S::npos) << lines[0];
 }
 
 TEST_F(HeaderCommands, ACrashDuringTheHeaderRebuildLeavesATableThatOpensCleanly)
@@ -489,6 +493,26 @@ TEST_F(HeaderCommands, DiversityColumnsAreAddedOnceAndASecondRunWritesOnlyItsRan
   goTo(3);
   EXPECT_EQ(hab().getDouble("RICHNESS"), 2);
   EXPECT_TRUE(ui.texts("stop").empty());
+}
+
+TEST_F(HeaderCommands, AValueThatDoesNotFitItsColumnIsLoggedAndLeftOut)
+{
+  openHeide(2);
+  goTo(2);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  {
+    BatchLog batch;
+    writeColumnValue(hab(), "ALTITUDE", 123456, &batch);
+    writeColumnValue(hab(), "SHRUB_HIGH", 12.34, &batch);  // N 4,1: rounded
+  }
+  hab().commit();
+  hab().unlock();
+  goTo(2);
+  EXPECT_EQ(hab().getDouble("ALTITUDE"), 12) << "kept";
+  EXPECT_EQ(hab().getDouble("SHRUB_HIGH"), 12.3);
+  const std::vector<S> lines = log->TextLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Value 123456 does not fit in column ALTITUDE"), S::npos) << lines[0];
 }
 
 TEST_F(HeaderCommands, ColumnNamesTooLongOrIllegalAreRefusedBeforeTheRebuild)
