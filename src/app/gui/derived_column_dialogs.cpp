@@ -73,6 +73,23 @@ void onAdd(QDialog* dialog, const Footer& f, const std::function<void(const Rele
   });
 }
 
+// A titled group of check boxes, checked as `checked` says (none when nullptr).
+template <size_t N>
+std::vector<QCheckBox*> checkGroup(const char* title, const char* const (&captions)[N], const bool* checked,
+                                   QWidget* parent, QBoxLayout* into)
+{
+  auto* group = new QGroupBox(title, parent);
+  auto* layout = new QVBoxLayout(group);
+  std::vector<QCheckBox*> boxes;
+  for (size_t i = 0; i < N; ++i) {
+    boxes.push_back(new QCheckBox(captions[i], group));
+    boxes.back()->setChecked(checked && checked[i]);
+    layout->addWidget(boxes.back());
+  }
+  into->addWidget(group);
+  return boxes;
+}
+
 QCheckBox* numberedBox(const QString& text, int number, bool checked, QWidget* parent)
 {
   auto* box = new QCheckBox(text, parent);
@@ -135,39 +152,18 @@ QDialog* makeIndicatorDialog(const std::vector<IndicatorItem>& items, bool speci
   left->addWidget(list);
   auto* middle = new QVBoxLayout;
   columns->addLayout(middle);
-  auto* statistics = new QGroupBox("Add columns for...", dialog);
-  auto* statisticsLayout = new QVBoxLayout(statistics);
-  std::vector<QCheckBox*> statBoxes;
-  for (int i = 0; i < 4; ++i) {
-    statBoxes.push_back(new QCheckBox(kStatistics[i], statistics));
-    statBoxes.back()->setChecked(choice.statistics[static_cast<size_t>(i)]);
-    statisticsLayout->addWidget(statBoxes.back());
-  }
-  middle->addWidget(statistics);
-  auto* groups = new QGroupBox("Species groups to include", dialog);
-  auto* groupsLayout = new QVBoxLayout(groups);
-  std::vector<QCheckBox*> groupBoxes;
-  for (int i = 0; i < 6; ++i) {
-    groupBoxes.push_back(new QCheckBox(kGroups[i], groups));
-    groupBoxes.back()->setChecked(choice.groups[static_cast<size_t>(i)]);
-    groupsLayout->addWidget(groupBoxes.back());
-  }
-  groups->setEnabled(speciesGroups);
-  middle->addWidget(groups);
+  const std::vector<QCheckBox*> statBoxes =
+      checkGroup("Add columns for...", kStatistics, choice.statistics.data(), dialog, middle);
+  const std::vector<QCheckBox*> groupBoxes =
+      checkGroup("Species groups to include", kGroups, choice.groups.data(), dialog, middle);
+  groupBoxes.front()->parentWidget()->setEnabled(speciesGroups);
   middle->addStretch();
   auto* right = new QVBoxLayout;
   columns->addLayout(right);
   auto* combine = new QCheckBox("Combine vegetation layers", dialog);
   combine->setChecked(choice.combine);
   right->addWidget(combine);
-  auto* exclude = new QGroupBox("Exclude vegetation layers", dialog);
-  auto* excludeLayout = new QVBoxLayout(exclude);
-  std::vector<QCheckBox*> layerBoxes;
-  for (const char* layer : kLayers) {
-    layerBoxes.push_back(new QCheckBox(layer, exclude));
-    excludeLayout->addWidget(layerBoxes.back());
-  }
-  right->addWidget(exclude);
+  const std::vector<QCheckBox*> layerBoxes = checkGroup("Exclude vegetation layers", kLayers, nullptr, dialog, right);
   const Footer f = footer(dialog, layout, choice.range, 14);
   auto follow = [list, statBoxes, add = f.add] {
     const bool statistic = std::any_of(statBoxes.begin(), statBoxes.end(), [](QCheckBox* b) { return b->isChecked(); });
