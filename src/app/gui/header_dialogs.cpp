@@ -76,6 +76,28 @@ void acceptWithRange(QDialog* dialog, QPushButton* button, const RangeRow& range
 
 } // namespace
 
+namespace {
+
+// The captions of the header fields, each with its dictionary number as data.
+QComboBox* captionList(int number, bool skipFirst, QWidget* parent)
+{
+  auto* list = new QComboBox(parent);
+  list->setObjectName(controlName(number));
+  for (const auto& [field, caption] : headerCaptions(skipFirst))
+    list->addItem(toQt(caption), field);
+  return list;
+}
+
+QLineEdit* textEntry(int number, int maxLength, QWidget* parent)
+{
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(controlName(number));
+  edit->setMaxLength(maxLength);
+  return edit;
+}
+
+} // namespace
+
 QDialog* makeDeleteRelevesDialog(long marked, DeleteChoice& choice)
 {
   QDialog* dialog = newDialog("Delete_Releves", "Delete releves");
@@ -136,11 +158,7 @@ QDialog* makeReplaceItemDialog(ReplaceOptions& options)
   const bool remarks = field.name == "REMARKS";
   const bool numeric = field.type == 'N' || field.type == 'F';
   auto* grid = new QGridLayout(dialog);
-  auto* item = new QComboBox(dialog);
-  item->setObjectName(controlName(101));
-  const auto captions = headerCaptions(true);
-  for (const auto& [number, caption] : captions)
-    item->addItem(toQt(caption), number);
+  QComboBox* item = captionList(101, true, dialog);
   item->setCurrentIndex(item->findData(options.field));
   item->setEnabled(false);
   grid->addWidget(new QLabel("Item", dialog), 0, 0);
@@ -150,12 +168,8 @@ QDialog* makeReplaceItemDialog(ReplaceOptions& options)
   automatic->setEnabled(hab && automaticConversion(*hab, field.name));
   grid->addWidget(automatic, 1, 1, 1, 3);
   const RangeRow range = rangeRow(grid, 2, {options.lowest, options.highest}, 106, dialog);
-  auto* oldValue = new QLineEdit(dialog);
-  oldValue->setObjectName(controlName(109));
-  oldValue->setMaxLength(kLongValue);
-  auto* newValue = new QLineEdit(dialog);
-  newValue->setObjectName(controlName(110));
-  newValue->setMaxLength(remarks ? kLongValue : std::max(1, field.length));
+  QLineEdit* oldValue = textEntry(109, kLongValue, dialog);
+  QLineEdit* newValue = textEntry(110, remarks ? kLongValue : std::max(1, field.length), dialog);
   grid->addWidget(new QLabel("Old", dialog), 3, 0);
   grid->addWidget(oldValue, 3, 1, 1, 3);
   grid->addWidget(new QLabel("New", dialog), 4, 0);
@@ -179,10 +193,7 @@ QDialog* makeReplaceItemDialog(ReplaceOptions& options)
   grid->addWidget(match, 5, 1, 1, 3);
   auto* other = new QCheckBox(remarks ? "Add data from other item" : "Replace with data from other item", dialog);
   other->setObjectName(controlName(113));
-  auto* otherItem = new QComboBox(dialog);
-  otherItem->setObjectName(controlName(114));
-  for (const auto& [number, caption] : headerCaptions(false))
-    otherItem->addItem(toQt(caption), number);
+  QComboBox* otherItem = captionList(114, false, dialog);
   grid->addWidget(other, 6, 1, 1, 3);
   grid->addWidget(otherItem, 7, 1, 1, 3);
   auto follow = [=] {
