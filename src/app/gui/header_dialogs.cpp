@@ -1,5 +1,7 @@
 #include "app/gui/header_dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 
 #include "app/gui/dialog_parts.h"
 #include "foundation/gui/dialog_controls.h"
+#include "foundation/gui/picture_entry.h"
 #include "foundation/gui/qt_convert.h"
 #include "foundation/popup_functions.h"
 #include "foundation/ui.h"
@@ -63,14 +66,13 @@ RangeRow rangeRow(QGridLayout* grid, int row, const ReleveRange& range, int firs
   return r;
 }
 
-// Accepts when the range holds existing relevés, else says so and stays open.
-void acceptWithRange(QDialog* dialog, QPushButton* button, const RangeRow& range, const std::function<void()>& store)
+// Accepts when the range holds existing relevés and `store` takes the
+// entries; otherwise the dialog stays open.
+void acceptWithRange(QDialog* dialog, QPushButton* button, const RangeRow& range, const std::function<bool()>& store)
 {
   QObject::connect(button, &QPushButton::clicked, dialog, [dialog, range, store] {
-    if (!dialog_parts::checkRange(range.value()))
-      return;
-    store();
-    dialog->accept();
+    if (dialog_parts::checkRange(range.value()) && store())
+      dialog->accept();
   });
 }
 
@@ -170,6 +172,12 @@ QDialog* makeReplaceItemDialog(ReplaceOptions& options)
   const RangeRow range = rangeRow(grid, 2, {options.lowest, options.highest}, 106, dialog);
   QLineEdit* oldValue = textEntry(109, kLongValue, dialog);
   QLineEdit* newValue = textEntry(110, remarks ? kLongValue : std::max(1, field.length), dialog);
+  if (!remarks && !field.picture.empty()) {
+    // The dictionary picture, its digit places open to any character.
+    std::string picture = field.picture;
+    std::replace(picture.begin(), picture.end(), '9', '#');
+    applyPicture(newValue, picture, numeric);
+  }
   grid->addWidget(new QLabel("Old", dialog), 3, 0);
   grid->addWidget(oldValue, 3, 1, 1, 3);
   grid->addWidget(new QLabel("New", dialog), 4, 0);
@@ -216,6 +224,12 @@ QDialog* makeReplaceItemDialog(ReplaceOptions& options)
   grid->addLayout(buttons, 8, 0, 1, 4);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   acceptWithRange(dialog, replace, range, [=, &options] {
+    // The new value passes the field's own check, as an edit of the single field would.
+    if (BROWSE* browse = OBROWSE(); browse && hab && !automatic->isChecked() && !other->isChecked()) {
+      XbValue value = field.parse(fromQt(newValue->text()));
+      if (!browse->VALIDATE(field.number, BROWSE::kKeyReturn, value, 0))
+        return false;
+    }
     const ReleveRange r = range.value();
     options.lowest = r.lowest;
     options.highest = r.highest;
@@ -225,6 +239,7 @@ QDialog* makeReplaceItemDialog(ReplaceOptions& options)
     options.otherItem = other->isChecked();
     options.otherField = otherItem->currentData().toInt();
     options.match = match->count() == 0 ? ReplaceMatch::None : static_cast<ReplaceMatch>(match->currentIndex() + 1);
+    return true;
   });
   return dialog;
 }

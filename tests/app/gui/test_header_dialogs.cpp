@@ -14,6 +14,8 @@
 #include "databases/opendatabase.h"
 #include "foundation/workspace.h"
 #include "import_fixture.h"
+#include "foundation/dictionary_types.h"
+#include "releves/browse.h"
 
 namespace {
 
@@ -133,6 +135,33 @@ TEST_F(HeaderDialogs, ReplaceDialogFollowsTheFieldsKind)
   control<QCheckBox>(*dialog, 113)->setChecked(true);
   EXPECT_FALSE(control<QLineEdit>(*dialog, 109)->isEnabled());
   EXPECT_TRUE(control<QComboBox>(*dialog, 114)->isEnabled());
+}
+
+TEST_F(HeaderDialogs, TheNewValuePassesTheFieldsOwnCheck)
+{
+  DictEntry& altitude = env.global.aDict[dict::kHeaderGroup - 1][12];
+  altitude.resize(std::max<size_t>({altitude.size(), dict::kValidator, dict::kCaption}));
+  altitude[dict::kValidator - 1] = XbValue::text("CHECK_1('cVar <= 900', , .F.)");
+  altitude[dict::kCaption - 1] = XbValue::text("Altitude");
+  env.global.Compile();
+  ASSERT_TRUE(env.global.aCompileErrors.empty());
+  BROWSE* browse = WBROWSE();
+  browse->New();
+  browse->OpenHab();
+  ReplaceOptions options;
+  options.field = 13;  // ALTITUDE
+  options.lowest = 1;
+  options.highest = 5;
+  std::unique_ptr<QDialog> dialog(makeReplaceItemDialog(options));
+  control<QLineEdit>(*dialog, 110)->setText("950");
+  control<QPushButton>(*dialog, 102)->click();
+  EXPECT_EQ(dialog->result(), QDialog::Rejected) << "stays open";
+  EXPECT_EQ(ui.texts("alert"), std::vector<S>{"Input NOT correct (Altitude: 950)"});
+  control<QLineEdit>(*dialog, 110)->setText("850");
+  control<QPushButton>(*dialog, 102)->click();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(options.newValue, "850");
+  OBROWSE(true);
 }
 
 TEST_F(HeaderDialogs, DerivedColumnDialogsEnableAddOnceSomethingIsChosen)
