@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "databases/exclusive_use.h"
 #include "foundation/access.h"
 #include "foundation/db_settings.h"
 #include "foundation/dictionary_types.h"
@@ -310,7 +311,7 @@ bool TXmlParser::SaveAttributes()
     }
   // Opened again, the database takes the list and dictionary it now names.
   const bool hadBrowse = OBROWSE() != nullptr;
-  open_database::closeOpenDatabase(hadBrowse);
-  open_database::reopenShared(entry, hadBrowse);
+  closeOpenDatabase(hadBrowse);
+  giveBackShared(entry, hadBrowse);
   return Workspace::instance().area("hab") != nullptr;
 }
