@@ -278,9 +278,20 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
         row.run(e, meter);
         return true;
       });
+      // The export without a dialog asks its folder itself.
+      if (!*entry.dialog)
+        ui.answerText(dir.path() + "folder/");
       EXPORT exporter;
       exporter.New(entry.nMode);
       EXPECT_TRUE(exporter.lExported);
+      // The fixture's relevés name no cover scale: MULVA says it will write ordinal classes.
+      if (std::string(entry.writer) == "EXP_MULVA" && releves > 0) {
+        EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Cover scale (  ) NOT found\r\nCover values will be "
+                                                              "transformed to ordinal values (1 - 9)"});
+        ui.clear();
+      }
+      if (!*entry.dialog)
+        ui.clear();
       expectNoMessage();
     }
   }
