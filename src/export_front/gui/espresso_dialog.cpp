@@ -7,6 +7,7 @@
 
 #include "export/exp_espresso.h"
 #include "export_front/export.h"
+#include "export_front/gui/export_controls.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
 #include "foundation/option_slots.h"
@@ -21,6 +22,7 @@ constexpr size_t kFirstExtraField = 5;
 EspressoDialog::EspressoDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to ESPRESSO/TAB/TABWIN input file", kHelpTopic, EspressoOptions().file, parent)
 {
+  setMinimumWidth(export_controls::kDialogWidth);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel("Additional species parameter", this));
   m_parameter = new QComboBox(this);

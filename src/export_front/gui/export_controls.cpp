@@ -25,9 +25,7 @@ QLineEdit* entryRow(QVBoxLayout* layout, const QString& label, int number, const
                     QWidget* parent)
 {
   auto* row = new QHBoxLayout;
-  auto* caption = new QLabel(label, parent);
-  caption->setMinimumWidth(110);
-  row->addWidget(caption);
+  row->addWidget(new QLabel(label, parent));
   QLineEdit* entry = dialog_controls::paddedEntry(number, value, width, parent);
   row->addWidget(entry, 1);
   layout->addLayout(row);

@@ -16,6 +16,8 @@ namespace export_controls {
 
 // File names are held padded to this width.
 constexpr int kFileWidth = 255;
+// The width of a dialog with several file fields or option groups, in pixels.
+constexpr int kDialogWidth = 440;
 
 QCheckBox* checkBox(const QString& text, int number, bool checked, QWidget* parent);
 // A row of a label and an entry (control `number`) holding `value` padded to `width`.

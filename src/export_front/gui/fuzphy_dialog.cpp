@@ -21,6 +21,7 @@ constexpr int kHelpTopic = 156;
 FuzphyDialog::FuzphyDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to FUZphy input files", kHelpTopic, FuzphyOptions().headerFile, parent)
 {
+  setMinimumWidth(export_controls::kDialogWidth);
   m_species = export_controls::entryRow(optionsLayout(), "Species data file", 103, FuzphyOptions().speciesFile,
                                         export_controls::kFileWidth, this);
   m_combine = export_controls::checkBox("Combine layers", 104, false, this);

@@ -18,6 +18,7 @@ constexpr int kTitleWidth = 65;
 MulvaDialog::MulvaDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to MULVA input file", kHelpTopic, MulvaOptions().file, parent)
 {
+  setMinimumWidth(export_controls::kDialogWidth);
   m_title = export_controls::entryRow(optionsLayout(), "Title", 103, "", kTitleWidth, this);
   m_title->setMaxLength(kTitleWidth);
   m_numbering = export_controls::radioGroup(optionsLayout(), "Releve numbering",

@@ -19,6 +19,7 @@ constexpr int kHelpTopic = 34;
 SdfDialog::SdfDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to SDF formatted database", kHelpTopic, SdfOptions().headerFile, parent)
 {
+  setMinimumWidth(export_controls::kDialogWidth);
   const SdfOptions defaults;
   const std::pair<const char*, std::string> files[] = {
       {"Species file", defaults.speciesFile}, {"Remarks file", defaults.remarksFile}, {"Information file", defaults.infoFile}};

@@ -28,10 +28,11 @@ SyntaxDialog::SyntaxDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to SYNTAX input files", kHelpTopic, "matrix.syn", parent)
 {
   const std::pair<const char*, const char*> files[] = {
-      {"File 2", "species.syn"}, {"File 3", "releves.syn"}, {"File 4", "info.syn"}};
+      {"Species file", "species.syn"}, {"Releves file", "releves.syn"}, {"Information file", "info.syn"}};
   for (size_t i = 0; i < m_files.size(); ++i)
     m_files[i] = export_controls::entryRow(optionsLayout(), files[i].first, static_cast<int>(103 + i), files[i].second,
                                            export_controls::kFileWidth, this);
+  setMinimumWidth(export_controls::kDialogWidth);
   m_values = export_controls::radioGroup(
       optionsLayout(), "Cover values",
       {{107, "Percentages (0-100)"}, {108, "Ordinal (0-9)"}, {109, "Absence/Presence"}}, 1, this);

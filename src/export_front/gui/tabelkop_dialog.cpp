@@ -11,6 +11,7 @@ TabelkopDialog::TabelkopDialog(EXPORT& exporter, const QString& title, int helpT
                                bool excludeBox, QWidget* parent)
     : ExportDialog(exporter, title, helpTopic, defaultFile, parent)
 {
+  setMinimumWidth(export_controls::kDialogWidth);
   if (!excludeBox)
     return;
   m_exclude = export_controls::checkBox("Exclude releves that have no species", 103, true, this);

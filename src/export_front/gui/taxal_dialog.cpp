@@ -21,6 +21,7 @@ constexpr int kOrdinal = 2;
 TaxalDialog::TaxalDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to TAXAL input file", kHelpTopic, TaxalOptions().file, parent)
 {
+  setMinimumWidth(export_controls::kDialogWidth);
   m_values = export_controls::radioGroup(
       optionsLayout(), "Cover values",
       {{104, "Percentages (0-100)"}, {105, "Ordinal (0-9)"}, {106, "Absence/Presence"}}, 1, this);
