@@ -158,8 +158,7 @@ void EXPORT::runMethod()
     return;
   }
   if (nMode == kEspresso && OSELECT() && OSELECT()->count() > kMaxMatrixReleves) {
-    ui().stop("Sorry, the maximum number of releves you can export for ESPRESSO/TAB/TABWIN is " +
-              std::to_string(kMaxMatrixReleves));
+    ui().stop("Sorry, the maximum number of releves you can export for ESPRESSO/TAB/TABWIN is 2044");
     return;
   }
   const export_writers::OptionDialog* show = export_writers::dialog(entry->dialog);

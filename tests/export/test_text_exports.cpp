@@ -163,10 +163,16 @@ TEST_F(MulvaTest, ScalesItCannotWriteTurnIntoOrdinalClassesWithAnAlert)
       // Five codes in the four-field layout fill 23 columns: still a scale of five codes.
       {{"03"}, ""},
   };
+  int edits = 0;
+  fixture.env.global.perc2OrdDialog = [&] {
+    ++edits;
+    return true;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     fixture.selection->Clear();
     ui.clear();
+    edits = 0;
     std::vector<Releve> releves;
     long n = 0;
     for (const std::string& scale : c.scales)
@@ -176,6 +182,7 @@ TEST_F(MulvaTest, ScalesItCannotWriteTurnIntoOrdinalClassesWithAnAlert)
     ASSERT_GE(lines.size(), 6u);
     if (c.message.empty()) {
       EXPECT_TRUE(ui.texts("alert").empty());
+      EXPECT_EQ(edits, 0);
       EXPECT_EQ(lines[3], ".abcde        0    1    2    3    4    5");
       EXPECT_EQ(lines[5], "    1bd");
       continue;
@@ -183,6 +190,8 @@ TEST_F(MulvaTest, ScalesItCannotWriteTurnIntoOrdinalClassesWithAnAlert)
     EXPECT_EQ(ui.texts("alert"),
               std::vector<std::string>{c.message + "\r\nCover values will be transformed to ordinal values (1 - 9)"});
     EXPECT_EQ(lines[3], ".123456789    0    1    2    3    4    5    6    7    8    9");
+    // The user may edit the classes before they are used.
+    EXPECT_EQ(edits, 1);
   }
 }
 
@@ -543,7 +552,7 @@ TEST_F(FileTest, FloronAsksTheFolderAndFillsAbsentFieldsWithBlanks)
                                                         codepage::upper(out)});
   const std::vector<std::string> kop = linesOf(TempDir::read(out + "kop.txt"));
   ASSERT_EQ(kop.size(), 5u);
-  EXPECT_EQ(kop[0], "     1JS" + spaces(8) + "20240501" + spaces(14) + "Wet heath, grazed");
+  EXPECT_EQ(kop[0], "     1JS" + spaces(8) + "20240501" + spaces(14) + "Wet heath, grazed, caf\x82");
   EXPECT_EQ(kop[3], "    11KL" + spaces(8) + "20220630" + spaces(8) + "3817  ");
   // Species rows in the relevé order of the species table: number, then layer.
   EXPECT_EQ(TempDir::read(out + "srt.txt"), crlf({"     1    1", "     1    1", "     1    5", "     150001",
@@ -569,7 +578,7 @@ TEST_F(FileTest, SdfColumnsFollowTheFieldNamesOfEachDatabase)
   EXPECT_EQ(species[1], "     1    1r 7  0.10");
   // The synonym goes out under its valid number.
   EXPECT_EQ(species[3], "     1    41 6  3.00");
-  EXPECT_EQ(TempDir::read(out + "qdexport.rem"), crlf({"     1Wet heath, grazed", "     3 second piece of remarks"}));
+  EXPECT_EQ(TempDir::read(out + "qdexport.rem"), crlf({"     1Wet heath, grazed, caf\x82", "     3 second piece of remarks"}));
   const std::vector<std::string> info = linesOf(TempDir::read(out + "qdexport.str"));
   ASSERT_GE(info.size(), 3u);
   EXPECT_EQ(info[2], "RELEVE_NR  N 6    0  <= key field");
@@ -637,7 +646,7 @@ TEST_F(FileTest, EvvegetaSlotsAndSpeciesGroups)
   const std::vector<std::string> first = {
       "",     "",    "   4", "4x4", "   5", "01-05-24", "  23", "1",   "  25", "NW",  "  66", "X",   "  67", "0",
       "  68", "2",   "  73", "0",   "  76", "0",        "  77", "0",   "  82", "0",   "  89", "0",   " 104", "0",
-      " 107", "0",   " 111", "Wet  heath,   grazed",   "   0", "querr obu+", dollars, dollars, dollars, "achim ill3",
+      " 107", "0",   " 111", "Wet  heath,   grazed, caf\x82",   "   0", "querr obu+", dollars, dollars, dollars, "achim ill3",
       "achim illR", "festr ubr1", dollars, dollars, dollars};
   ASSERT_GE(lines.size(), 12 + first.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 12, lines.begin() + 12 + static_cast<long>(first.size())), first);

@@ -174,7 +174,8 @@ void TextExportTest::standardDatabases()
               {"SYNTAXON", "Calluna"}, {"SURF_AREA", "12.5"}, {"EXPOSITION", "NW"}, {"INCLINATIO", "5"},
               {"ALTITUDE", "12"}, {"COV_TOTAL", "95"}, {"COV_TREES", "20"}, {"LENGTH", "4"}, {"WIDTH", "3.5"},
               {"PLOT_ID", "H1"}, {"SOIL", "sand,wet"}},
-             "Wet  heath,   grazed"},
+             // Stored bytes are the OEM code page's: 0x82 is "e" with an acute accent.
+             "Wet  heath,   grazed, caf\x82"},
             {2, {}, "02", {{"DATE", "20231115"}, {"AUTHOR", "JS"}, {"PLOT_ID", "H2"}}},
             {3,
              {{123, "2"}, {2, "4"}},

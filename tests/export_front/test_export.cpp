@@ -299,3 +299,31 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportNew, EspressoTakesAtMost2044SelectedReleves)
+{
+  installDictionary(fixture.env.global, dictionaryWith(1));
+  fixture.add("Heide", dictionaryWith(1), 2, 1, false);
+  bool shown = false;
+  export_writers::installDialog("Dialog_Export_Espresso", [&](EXPORT&, const ExportWriterEntry&) {
+    shown = true;
+    return false;
+  });
+  std::vector<long> numbers;
+  for (long n = 1; n <= 2044; ++n)
+    numbers.push_back(n);
+  fixture.selection->AddRows(numbers, "Heide", "", "P");
+  EXPORT().New(8);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(ui.texts("stop").empty());
+  shown = false;
+  fixture.selection->AddRows({2045}, "Heide", "", "P");
+  EXPORT().New(8);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(ui.texts("stop"),
+            std::vector<std::string>{"Sorry, the maximum number of releves you can export for ESPRESSO/TAB/TABWIN is 2044"});
+}
+
+} // namespace
