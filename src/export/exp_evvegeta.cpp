@@ -217,16 +217,15 @@ EvvegetaOptions EvvegetaOptions::fromInfo(const std::vector<XbValue>& info)
 std::string EXP_EVVEGETA(Meter& progress, const EvvegetaOptions& options)
 {
   const std::string path = outputPath(options.folder, options.file);
-  makeFolderOf(path);
-  AsideFile out(path);
-  if (!out.isOpen())
+  const std::unique_ptr<AsideFile> out = createOutput(path);
+  if (!out)
     return {};
   EvvegetaWriter writer;
   writer.scan(progress);
   if (progress.cancelled())
     return {};
-  writer.writeHead(out.stream());
-  if (!writer.write(out.stream(), progress) || !out.commit())
+  writer.writeHead(out->stream());
+  if (!writer.write(out->stream(), progress) || !out->commit())
     return {};
   return path;
 }

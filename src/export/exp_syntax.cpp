@@ -108,9 +108,8 @@ bool EXP_SYNTAX(Meter& progress, const SyntaxOptions& options)
   if (!checkMatrixSize("SYNTAX"))
     return false;
   const std::string matrixPath = outputPath(options.folder, options.matrixFile);
-  makeFolderOf(matrixPath);
-  AsideFile matrix(matrixPath);
-  if (!matrix.isOpen())
+  const std::unique_ptr<AsideFile> matrix = createOutput(matrixPath);
+  if (!matrix)
     return false;
   CoverMatrix data;
   if (!data.collect(progress))
@@ -120,7 +119,7 @@ bool EXP_SYNTAX(Meter& progress, const SyntaxOptions& options)
   if (!species.isOpen() || !releves.isOpen())
     return false;
   progress.setText("Writing table...");
-  writeMatrix(matrix.stream(), data, options);
+  writeMatrix(matrix->stream(), data, options);
   progress.setText("Writing species codes...");
   writeLabels(species.stream(), speciesLabels(data), options);
   progress.setText("Writing releve numbers...");
@@ -129,7 +128,7 @@ bool EXP_SYNTAX(Meter& progress, const SyntaxOptions& options)
     numbers.push_back(padRight(str(static_cast<double>(n), 6), 8));
   writeLabels(releves.stream(), numbers, options);
   if (!syntax5(options))
-    return matrix.commit() && species.commit() && releves.commit();
+    return matrix->commit() && species.commit() && releves.commit();
   AsideFile info(outputPath(options.folder, options.infoFile));
   if (!info.isOpen())
     return false;
@@ -137,5 +136,5 @@ bool EXP_SYNTAX(Meter& progress, const SyntaxOptions& options)
   info.stream() << "Numbers of columns : " << padRight(number(s), 5) << "(Species)" << kEol;
   info.stream() << "Numbers of rows    : " << padRight(number(data.columns()), 5) << "(Releves)" << kEol << kEol;
   info.stream() << "Cover values: " << coverValuesText(options.values) << kEol;
-  return matrix.commit() && species.commit() && releves.commit() && info.commit();
+  return matrix->commit() && species.commit() && releves.commit() && info.commit();
 }

@@ -59,9 +59,8 @@ TabelkopOptions TabelkopOptions::fromInfo(const std::vector<XbValue>& info)
 std::string EXP_TABELKOP(Meter& progress, const TabelkopOptions& options)
 {
   const std::string path = outputPath(options.folder, options.file);
-  makeFolderOf(path);
-  AsideFile out(path);
-  if (!out.isOpen())
+  const std::unique_ptr<AsideFile> out = createOutput(path);
+  if (!out)
     return {};
   RunLog log;
   progress.setText("Writing header data...");
@@ -74,9 +73,9 @@ std::string EXP_TABELKOP(Meter& progress, const TabelkopOptions& options)
     if (species == 0 && options.skipWithoutSpecies)
       return;
     const WorkArea& hab = *Workspace::instance().area("hab");
-    out.stream() << headerLine(hab, ++written, species, row.releveNr, log) << "\r\n";
+    out->stream() << headerLine(hab, ++written, species, row.releveNr, log) << "\r\n";
   });
-  if (!completed || !out.commit())
+  if (!completed || !out->commit())
     return {};
   return path;
 }

@@ -53,15 +53,14 @@ std::string EXP_TAXAL(Meter& progress, const TaxalOptions& options)
   if (!checkMatrixSize("TAXAL"))
     return {};
   const std::string path = outputPath(options.folder, options.file);
-  makeFolderOf(path);
-  AsideFile out(path);
-  if (!out.isOpen())
+  const std::unique_ptr<AsideFile> out = createOutput(path);
+  if (!out)
     return {};
   CoverMatrix data;
   if (!data.collect(progress))
     return {};
   const auto& rows = data.matrix().rows();
-  std::ostream& file = out.stream();
+  std::ostream& file = out->stream();
   file << options.title << kEol;
   file << number(data.columns()) << " releves and " << number(static_cast<long>(rows.size())) << " species" << kEol;
   file << "*" << kEol;
@@ -80,5 +79,5 @@ std::string EXP_TAXAL(Meter& progress, const TaxalOptions& options)
     file << label(rows[i], options.fullNames, lookup) << "," << valuesLetter(options.values);
     file << (i + 1 == rows.size() ? ",@" : "") << kEol;
   }
-  return out.commit() ? path : std::string();
+  return out->commit() ? path : std::string();
 }

@@ -52,6 +52,15 @@ void makeFolderOf(const std::string& path)
   std::filesystem::create_directories(paths::folderOf(path), error);
 }
 
+std::unique_ptr<AsideFile> createOutput(const std::string& path)
+{
+  makeFolderOf(path);
+  auto file = std::make_unique<AsideFile>(path);
+  if (!file->isOpen())
+    return nullptr;
+  return file;
+}
+
 long selectedCount()
 {
   const SELECTION* selection = OSELECT();

@@ -2,10 +2,12 @@
 // The pieces every fixed-width and matrix text export shares: numbers as Str writes them, the relevé and its species rows, the species list and the message log.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "foundation/aside_file.h"
 #include "foundation/tcover.h"
 #include "foundation/ui.h"
 
@@ -28,6 +30,9 @@ int ordinalClass(double percentage);
 std::string outputPath(const std::string& folder, const std::string& file);
 // Makes the folder of an output file when it is missing.
 void makeFolderOf(const std::string& path);
+// The output file at `path` (written aside until committed), its folder
+// made first; nullptr, after the user was told, when it cannot be created.
+std::unique_ptr<AsideFile> createOutput(const std::string& path);
 // The number of entries of the selected-relevé set.
 long selectedCount();
 

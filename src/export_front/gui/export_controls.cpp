@@ -9,7 +9,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "export_front/export.h"
+#include "foundation/file_functions.h"
 #include "foundation/gui/dialog_controls.h"
+#include "foundation/option_slots.h"
+#include "foundation/xbase_text.h"
+#include "platform/paths/paths.h"
 
 namespace export_controls {
 
@@ -48,6 +53,15 @@ QButtonGroup* radioGroup(QVBoxLayout* layout, const QString& title, const std::v
   }
   layout->addWidget(frame);
   return group;
+}
+
+bool filesAcceptable(const EXPORT& exporter, const std::vector<QLineEdit*>& files)
+{
+  const std::string folder = paths::withSlash(xbase_text::trim(option_slots::text(exporter.aInfo, 1)));
+  for (const QLineEdit* file : files)
+    if (file->isEnabled() && !FILEEXISTS(dialog_controls::trimmedText(file), folder, true))
+      return false;
+  return true;
 }
 
 } // namespace export_controls

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class EXPORT;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -27,5 +28,9 @@ QLineEdit* entryRow(QVBoxLayout* layout, const QString& label, int number, const
 // group's ids are the 1-based positions, `chosen` is checked.
 QButtonGroup* radioGroup(QVBoxLayout* layout, const QString& title, const std::vector<std::pair<int, QString>>& buttons,
                          int chosen, QWidget* parent);
+
+// Checks the further file names of a dialog in the target folder of slot 1
+// as the output file is checked; the enabled fields only.
+bool filesAcceptable(const EXPORT& exporter, const std::vector<QLineEdit*>& files);
 
 } // namespace export_controls

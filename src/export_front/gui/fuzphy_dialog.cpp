@@ -7,11 +7,9 @@
 #include "export/exp_fuzphy.h"
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/file_functions.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/option_slots.h"
 #include "foundation/xbase_text.h"
-#include "platform/paths/paths.h"
 #include "releves/gui/layer_dialogs.h"
 
 namespace {
@@ -36,8 +34,7 @@ FuzphyDialog::FuzphyDialog(EXPORT& exporter, QWidget* parent)
 
 bool FuzphyDialog::checkOptions()
 {
-  const std::string folder = paths::withSlash(xbase_text::trim(option_slots::text(exporter().aInfo, 1)));
-  return FILEEXISTS(dialog_controls::trimmedText(m_species), folder, true);
+  return export_controls::filesAcceptable(exporter(), {m_species});
 }
 
 void FuzphyDialog::collectOptions()

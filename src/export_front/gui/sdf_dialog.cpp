@@ -6,11 +6,9 @@
 #include "export/exp_sdf.h"
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/file_functions.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/option_slots.h"
 #include "foundation/xbase_text.h"
-#include "platform/paths/paths.h"
 
 namespace {
 constexpr int kHelpTopic = 34;
@@ -30,11 +28,7 @@ SdfDialog::SdfDialog(EXPORT& exporter, QWidget* parent)
 
 bool SdfDialog::checkOptions()
 {
-  const std::string folder = paths::withSlash(xbase_text::trim(option_slots::text(exporter().aInfo, 1)));
-  for (QLineEdit* file : m_files)
-    if (!FILEEXISTS(dialog_controls::trimmedText(file), folder, true))
-      return false;
-  return true;
+  return export_controls::filesAcceptable(exporter(), {m_files.begin(), m_files.end()});
 }
 
 void SdfDialog::collectOptions()

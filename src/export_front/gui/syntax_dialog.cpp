@@ -6,13 +6,11 @@
 
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/file_functions.h"
 #include "foundation/global.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
 #include "foundation/option_slots.h"
 #include "foundation/xbase_text.h"
-#include "platform/paths/paths.h"
 
 namespace {
 
@@ -58,11 +56,7 @@ void SyntaxDialog::formatChosen(int format)
 
 bool SyntaxDialog::checkOptions()
 {
-  const std::string folder = paths::withSlash(xbase_text::trim(option_slots::text(exporter().aInfo, 1)));
-  for (QLineEdit* file : m_files)
-    if (file->isEnabled() && !FILEEXISTS(dialog_controls::trimmedText(file), folder, true))
-      return false;
-  return true;
+  return export_controls::filesAcceptable(exporter(), {m_files.begin(), m_files.end()});
 }
 
 void SyntaxDialog::collectOptions()
