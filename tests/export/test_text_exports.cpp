@@ -429,6 +429,12 @@ TEST_F(MatrixTest, BlocksOfMoreThanTwentySixValuesContinueOnTheNextLine)
     for (int n = 1000; n < 1010; ++n)
       first += "  " + std::to_string(n) + "  ";
     EXPECT_EQ(labels[0], first);
+    // SYN-TAX 2000 writes the same blocks under its two head lines.
+    ASSERT_TRUE(syntax(2));
+    const std::vector<std::string> dat = linesOf(TempDir::read(out + "matrix.dat"));
+    ASSERT_EQ(dat.size(), lines.size() + 2);
+    EXPECT_EQ(dat[1], "2 " + std::to_string(species));
+    EXPECT_EQ(std::vector<std::string>(dat.begin() + 2, dat.end()), lines);
   }
 }
 
