@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "foundation/tcover.h"
 #include "platform/codepage/codepage.h"
 #include "releves/selection.h"
+#include "office_fixture.h"
 #include "text_export_fixture.h"
 
 namespace fs = std::filesystem;
@@ -770,4 +772,37 @@ TEST_F(FileTest, CancelledMulvaAndEspressoWriteTheRelevesCollected)
   CancellingMeter meter(1, "Checking cover scales...");
   EXPECT_EQ(EXP_MULVA(meter, o), "");
   EXPECT_FALSE(fs::exists(out + "check/origda"));
+}
+
+// LibreOffice reads the FUZphy header file as comma-separated values: every
+// row has the columns of the name line, and a comma inside a value does not move them.
+TEST_F(FileTest, LibreOfficeReadsTheFuzphyHeaderFileColumnByColumn)
+{
+  standardDatabases();
+  SilentMeter meter;
+  ASSERT_TRUE(fuzphy(meter));
+  fs::create_directories(dir.path() + "lo/in");
+  fs::copy_file(out + "qdexport.hab", dir.path() + "lo/in/fuzphy.csv");
+  const std::string tabs = convertWithLibreOffice(dir.path() + "lo/in/fuzphy.csv",
+                                                  "csv:Text - txt - csv (StarCalc):9,34,76,1", ".csv",
+                                                  dir.path() + "lo/", "CSV:44,34,76");
+  ASSERT_FALSE(tabs.empty()) << "soffice is installed by scripts/install-deps.sh";
+  std::vector<std::vector<std::string>> rows;
+  std::stringstream text(TempDir::read(tabs));
+  for (std::string line; std::getline(text, line);) {
+    std::vector<std::string> cells;
+    std::stringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, '\t');)
+      cells.push_back(cell.size() >= 2 && cell.front() == '"' ? cell.substr(1, cell.size() - 2) : cell);
+    rows.push_back(cells);
+  }
+  ASSERT_EQ(rows.size(), 6u);
+  const auto soil = std::find(rows[0].begin(), rows[0].end(), "SOIL");
+  ASSERT_NE(soil, rows[0].end());
+  const size_t at = static_cast<size_t>(soil - rows[0].begin());
+  ASSERT_GT(rows[1].size(), at + 1);
+  EXPECT_EQ(rows[1][at], "sand;wet");
+  EXPECT_EQ(rows[1][at + 1], "H1");
+  EXPECT_EQ(rows[4][at], "dune");
+  EXPECT_EQ(rows[4][at + 1], "D11");
 }
