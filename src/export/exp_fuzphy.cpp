@@ -75,6 +75,14 @@ public:
     for (const WorkSpecies& e : list)
       if (!(e.layer > 0 && m_combine.excludes(e.layer)))
         ++kept[e.species];
+    // The layer combination names codes its scale lacks in the message log.
+    for (const WorkSpecies& e : list) {
+      m_scale.Code2Num(e.code);
+      if (m_scale.lWrongCode()) {
+        m_log.open();
+        break;
+      }
+    }
     const std::string key = ReleveSpecies::key(releveNr);
     list = COMBINELAYERS(std::move(list), m_scale, m_combine, false, 1, key);
     writeSpecies(species, xbase_text::trimLeft(key), list, kept);
@@ -113,6 +121,7 @@ private:
   const LayerCombination& m_combine;
   TCOVER m_scale;
   SpeciesLookup m_lookup;
+  RunLog m_log;
 };
 
 } // namespace
@@ -136,7 +145,6 @@ bool EXP_FUZPHY(Meter& progress, const FuzphyOptions& options, const std::vector
   AsideFile species(outputPath(options.folder, options.speciesFile));
   if (!header.isOpen() || !species.isOpen())
     return false;
-  RunLog log(true);
   header.stream() << headerNames(aCumHabFlds) << kEol;
   progress.setText("Writing data...");
   FuzphyWriter writer(options.combine);

@@ -167,12 +167,6 @@ std::string SpeciesLookup::extension(int layer) const
   return flora->aExt[static_cast<size_t>(layer)];
 }
 
-RunLog::RunLog(bool eager)
-{
-  if (eager)
-    open();
-}
-
 RunLog::~RunLog()
 {
   if (ERRORS* log = OERRORS(); log && m_opened)

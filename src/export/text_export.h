@@ -79,19 +79,20 @@ private:
   std::unordered_map<int, int> m_valid;
 };
 
-// The message log of one export: opened with the first message (or at once
-// when `eager`, for shared code that writes only into an open log), closed at the end.
+// The message log of one export: opened with the first message, closed at
+// the end (a log without messages closes itself).
 class RunLog
 {
 public:
-  explicit RunLog(bool eager = false);
+  RunLog() = default;
   ~RunLog();
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
   void write(long releveNr, const std::string& message);
+  // Opens the log for shared code that writes only into an open log.
+  void open();
 
 private:
-  void open();
   bool m_opened = false;
 };
 

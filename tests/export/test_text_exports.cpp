@@ -806,3 +806,13 @@ TEST_F(FileTest, LibreOfficeReadsTheFuzphyHeaderFileColumnByColumn)
   EXPECT_EQ(rows[4][at], "dune");
   EXPECT_EQ(rows[4][at + 1], "D11");
 }
+
+TEST_F(FileTest, FuzphyNamesCodesTheScaleLacksInTheMessageLog)
+{
+  database("Odd", {}, {{3, {{1, "x"}, {2, "3"}}}});
+  SilentMeter meter;
+  ASSERT_TRUE(fuzphy(meter));
+  EXPECT_EQ(TempDir::read(out + "qdexport.spe"), crlf({"3 ACHIMIL6 x ANTHODO6 3 "}));
+  EXPECT_EQ(logged(), std::vector<std::string>{
+                          "     3|Cover code 'x' not part of Braun-Blanquet scale, value set to 1"});
+}
