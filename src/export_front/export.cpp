@@ -10,6 +10,7 @@
 #include "foundation/access.h"
 #include "foundation/errors.h"
 #include "foundation/global.h"
+#include "foundation/locale_info.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "platform/codepage/codepage.h"
@@ -85,6 +86,23 @@ const std::vector<std::string>& encodings()
       "Windows-1253 (Greek)",          "Windows-1254 (Turkish)",        "Windows-1255 (Hebrew)",
       "Windows-1256 (Arabic)",         "Windows-1257 (Baltic)",         "Windows-1258 (Vietnam)"};
   return kEncodings;
+}
+
+std::string storedEncoding()
+{
+  const ACCESS* access = OACCESS();
+  const std::string stored =
+      access && !access->cIniFile.empty() ? IniFile::read(access->cIniFile, "Preferences", "ISO_character_set") : "";
+  if (stored.empty())
+    return encodings()[kDefaultEncoding - 1];
+  // A stored value without the descriptive part is from an older installation.
+  return stored.find('(') == std::string::npos ? DEFAULTENCODING() : stored;
+}
+
+void storeEncoding(const std::string& characterSet)
+{
+  if (const ACCESS* access = OACCESS(); access && !access->cIniFile.empty())
+    IniFile::write(access->cIniFile, "Preferences", "ISO_character_set", characterSet);
 }
 
 bool growsCumulative(int mode)

@@ -63,6 +63,11 @@ namespace export_front {
 // The 21 character-set texts of the XML exports; element 15 is the default.
 const std::vector<std::string>& encodings();
 constexpr int kDefaultEncoding = 15;
+// The character set the XML exports start with: the ini preference of the
+// last one chosen, the default for none, the system's for an older value.
+std::string storedEncoding();
+// Keeps the chosen character set as that preference.
+void storeEncoding(const std::string& characterSet);
 // Export numbers whose scan grows the cumulative field lists.
 bool growsCumulative(int mode);
 // A text padded with blanks to `width` characters (the option slots' form).

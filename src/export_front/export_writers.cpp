@@ -4,6 +4,7 @@
 #include <map>
 
 #include "exchange/exp_xml.h"
+#include "exchange/exp_xml_ce.h"
 #include "export/exp_espresso.h"
 #include "export/exp_evvegeta.h"
 #include "export/exp_floron.h"
@@ -24,6 +25,11 @@ namespace {
 void runXml(EXPORT& exporter, Meter& progress)
 {
   EXP_XML(progress, XmlExportOptions::fromInfo(exporter.aInfo), exporter.aCumHabFlds, exporter.aCumAbuFlds);
+}
+
+void runXmlCe(EXPORT& exporter, Meter& progress)
+{
+  EXP_XML_CE(progress, XmlCeOptions::fromInfo(exporter.aInfo));
 }
 
 void runReleves(EXPORT& exporter, Meter& progress)
@@ -104,7 +110,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
     {30, "", "Daduvuz", "", "EXP_DADUVUZ", nullptr},
     {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", nullptr},
-    {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", nullptr},
+    {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", runXmlCe},
     {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", nullptr},
     {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", nullptr},
     {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},

@@ -24,6 +24,7 @@
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"
 #include "platform/xbase/xb_number_format.h"
+#include "releves/releve_key.h"
 #include "releves/browse.h"
 #include "releves/remarks.h"
 #include "species/flora.h"
@@ -47,14 +48,6 @@ std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pair
 }
 
 long numberOf(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
-
-// The key of the header table's relevé-number tag: the number right-aligned in six places.
-std::string releveNrKey(long number)
-{
-  std::string key;
-  xbnum::appendFixed(key, static_cast<double>(number), 6, 0);
-  return key;
-}
 
 // A field definition from an outside file: a plain name and a known type of sane length.
 bool plainField(const DbfField& f)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "import/imp_xml.h"
+#include "import/imp_xml_ce.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {12, "XY-coordinates from Shapefile", "IMP_SHAPE", nullptr},
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},
     {14, "", "IMP_DADUVUZ", nullptr},
-    {15, "QuadrellCE XML file", "IMP_XML_CE", nullptr},
+    {15, "QuadrellCE XML file", "IMP_XML_CE", IMP_XML_CE},
     {16, "SORT export table ('Tabulator Tabelle') ", "IMP_SORT", nullptr},
     {17, "", "IMP_ACCESSDB", nullptr},
 };

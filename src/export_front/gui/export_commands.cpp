@@ -13,6 +13,7 @@
 #include "export_front/gui/tabelkop_dialog.h"
 #include "export_front/gui/taxal_dialog.h"
 #include "export_front/gui/releve_sheets_dialog.h"
+#include "export_front/gui/xml_ce_export_dialog.h"
 #include "export_front/gui/xml_export_dialog.h"
 #include "species/flora.h"
 #include "foundation/command_registry.h"
@@ -21,9 +22,11 @@ namespace {
 
 QWidget* activeWindow() { return QApplication::activeWindow(); }
 
-bool showXmlDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+// Shows an export's option dialog, which runs the writer on "&Export".
+template <class Dialog>
+bool showDialog(EXPORT& exporter, const ExportWriterEntry& entry)
 {
-  XmlExportDialog dialog(exporter, activeWindow());
+  Dialog dialog(exporter, activeWindow());
   dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
   dialog.exec();
   return dialog.exported();
@@ -42,38 +45,22 @@ bool showReleveSheetsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return dialog.exported();
 }
 
-bool showQuadrellCopyDialog(EXPORT& exporter, const ExportWriterEntry& entry)
-{
-  QuadrellCopyDialog dialog(exporter, activeWindow());
-  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
-  dialog.exec();
-  return dialog.exported();
-}
-
-// Shows a dialog made for the export and runs its writer on Export.
-template <class Dialog, class... Args>
-bool showDialog(EXPORT& exporter, const ExportWriterEntry& entry, Args&&... args)
-{
-  Dialog dialog(exporter, std::forward<Args>(args)..., activeWindow());
-  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
-  dialog.exec();
-  return dialog.exported();
-}
-
 // The one-file dialog serves several exports, each with its own title.
 bool showTabelkopDialog(EXPORT& exporter, const ExportWriterEntry& entry)
 {
-  if (entry.nMode == 13)
-    return showDialog<TabelkopDialog>(exporter, entry, QString("Export to EVVEGETA format"), 30,
-                                      std::string("qdexport.prj"), false);
-  return showDialog<TabelkopDialog>(exporter, entry, QString("Export to TABHEAD input file"), 38,
-                                    std::string("qdhabitx.xas"), true);
+  const bool evvegeta = entry.nMode == 13;
+  TabelkopDialog dialog(exporter, evvegeta ? "Export to EVVEGETA format" : "Export to TABHEAD input file",
+                        evvegeta ? 30 : 38, evvegeta ? "qdexport.prj" : "qdhabitx.xas", !evvegeta, activeWindow());
+  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
+  dialog.exec();
+  return dialog.exported();
 }
 
 } // namespace
 
 void registerExportCommands()
 {
+  export_writers::installDialog("Dialog_Export_Quadrell", &showDialog<QuadrellCopyDialog>);
   export_writers::installDialog("Dialog_Export_Tabelkop", &showTabelkopDialog);
   export_writers::installDialog("Dialog_Export_Sdf", &showDialog<SdfDialog>);
   export_writers::installDialog("Dialog_Export_Espresso", &showDialog<EspressoDialog>);
@@ -81,9 +68,9 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Syntax", &showDialog<SyntaxDialog>);
   export_writers::installDialog("Dialog_Export_Taxal", &showDialog<TaxalDialog>);
   export_writers::installDialog("Dialog_Export_FuzPhy", &showDialog<FuzphyDialog>);
-  export_writers::installDialog("Dialog_Export_Quadrell", &showQuadrellCopyDialog);
   export_writers::installDialog("Dialog_Export_Releves32", &showReleveSheetsDialog);
-  export_writers::installDialog("Dialog_Export_Xml32", &showXmlDialog);
+  export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
+  export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

@@ -1,6 +1,7 @@
 #include "export_front/gui/export_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QStyle>
@@ -104,6 +105,20 @@ void ExportDialog::GetPath()
   });
   row->addWidget(button);
   m_layout->addLayout(row);
+}
+
+QComboBox* ExportDialog::addEncodingRow(const QString& label, int number)
+{
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(label, this));
+  auto* combo = new QComboBox(this);
+  combo->setObjectName(dialog_controls::controlName(number));
+  for (const std::string& e : m_exporter.aEncoding)
+    combo->addItem(toQt(e));
+  combo->setCurrentText(toQt(export_front::storedEncoding()));
+  row->addWidget(combo, 1);
+  m_options->addLayout(row);
+  return combo;
 }
 
 std::string ExportDialog::fileName() const { return m_file ? dialog_controls::trimmedText(m_file) : std::string(); }

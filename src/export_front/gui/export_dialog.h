@@ -9,6 +9,7 @@
 #include "foundation/ui.h"
 
 class EXPORT;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -51,6 +52,9 @@ protected:
   // Fills the slots of aInfo taken from the controls and saves the ini preferences.
   virtual void collectOptions() {}
   EXPORT& exporter() const { return m_exporter; }
+  // Adds a row with `label` and a combo box (control `number`) over the
+  // export's character sets, set to the stored one; returns the combo box.
+  QComboBox* addEncodingRow(const QString& label, int number);
   std::string fileName() const;
 
 private:

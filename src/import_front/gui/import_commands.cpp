@@ -5,6 +5,7 @@
 
 #include "foundation/command_registry.h"
 #include "import/gui/replace_species_dialog.h"
+#include "import/gui/xml_ce_import_dialog.h"
 #include "import_front/import.h"
 #include "import_front/import_readers.h"
 
@@ -12,6 +13,7 @@ void registerImportCommands()
 {
   import_front::clearClipboard() = [] { QApplication::clipboard()->setText(QString()); };
   ReplaceSpeciesDialog::install();
+  XmlCeImportDialog::install();
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ImportReaderEntry& entry : import_readers::table()) {
     const int code = entry.nCode;
