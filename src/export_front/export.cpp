@@ -134,6 +134,8 @@ EXPORT& EXPORT::New(int mode)
   aCumAbuFlds.clear();
   aComHabFlds.clear();
   aCombine = {};
+  aHabPicks.clear();
+  aEcoPicks.clear();
   aEncoding = export_front::encodings();
   ui().processEvents();
   GLOBAL* g = OGLOBAL();
@@ -271,6 +273,18 @@ void EXPORT::ComHabFlds(bool chart)
   aComHabFlds.insert(aComHabFlds.begin() + static_cast<long>(at), pseudoField("_YEAR_", 'C', 4, "Year"));
   if (chart && aComHabFlds.size() >= 38)
     aComHabFlds.erase(aComHabFlds.begin() + 37);
+}
+
+bool CHECKMAXCOLS(int format, int ecoFields)
+{
+  // The column room of the older spreadsheet files, less the table's own four columns.
+  constexpr long kMaxColumns = 252;
+  const WorkArea* sel = Workspace::instance().area("sel");
+  const long releves = sel ? static_cast<long>(sel->recCount()) : 0;
+  if (format != 2 || releves + ecoFields <= kMaxColumns)
+    return false;
+  ui().alert("The total number of columns may not exceed 256\n(= # of selected releves + # of selected ecological parameters)");
+  return true;
 }
 
 void EXPORT_(int mode)

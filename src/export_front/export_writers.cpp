@@ -9,8 +9,10 @@
 #include "export/exp_evvegeta.h"
 #include "export/exp_floron.h"
 #include "export/exp_fuzphy.h"
+#include "export/exp_header.h"
 #include "export/exp_mulva.h"
 #include "export/exp_quadrell.h"
+#include "export/exp_table.h"
 #include "export/exp_releves.h"
 #include "export/exp_sdf.h"
 #include "export/exp_syntax.h"
@@ -18,6 +20,7 @@
 #include "export/exp_taxal.h"
 #include "foundation/option_slots.h"
 #include "export_front/export.h"
+#include "foundation/global.h"
 #include "foundation/xbase_text.h"
 
 namespace {
@@ -41,6 +44,21 @@ void runQuadrell(EXPORT& exporter, Meter& progress)
 {
   EXP_QUADRELL(progress, export_front::quadrellOptions(exporter));
 }
+
+void runHeader(EXPORT& exporter, Meter& progress)
+{
+  EXP_HEADER(progress, HeaderExportOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks);
+}
+
+void runTable(EXPORT& exporter, Meter& progress)
+{
+  // Export 11 is the table in its reduced form, without header or ecological fields.
+  const bool syntaxon = exporter.nMode == 11;
+  EXP_TABLE(progress, export_front::tableOptions(exporter), exporter.aComHabFlds,
+            syntaxon ? std::vector<int>{} : exporter.aHabPicks, syntaxon ? std::vector<int>{} : exporter.aEcoPicks,
+            syntaxon);
+}
+
 
 void runTabelkop(EXPORT& exporter, Meter& progress)
 {
@@ -83,14 +101,14 @@ const std::vector<ExportWriterEntry> kTable = {
     {1, "QUADRELL database", "Quadrell", "Dialog_Export_Quadrell", "EXP_QUADRELL", runQuadrell},
     {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", nullptr},
     {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", runTabelkop},
-    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", nullptr},
-    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", nullptr},
+    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
+    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
     {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", runSdf},
     {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", nullptr},
     {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", runEspresso},
     {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", runMulva},
     {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", runSyntax},
-    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", nullptr},
+    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", runTable},
     {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", runTaxal},
     {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", runEvvegeta},
     {15, "", "Bosdynamiek", "", "", nullptr},
@@ -149,6 +167,14 @@ QuadrellCopyOptions quadrellOptions(const EXPORT& exporter)
   if (option_slots::number(info, 5, 1) != 2 && o.species.size() > standardSpecies)
     o.species.resize(standardSpecies);
   o.layout = option_slots::number(info, 6, 1);
+  return o;
+}
+
+TableExportOptions tableOptions(const EXPORT& exporter)
+{
+  TableExportOptions o = TableExportOptions::fromInfo(exporter.aInfo);
+  o.combine = exporter.aCombine;
+  o.cumAbuFlds = exporter.aCumAbuFlds;
   return o;
 }
 

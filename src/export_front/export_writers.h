@@ -24,10 +24,13 @@ struct ExportWriterEntry
 };
 
 struct QuadrellCopyOptions;
+struct TableExportOptions;
 
 namespace export_front {
 // The copy's options from the option array of export 1 and the scanned structures.
 QuadrellCopyOptions quadrellOptions(const EXPORT& exporter);
+// The table's options from the option array of export 5 or 11, its layer choice and the species structure.
+TableExportOptions tableOptions(const EXPORT& exporter);
 } // namespace export_front
 
 namespace export_writers {
