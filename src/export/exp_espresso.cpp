@@ -195,12 +195,5 @@ std::string EXP_ESPRESSO(Meter& progress, const EspressoOptions& options)
   EspressoWriter writer(options);
   if (!writer.CHECK_COVER(progress))
     return {};
-  const std::string path = outputPath(options.folder, options.file);
-  const std::unique_ptr<AsideFile> out = createOutput(path);
-  if (!out)
-    return {};
-  // A cancel ends the collection; the whole file is written from the relevés collected.
-  writer.collect(progress);
-  writer.write(out->stream(), progress);
-  return out->commit() ? path : std::string();
+  return writeCollected(progress, writer, outputPath(options.folder, options.file));
 }

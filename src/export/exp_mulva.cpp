@@ -250,12 +250,5 @@ std::string EXP_MULVA(Meter& progress, const MulvaOptions& options)
   MulvaWriter writer(options);
   if (!writer.CHECK_COVER(progress))
     return {};
-  const std::string path = outputPath(options.folder, options.file);
-  const std::unique_ptr<AsideFile> out = createOutput(path);
-  if (!out)
-    return {};
-  // A cancel ends the collection; the file holds the relevés collected so far.
-  writer.collect(progress);
-  writer.write(out->stream(), progress);
-  return out->commit() ? path : std::string();
+  return writeCollected(progress, writer, outputPath(options.folder, options.file));
 }

@@ -33,6 +33,19 @@ void makeFolderOf(const std::string& path);
 // The output file at `path` (written aside until committed), its folder
 // made first; nullptr, after the user was told, when it cannot be created.
 std::unique_ptr<AsideFile> createOutput(const std::string& path);
+// Collects with `writer` (a cancel ends the collection) and writes the whole
+// file at `path` from what was collected; the path written, empty when the
+// file could not be made.
+template <class Writer>
+std::string writeCollected(Meter& progress, Writer& writer, const std::string& path)
+{
+  const std::unique_ptr<AsideFile> out = createOutput(path);
+  if (!out)
+    return {};
+  writer.collect(progress);
+  writer.write(out->stream(), progress);
+  return out->commit() ? path : std::string();
+}
 // The number of entries of the selected-relevé set.
 long selectedCount();
 
