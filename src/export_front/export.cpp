@@ -5,6 +5,7 @@
 
 #include "databases/checkstruct.h"
 #include "databases/opendatabase.h"
+#include "export/text_export.h"
 #include "export_front/export_writers.h"
 #include "foundation/access.h"
 #include "foundation/errors.h"
@@ -28,6 +29,8 @@ constexpr int kKartoba = 21;
 constexpr int kHandheldProject = 32;
 constexpr int kQuadrellDatabase = 1;
 constexpr int kUnderConstruction = 15;
+constexpr int kEspresso = 8;
+using text_export::kMaxMatrixReleves;
 // Header fields from this position on are the user-defined ones; the species
 // table's from position 5; the cumulative species list stops at 7 entries.
 constexpr size_t kHeaderCore = 36;
@@ -167,6 +170,17 @@ void EXPORT::runMethod()
   }
   if (!*entry->writer)
     return;
+  // An export without a dialog of its own asks what it needs itself.
+  if (!*entry->dialog && entry->run) {
+    SilentMeter meter;
+    entry->run(*this, meter);
+    lExported = true;
+    return;
+  }
+  if (nMode == kEspresso && OSELECT() && OSELECT()->count() > kMaxMatrixReleves) {
+    ui().stop("Sorry, the maximum number of releves you can export for ESPRESSO/TAB/TABWIN is 2044");
+    return;
+  }
   const export_writers::OptionDialog* show = export_writers::dialog(entry->dialog);
   if (!entry->run || !show) {
     const std::string name = *entry->menuText ? entry->menuText : entry->method;

@@ -5,10 +5,19 @@
 
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
+#include "export/exp_espresso.h"
+#include "export/exp_evvegeta.h"
+#include "export/exp_floron.h"
+#include "export/exp_fuzphy.h"
 #include "export/exp_header.h"
+#include "export/exp_mulva.h"
 #include "export/exp_quadrell.h"
 #include "export/exp_table.h"
 #include "export/exp_releves.h"
+#include "export/exp_sdf.h"
+#include "export/exp_syntax.h"
+#include "export/exp_tabelkop.h"
+#include "export/exp_taxal.h"
 #include "foundation/option_slots.h"
 #include "export_front/export.h"
 #include "foundation/global.h"
@@ -50,22 +59,58 @@ void runTable(EXPORT& exporter, Meter& progress)
             syntaxon);
 }
 
+
+void runTabelkop(EXPORT& exporter, Meter& progress)
+{
+  EXP_TABELKOP(progress, TabelkopOptions::fromInfo(exporter.aInfo));
+}
+
+void runSdf(EXPORT& exporter, Meter& progress)
+{
+  EXP_SDF(progress, SdfOptions::fromInfo(exporter.aInfo), exporter.aCumHabFlds, exporter.aCumAbuFlds);
+}
+
+void runEspresso(EXPORT& exporter, Meter& progress)
+{
+  EXP_ESPRESSO(progress, EspressoOptions::fromInfo(exporter.aInfo, exporter.aCumAbuFlds));
+}
+
+void runMulva(EXPORT& exporter, Meter& progress) { EXP_MULVA(progress, MulvaOptions::fromInfo(exporter.aInfo)); }
+
+void runSyntax(EXPORT& exporter, Meter& progress) { EXP_SYNTAX(progress, SyntaxOptions::fromInfo(exporter.aInfo)); }
+
+void runTaxal(EXPORT& exporter, Meter& progress) { EXP_TAXAL(progress, TaxalOptions::fromInfo(exporter.aInfo)); }
+
+void runEvvegeta(EXPORT& exporter, Meter& progress)
+{
+  EXP_EVVEGETA(progress, EvvegetaOptions::fromInfo(exporter.aInfo));
+}
+
+void runFuzphy(EXPORT& exporter, Meter& progress)
+{
+  EXP_FUZPHY(progress, FuzphyOptions::fromInfo(exporter.aInfo, exporter.aCombine), exporter.aCumHabFlds,
+             exporter.aCumAbuFlds);
+}
+
+// The FLORON export has no dialog: it asks the folder itself.
+void runFloron(EXPORT&, Meter&) { runFloronExport(); }
+
 // Sorted by number; there is no export 14.
 const std::vector<ExportWriterEntry> kTable = {
     {0, "Releve data sheets", "Releves", "Dialog_Export_Releves32", "EXP_RELEVES", runReleves},
     {1, "QUADRELL database", "Quadrell", "Dialog_Export_Quadrell", "EXP_QUADRELL", runQuadrell},
     {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", nullptr},
-    {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", nullptr},
+    {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", runTabelkop},
     {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
     {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
-    {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", nullptr},
+    {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", runSdf},
     {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", nullptr},
-    {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", nullptr},
-    {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", nullptr},
-    {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", nullptr},
+    {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", runEspresso},
+    {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", runMulva},
+    {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", runSyntax},
     {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", runTable},
-    {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", nullptr},
-    {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", nullptr},
+    {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", runTaxal},
+    {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", runEvvegeta},
     {15, "", "Bosdynamiek", "", "", nullptr},
     {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", nullptr},
     {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", nullptr},
@@ -73,9 +118,9 @@ const std::vector<ExportWriterEntry> kTable = {
     {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", nullptr},
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
     {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", nullptr},
-    {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", nullptr},
+    {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", runFuzphy},
     {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", nullptr},
-    {24, "", "Floron", "", "EXP_FLORON", nullptr},
+    {24, "", "Floron", "", "EXP_FLORON", runFloron},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
     {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", nullptr},
     {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", nullptr},

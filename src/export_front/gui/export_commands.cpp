@@ -5,11 +5,18 @@
 #include "export_front/export.h"
 #include "export_front/export_writers.h"
 #include "export/header_cornell.h"
+#include "export_front/gui/espresso_dialog.h"
+#include "export_front/gui/fuzphy_dialog.h"
 #include "export_front/gui/header_export_dialog.h"
 #include "export_front/gui/header_variables_dialog.h"
+#include "export_front/gui/mulva_dialog.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
+#include "export_front/gui/sdf_dialog.h"
+#include "export_front/gui/syntax_dialog.h"
 #include "export_front/gui/syntaxon_export_dialog.h"
+#include "export_front/gui/tabelkop_dialog.h"
 #include "export_front/gui/table_export_dialog.h"
+#include "export_front/gui/taxal_dialog.h"
 #include "export_front/gui/releve_sheets_dialog.h"
 #include "export_front/gui/xml_ce_export_dialog.h"
 #include "export_front/gui/xml_export_dialog.h"
@@ -81,11 +88,27 @@ bool showSyntaxonDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+// The one-file dialog serves several exports, each with its own title.
+bool showTabelkopDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  const bool evvegeta = entry.nMode == 13;
+  TabelkopDialog dialog(exporter, evvegeta ? "Export to EVVEGETA format" : "Export to TABHEAD input file",
+                        evvegeta ? 30 : 38, evvegeta ? "qdexport.prj" : "qdhabitx.xas", !evvegeta, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
 {
   export_writers::installDialog("Dialog_Export_Quadrell", &showDialog<QuadrellCopyDialog>);
+  export_writers::installDialog("Dialog_Export_Tabelkop", &showTabelkopDialog);
+  export_writers::installDialog("Dialog_Export_Sdf", &showDialog<SdfDialog>);
+  export_writers::installDialog("Dialog_Export_Espresso", &showDialog<EspressoDialog>);
+  export_writers::installDialog("Dialog_Export_Mulva", &showDialog<MulvaDialog>);
+  export_writers::installDialog("Dialog_Export_Syntax", &showDialog<SyntaxDialog>);
+  export_writers::installDialog("Dialog_Export_Taxal", &showDialog<TaxalDialog>);
+  export_writers::installDialog("Dialog_Export_FuzPhy", &showDialog<FuzphyDialog>);
   export_writers::installDialog("Dialog_Export_Header", &showHeaderDialog);
   export_writers::installDialog("_Dialog_Export_Table32", &showTableDialog);
   export_writers::installDialog("Dialog_Export_Syntaxon", &showSyntaxonDialog);
