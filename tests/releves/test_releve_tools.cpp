@@ -451,3 +451,21 @@ TEST_F(ReleveToolsTest, CombiningNeedsTwoSelectedRelevesAndBothLocks)
   WorkArea* hab = Workspace::instance().area("hab");
   EXPECT_EQ(hab->recCount(), 2u);
 }
+
+TEST_F(ReleveToolsTest, NoNumberAbove999999IsGiven)
+{
+  build({{1, "00", 100, "A", "1", 5, "Ann"}, {999999, "00", 300, "A", "2", 6, "Bob"}},
+        {{1, 5, "20", 0}, {999999, 5, "40", 0}});
+  env->selection->AddRow(1, "Combine", "", "");
+  env->selection->AddRow(999999, "Combine", "", "");
+  const std::vector<std::string> before = records();
+  EXPECT_EQ(MERGERELEVES_(false), 0);
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"No relevé number above 999999 is free: nothing was combined"});
+  EXPECT_EQ(records(), before);
+  SubplotRequest request;
+  request.plotField = 3;
+  request.subplotField = 4;
+  EXPECT_EQ(SUBPLOTS2PLOTS_(request), -1);
+  EXPECT_EQ(records(), before);
+  EXPECT_EQ(Workspace::instance().area("hab")->recCount(), 2u);
+}
