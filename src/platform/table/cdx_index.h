@@ -45,6 +45,9 @@ struct CdxKeyList
   int keyLength;
   std::vector<char> bytes;
   std::vector<uint32_t> recnos;
+  // The entries are in index order (key bytes, then record number), each
+  // pair once, so a build takes them as they are.
+  bool ordered = false;
 
   size_t size() const { return recnos.size(); }
   const char* key(size_t i) const { return bytes.data() + i * static_cast<size_t>(keyLength); }

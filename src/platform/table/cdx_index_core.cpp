@@ -252,8 +252,18 @@ void CdxIndexCore::addTag(const CdxTagDef& given, CdxKeyList keys)
     header = m_file->allocate(2);
   }
   CdxTreeBuilder builder(*m_file, def.keyLength, trailFor(def.keyType));
-  CdxEntrySorter::sort(keys, def.unique, [&](const uint8_t* key, uint32_t recno) { builder.add(key, recno); });
+  CdxEntrySorter::order(keys);
+  const size_t length = static_cast<size_t>(keys.keyLength);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    // A unique tag keeps the first entry of each key: the lowest record number.
+    if (def.unique && i > 0 && std::memcmp(keys.key(i), keys.key(i - 1), length) == 0)
+      continue;
+    builder.add(reinterpret_cast<const uint8_t*>(keys.key(i)), keys.recnos[i]);
+  }
+  std::vector<char>().swap(keys.bytes);
+  std::vector<uint32_t>().swap(keys.recnos);
   writeHeader(header, def, builder.finish());
+
   if (existing < 0) {
     const std::string name = cdxCharKey(def.name, kNameLength);
     directory().insert(reinterpret_cast<const uint8_t*>(name.data()), header);

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include "platform/paths/paths.h"
+#include "platform/table/cdx_entry_sorter.h"
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
+#include "platform/table/record_key_scan.h"
 #include "platform/table/tag_set.h"
 
 // An existing file of the same name in another case is replaced, not joined by a second one.
@@ -347,6 +349,12 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
   const uint32_t total = m_dbf->recordCount();
   const uint32_t every = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(std::sqrt(double(total)))));
   std::vector<CdxKeyList> lists;
+  if (RecordKeyScan::suits(tags)) {
+    status = RecordKeyScan::run(*m_dbf, tags, every, progress, lists);
+    if (status)
+      CdxEntrySorter::orderAll(lists);
+    return lists;
+  }
   for (const TagRequest& t : tags) {
     lists.emplace_back(t.def.keyLength);
     lists.back().reserve(total);
@@ -367,6 +375,8 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
       break;
     }
   }
+  if (status)
+    CdxEntrySorter::orderAll(lists);
   return lists;
 }
 
