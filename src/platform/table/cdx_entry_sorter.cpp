@@ -18,9 +18,9 @@ constexpr size_t kParallelEntries = size_t{1} << 16;
 constexpr size_t kPieceItems = size_t{1} << 15;
 
 template <class T>
-std::vector<T> hugeVector(size_t count)
+CdxBlock<T> hugeVector(size_t count)
 {
-  std::vector<T> v;
+  CdxBlock<T> v;
   v.reserve(count);
   CdxEntrySorter::adviseHugePages(v.data(), count * sizeof(T));
   v.resize(count);
@@ -36,12 +36,6 @@ void forRanges(size_t count, F range)
 {
   const size_t pieces = piecesFor(count);
   ParallelWork::run(pieces, [&](size_t p) { range(count * p / pieces, count * (p + 1) / pieces); });
-}
-
-void release(CdxKeyList& keys)
-{
-  std::vector<char>().swap(keys.bytes);
-  std::vector<uint32_t>().swap(keys.recnos);
 }
 
 // Writes entries that come in index order into a fresh list, a repeated
@@ -81,7 +75,7 @@ CdxKeyList emitOrdered(size_t count, size_t length, const Source& source)
 // are distinct (they differ in record number at least), so the buckets come
 // out about even however many keys repeat.
 template <class T, class Less, class SortBucket>
-void sampleSort(std::vector<T>& items, Less less, SortBucket sortBucket)
+void sampleSort(CdxBlock<T>& items, Less less, SortBucket sortBucket)
 {
   const size_t n = items.size();
   const size_t buckets = ParallelWork::threads() * 4;
@@ -118,7 +112,7 @@ void sampleSort(std::vector<T>& items, Less less, SortBucket sortBucket)
       at += std::exchange(places[p][b], at);
   }
   {
-    std::vector<T> moved = hugeVector<T>(n);
+    CdxBlock<T> moved = hugeVector<T>(n);
     ParallelWork::run(pieces, [&](size_t p) {
       for (size_t i = from(p); i < from(p + 1); ++i)
         moved[places[p][bucketOf[i]]++] = items[i];
@@ -208,30 +202,41 @@ public:
   explicit Varying(const CdxKeyList& keys) : m_length(static_cast<size_t>(keys.keyLength))
   {
     m_model.assign(keys.key(0), keys.key(0) + m_length);
-    const size_t words = m_length / 8 + 1;
-    std::vector<uint64_t> first(words, 0);
-    std::memcpy(first.data(), m_model.data(), m_length);
-    std::vector<std::vector<uint64_t>> diffs(piecesFor(keys.size()), std::vector<uint64_t>(words, 0));
+    // Keys are read in words at 0, 8, 16 ... and one that ends at the key's
+    // end, which together cover every byte; shorter keys byte by byte.
+    std::vector<size_t> at;
+    for (size_t o = 0; o + 8 <= m_length; o += 8)
+      at.push_back(o);
+    if (m_length >= 8 && m_length % 8 != 0)
+      at.push_back(m_length - 8);
+    std::vector<uint64_t> first(at.size());
+    for (size_t w = 0; w < at.size(); ++w)
+      std::memcpy(&first[w], m_model.data() + at[w], 8);
+    std::vector<std::vector<uint8_t>> diffs(piecesFor(keys.size()), std::vector<uint8_t>(m_length, 0));
     ParallelWork::run(diffs.size(), [&](size_t p) {
-      std::vector<uint64_t>& diff = diffs[p];
+      std::vector<uint64_t> words(at.size(), 0);
+      std::vector<uint8_t>& diff = diffs[p];
       for (size_t i = keys.size() * p / diffs.size(); i < keys.size() * (p + 1) / diffs.size(); ++i) {
         const char* k = keys.key(i);
-        for (size_t w = 0; w + 1 < words; ++w) {
-          uint64_t v;
-          std::memcpy(&v, k + w * 8, 8);
-          diff[w] |= v ^ first[w];
+        if (at.empty()) {
+          for (size_t b = 0; b < m_length; ++b)
+            diff[b] |= static_cast<uint8_t>(k[b] ^ m_model[b]);
+          continue;
         }
-        uint64_t tail = 0;
-        std::memcpy(&tail, k + (words - 1) * 8, m_length - (words - 1) * 8);
-        diff[words - 1] |= tail ^ first[words - 1];
+        for (size_t w = 0; w < at.size(); ++w) {
+          uint64_t v;
+          std::memcpy(&v, k + at[w], 8);
+          words[w] |= v ^ first[w];
+        }
       }
+      for (size_t w = 0; w < at.size(); ++w)
+        for (size_t b = 0; b < 8; ++b)
+          diff[at[w] + b] |= static_cast<uint8_t>(words[w] >> (8 * b));
     });
-    for (size_t p = 1; p < diffs.size(); ++p)
-      for (size_t w = 0; w < words; ++w)
-        diffs[0][w] |= diffs[p][w];
-    const auto* bytes = reinterpret_cast<const uint8_t*>(diffs[0].data());
     for (size_t p = 0; p < m_length; ++p) {
-      if (bytes[p] == 0)
+      for (size_t d = 1; d < diffs.size(); ++d)
+        diffs[0][p] |= diffs[d][p];
+      if (diffs[0][p] == 0)
         continue;
       if (!m_runs.empty() && m_runs.back().first + m_runs.back().second == p)
         ++m_runs.back().second;
@@ -310,7 +315,7 @@ void sortFrom(Packed<W>* items, ptrdiff_t count, size_t depth)
 template <size_t W>
 struct PackedSource
 {
-  const std::vector<Packed<W>>& items;
+  const CdxBlock<Packed<W>>& items;
   const Varying& varying;
 
   uint32_t recno(size_t i) const { return items[i].recno; }
@@ -329,7 +334,7 @@ struct PackedSource
 template <size_t W>
 void orderPacked(CdxKeyList& keys, const Varying& varying)
 {
-  std::vector<Packed<W>> items = hugeVector<Packed<W>>(keys.size());
+  CdxBlock<Packed<W>> items = hugeVector<Packed<W>>(keys.size());
   forRanges(items.size(), [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       uint8_t bytes[W * 8] = {};
@@ -343,7 +348,7 @@ void orderPacked(CdxKeyList& keys, const Varying& varying)
     }
   });
   const size_t length = static_cast<size_t>(keys.keyLength);
-  release(keys);
+  keys.release();
   sampleSort(items, std::less<Packed<W>>(), [](Packed<W>* first, Packed<W>* last) {
     bool sorted = false;
     if constexpr (W == 1)
@@ -372,9 +377,9 @@ public:
   {
   }
 
-  std::vector<WordSlot> run() const
+  CdxBlock<WordSlot> run() const
   {
-    std::vector<WordSlot> slots = hugeVector<WordSlot>(m_keys.size());
+    CdxBlock<WordSlot> slots = hugeVector<WordSlot>(m_keys.size());
     for (size_t i = 0; i < slots.size(); ++i)
       slots[i].at = static_cast<uint32_t>(i);
     auto less = [this](const WordSlot& a, const WordSlot& b) {
@@ -430,7 +435,7 @@ private:
 struct PlacedSource
 {
   const CdxKeyList& keys;
-  const std::vector<uint32_t>& places;
+  const CdxBlock<uint32_t>& places;
 
   uint32_t recno(size_t i) const { return keys.recnos[places[i]]; }
   bool sameKey(size_t i) const
@@ -445,9 +450,9 @@ struct PlacedSource
 
 void orderIndirect(CdxKeyList& keys)
 {
-  std::vector<uint32_t> places;
+  CdxBlock<uint32_t> places;
   {
-    const std::vector<WordSlot> slots = WordSort(keys).run();
+    const CdxBlock<WordSlot> slots = WordSort(keys).run();
     places = hugeVector<uint32_t>(slots.size());
     for (size_t i = 0; i < slots.size(); ++i)
       places[i] = slots[i].at;
@@ -470,12 +475,12 @@ public:
   explicit CodeSort(const CdxKeyList& keys) : m_keys(keys), m_length(static_cast<size_t>(keys.keyLength)) {}
 
   // The places of the entries in index order; false when the keys do not suit.
-  bool run(std::vector<uint32_t>& places)
+  bool run(CdxBlock<uint32_t>& places)
   {
     const size_t n = m_keys.size();
     if (n < kMinEntries || m_length > kMaxKeyLength || !recnosAscend() || !buildWeights())
       return false;
-    std::vector<uint64_t> items = hugeVector<uint64_t>(n);
+    CdxBlock<uint64_t> items = hugeVector<uint64_t>(n);
     forRanges(n, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i)
         items[i] = (codeOf(m_keys.key(i)) << m_placeBits) | i;
@@ -553,9 +558,9 @@ private:
 
   // Stable byte passes over the code bits only: the places below them are
   // already in order.
-  void sortByCode(std::vector<uint64_t>& items) const
+  void sortByCode(CdxBlock<uint64_t>& items) const
   {
-    std::vector<uint64_t> other = hugeVector<uint64_t>(items.size());
+    CdxBlock<uint64_t> other = hugeVector<uint64_t>(items.size());
     for (int shift = m_placeBits; shift < m_placeBits + m_codeBits; shift += 8) {
       std::array<size_t, 256> counts{};
       for (uint64_t item : items)
@@ -595,11 +600,11 @@ void CdxEntrySorter::order(CdxKeyList& keys)
   if (keys.ordered)
     return;
   if (keys.size() == 0) {
-    release(keys);
+    keys.release();
     keys.ordered = true;
     return;
   }
-  std::vector<uint32_t> places;
+  CdxBlock<uint32_t> places;
   if (CodeSort(keys).run(places)) {
     keys = emitOrdered(places.size(), static_cast<size_t>(keys.keyLength), PlacedSource{keys, places});
     return;

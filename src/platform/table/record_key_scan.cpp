@@ -62,9 +62,8 @@ TableStatus RecordKeyScan::run(DbfFile& dbf, const std::vector<TagRequest>& tags
   std::vector<char> records(std::min<size_t>(block, total) * recordLength);
   for (uint32_t first = 1; first <= total; first += block) {
     const uint32_t count = std::min(block, total - first + 1);
-    for (uint32_t i = 0; i < count; ++i)
-      if (TableStatus st = dbf.readRecord(first + i, records.data() + i * recordLength); !st)
-        return st;
+    if (TableStatus st = dbf.readRecords(first, count, records.data()); !st)
+      return st;
     const uint32_t pieces = std::clamp<uint32_t>(count / kPieceRecords, 1, static_cast<uint32_t>(ParallelWork::threads()));
     ParallelWork::run(pieces, [&](size_t p) {
       for (uint32_t i = count * uint32_t(p) / pieces; i < count * uint32_t(p + 1) / pieces; ++i) {
