@@ -627,9 +627,3 @@ void CdxEntrySorter::order(CdxKeyList& keys)
     return orderIndirect(keys);
   }
 }
-
-void CdxEntrySorter::orderAll(std::vector<CdxKeyList>& lists)
-{
-  for (CdxKeyList& keys : lists)
-    order(keys);
-}

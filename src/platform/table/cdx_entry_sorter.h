@@ -13,8 +13,6 @@ public:
   // Rewrites `keys` in index order, a repeated (key, record number) pair
   // once, and marks them ordered. Large lists sort on several threads.
   static void order(CdxKeyList& keys);
-  // Orders every list, one after the other, each on several threads.
-  static void orderAll(std::vector<CdxKeyList>& lists);
   // Blocks that a build reads in scattered order ask for huge pages, which
   // spare a page-table walk on nearly every read. Advice only: without huge
   // pages the block works as it is.

@@ -7,8 +7,9 @@
 class ParallelWork
 {
 public:
-  // Threads a job spreads over: the machine's cores, at most eight, so that
-  // a build leaves room for the rest of the machine.
+  // Threads one run spreads over: the machine's cores, at most eight, so
+  // that a build leaves room for the rest of the machine (a tag build runs
+  // at most two at once: one tag's sort beside the writing of another).
   static size_t threads();
   // Calls piece(i) once for every i in [0, count): the calling thread and up
   // to threads() - 1 helpers take pieces in turn until none is left. Returns

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <unistd.h>
 
 #include "platform/paths/paths.h"
@@ -351,8 +352,6 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
   std::vector<CdxKeyList> lists;
   if (RecordKeyScan::suits(tags)) {
     status = RecordKeyScan::run(*m_dbf, tags, every, progress, lists);
-    if (status)
-      CdxEntrySorter::orderAll(lists);
     return lists;
   }
   for (const TagRequest& t : tags) {
@@ -375,8 +374,6 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
       break;
     }
   }
-  if (status)
-    CdxEntrySorter::orderAll(lists);
   return lists;
 }
 
@@ -398,10 +395,21 @@ TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std:
   std::vector<CdxKeyList> keys;
   if (st)
     keys = collectKeys(tags, progress, st);
+  // Each tag's entries are put in order on other threads while the tag
+  // before it is written; the file gets the tags one after the other.
+  std::future<void> next;
   for (size_t i = 0; i < tags.size() && st; ++i) {
+    if (next.valid())
+      next.get();
+    else
+      CdxEntrySorter::order(keys[i]);
+    if (i + 1 < tags.size())
+      next = std::async(std::launch::async, [&keys, i] { CdxEntrySorter::order(keys[i + 1]); });
     TagRequest& t = tags[i];
     st = m_tags->add(index, t.def, std::move(t.key), std::move(t.forCondition), std::move(keys[i]));
   }
+  if (next.valid())
+    next.wait();
   if (writing)
     if (TableStatus end = m_tags->endWrite(st.isOk()); st)
       st = end;
