@@ -231,6 +231,20 @@ void checkSortedBuild(CdxIndex& index, const SortCase& c, const std::string& nam
   EXPECT_EQ(walk(*index.cursor(index.tagIndex(name))), want);
 }
 
+// Each case built as a tag of its own into one file.
+void checkSortedBuilds(const std::vector<SortCase>& cases, unsigned seed)
+{
+  TempDir dir;
+  auto index = createIndex(dir.file("t.cdx"));
+  std::mt19937 rng(seed);
+  int n = 0;
+  for (const SortCase& c : cases)
+    checkSortedBuild(*index, c, "C" + std::to_string(++n), rng);
+}
+
+const std::string kDigits = " 0123456789";
+const std::string kWide = std::string("\x00\x01 9az\x7f\x80\xfe\xff", 10) + "AB";
+
 }  // namespace
 
 // Keys gathered by a scan (record numbers ascending) of digit-like keys sort
@@ -239,19 +253,12 @@ void checkSortedBuild(CdxIndex& index, const SortCase& c, const std::string& nam
 // order of a plain sort, with the first entry of each key in a unique tag.
 TEST(CdxIndex, BuildFromAScanSortsLikeAPlainSort)
 {
-  const std::string digits = " 0123456789";
-  const std::string wide = std::string("\x00\x01 9az\x7f\x80\xfe\xff", 10) + "AB";
-  const SortCase cases[] = {{3, digits, false}, {12, digits, false}, {12, digits, true}, {6, "ab", true},
-                            {32, "xy", false},  {32, wide, false},   {33, digits, false}, {8, wide, true},
-                            // Long keys whose middle never varies sort on the rest.
-                            {68, "ab", false, 50},  {68, "abc", false, 58, true}, {68, digits, true, 40},
-                            {100, wide, false, 40, true}, {60, "ab", false, 0, true}};
-  TempDir dir;
-  auto index = createIndex(dir.file("t.cdx"));
-  std::mt19937 rng(9);
-  int n = 0;
-  for (const SortCase& c : cases)
-    checkSortedBuild(*index, c, "C" + std::to_string(++n), rng);
+  checkSortedBuilds({{3, kDigits, false}, {12, kDigits, false}, {12, kDigits, true}, {6, "ab", true},
+                     {32, "xy", false}, {32, kWide, false}, {33, kDigits, false}, {8, kWide, true},
+                     // Long keys whose middle never varies sort on the rest.
+                     {68, "ab", false, 50}, {68, "abc", false, 58, true}, {68, kDigits, true, 40},
+                     {100, kWide, false, 40, true}, {60, "ab", false, 0, true}},
+                    9);
 }
 
 // Lists this long sort on several threads, cut into buckets by sampled
@@ -260,17 +267,10 @@ TEST(CdxIndex, BuildFromAScanSortsLikeAPlainSort)
 // come out as a plain sort gives them.
 TEST(CdxIndex, LargeBuildsSortedOnSeveralThreadsMatchAPlainSort)
 {
-  const std::string digits = " 0123456789";
-  const std::string wide = std::string("\x00\x01 9az\x7f\x80\xfe\xff", 10) + "AB";
-  const SortCase cases[] = {{10, digits, false, 0, false, 100000}, {6, "ab", true, 0, true, 100000},
-                            {5, wide, false, 0, true, 100000},     {68, wide, false, 30, true, 100000},
-                            {68, "ab", true, 58, false, 100000},   {100, wide, false, 10, true, 100000}};
-  TempDir dir;
-  auto index = createIndex(dir.file("t.cdx"));
-  std::mt19937 rng(11);
-  int n = 0;
-  for (const SortCase& c : cases)
-    checkSortedBuild(*index, c, "L" + std::to_string(++n), rng);
+  checkSortedBuilds({{10, kDigits, false, 0, false, 100000}, {6, "ab", true, 0, true, 100000},
+                     {5, kWide, false, 0, true, 100000}, {68, kWide, false, 30, true, 100000},
+                     {68, "ab", true, 58, false, 100000}, {100, kWide, false, 10, true, 100000}},
+                    11);
 }
 
 TEST(CdxIndex, SoftSeekPrefixAndSeekLast)
