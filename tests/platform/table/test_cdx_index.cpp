@@ -240,6 +240,8 @@ void checkSortedBuilds(const std::vector<SortCase>& cases, unsigned seed)
   int n = 0;
   for (const SortCase& c : cases)
     checkSortedBuild(*index, c, "C" + std::to_string(++n), rng);
+  const TableStatus layout = index->check();
+  EXPECT_TRUE(layout) << layout.message();
 }
 
 const std::string kDigits = " 0123456789";
