@@ -38,12 +38,12 @@ double cdxKeyNumber(std::string_view key);
 // A (key, record number) pair given to a tag build.
 using CdxEntry = std::pair<std::string, uint32_t>;
 
-// The entries of a tag build held flat: every key is `keyLength` bytes, so
-// the keys lie side by side in one block, with their record numbers beside.
 // A block of a tag build's entries; growing it leaves the new ones unset.
 template <class T>
 using CdxBlock = std::vector<T, UninitialisedAllocator<T>>;
 
+// The entries of a tag build held flat: every key is `keyLength` bytes, so
+// the keys lie side by side in one block, with their record numbers beside.
 struct CdxKeyList
 {
   explicit CdxKeyList(int length = 0) : keyLength(length) {}

@@ -59,7 +59,10 @@ double WorkArea::getDouble(FieldRef field) const
 std::string WorkArea::keyOf(const RecordKey& key) const
 {
   std::string out(key.length(), ' ');
-  key.write(m_record.data(), out.data());
+  if (m_record.size() == size_t(m_dbf->recordLength()))
+    key.write(m_record.data(), out.data());
+  else
+    key.write(std::string(size_t(m_dbf->recordLength()), ' ').data(), out.data());
   return out;
 }
 
