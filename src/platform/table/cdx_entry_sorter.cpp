@@ -38,17 +38,32 @@ void forRanges(size_t count, F range)
   ParallelWork::run(pieces, [&](size_t p) { range(count * p / pieces, count * (p + 1) / pieces); });
 }
 
-// Writes entries that come in index order into a fresh list, a repeated
-// (key, record number) pair once. `source` tells of item i its record
-// number, whether its key is that of item i - 1, and writes its key.
-template <class Source>
-CdxKeyList emitOrdered(size_t count, size_t length, const Source& source)
+// Whether record numbers ascend through the list, as a scan gives them:
+// then none stands twice, and no (key, record number) pair can repeat.
+bool recnosAscend(const CdxKeyList& keys)
 {
-  auto keep = [&](size_t i) { return i == 0 || source.recno(i) != source.recno(i - 1) || !source.sameKey(i); };
+  for (size_t i = 1; i < keys.size(); ++i)
+    if (keys.recnos[i] <= keys.recnos[i - 1])
+      return false;
+  return true;
+}
+
+// Writes entries that come in index order into a fresh list, a repeated
+// (key, record number) pair once (none repeats when `distinct`). `source`
+// tells of item i its record number, whether its key is that of item i - 1,
+// and writes its key; it may ask for item i's memory ahead of its use.
+template <class Source>
+CdxKeyList emitOrdered(size_t count, size_t length, const Source& source, bool distinct)
+{
+  auto keep = [&](size_t i) { return distinct || i == 0 || source.recno(i) != source.recno(i - 1) || !source.sameKey(i); };
   const size_t pieces = piecesFor(count);
   auto from = [&](size_t p) { return count * p / pieces; };
   std::vector<size_t> kept(pieces + 1, 0);
   ParallelWork::run(pieces, [&](size_t p) {
+    if (distinct) {
+      kept[p + 1] = from(p + 1) - from(p);
+      return;
+    }
     for (size_t i = from(p); i < from(p + 1); ++i)
       kept[p + 1] += keep(i) ? 1 : 0;
   });
@@ -56,9 +71,12 @@ CdxKeyList emitOrdered(size_t count, size_t length, const Source& source)
   CdxKeyList out(static_cast<int>(length));
   out.bytes = hugeVector<char>(kept[pieces] * length);
   out.recnos = hugeVector<uint32_t>(kept[pieces]);
+  constexpr size_t kAhead = 16;
   ParallelWork::run(pieces, [&](size_t p) {
     size_t at = kept[p];
     for (size_t i = from(p); i < from(p + 1); ++i) {
+      if (i + kAhead < from(p + 1))
+        source.prefetch(i + kAhead);
       if (!keep(i))
         continue;
       source.writeKey(i, out.bytes.data() + at * length);
@@ -319,6 +337,7 @@ struct PackedSource
   const Varying& varying;
 
   uint32_t recno(size_t i) const { return items[i].recno; }
+  void prefetch(size_t) const {}
   bool sameKey(size_t i) const { return items[i].sameKey(items[i - 1]); }
   void writeKey(size_t i, char* out) const
   {
@@ -356,7 +375,7 @@ void orderPacked(CdxKeyList& keys, const Varying& varying)
     if (!sorted)
       sortFrom(first, last - first, 0);
   });
-  keys = emitOrdered(items.size(), length, PackedSource<W>{items, varying});
+  keys = emitOrdered(items.size(), length, PackedSource<W>{items, varying}, false);
 }
 
 // Long keys sort word by word: entries carry the eight key bytes of the
@@ -438,6 +457,11 @@ struct PlacedSource
   const CdxBlock<uint32_t>& places;
 
   uint32_t recno(size_t i) const { return keys.recnos[places[i]]; }
+  void prefetch(size_t i) const
+  {
+    __builtin_prefetch(keys.key(places[i]));
+    __builtin_prefetch(&keys.recnos[places[i]]);
+  }
   bool sameKey(size_t i) const
   {
     return std::memcmp(keys.key(places[i]), keys.key(places[i - 1]), static_cast<size_t>(keys.keyLength)) == 0;
@@ -457,7 +481,8 @@ void orderIndirect(CdxKeyList& keys)
     for (size_t i = 0; i < slots.size(); ++i)
       places[i] = slots[i].at;
   }
-  CdxKeyList out = emitOrdered(places.size(), static_cast<size_t>(keys.keyLength), PlacedSource{keys, places});
+  CdxKeyList out =
+      emitOrdered(places.size(), static_cast<size_t>(keys.keyLength), PlacedSource{keys, places}, recnosAscend(keys));
   keys = std::move(out);
 }
 
@@ -478,7 +503,7 @@ public:
   bool run(CdxBlock<uint32_t>& places)
   {
     const size_t n = m_keys.size();
-    if (n < kMinEntries || m_length > kMaxKeyLength || !recnosAscend() || !buildWeights())
+    if (n < kMinEntries || m_length > kMaxKeyLength || !recnosAscend(m_keys) || !buildWeights())
       return false;
     CdxBlock<uint64_t> items = hugeVector<uint64_t>(n);
     forRanges(n, [&](size_t begin, size_t end) {
@@ -496,14 +521,6 @@ public:
   }
 
 private:
-  bool recnosAscend() const
-  {
-    for (size_t i = 1; i < m_keys.size(); ++i)
-      if (m_keys.recnos[i] <= m_keys.recnos[i - 1])
-        return false;
-    return true;
-  }
-
   // The weight of each value at each position; false when codes and places
   // do not fit together in 64 bits.
   bool buildWeights()
@@ -606,7 +623,8 @@ void CdxEntrySorter::order(CdxKeyList& keys)
   }
   CdxBlock<uint32_t> places;
   if (CodeSort(keys).run(places)) {
-    keys = emitOrdered(places.size(), static_cast<size_t>(keys.keyLength), PlacedSource{keys, places});
+    // Codes are only taken when record numbers ascend in the list.
+    keys = emitOrdered(places.size(), static_cast<size_t>(keys.keyLength), PlacedSource{keys, places}, true);
     return;
   }
   const Varying varying(keys);
