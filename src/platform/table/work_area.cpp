@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <unistd.h>
 
 #include "platform/paths/paths.h"
+#include "platform/table/cdx_entry_sorter.h"
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
+#include "platform/table/record_key_scan.h"
 #include "platform/table/tag_set.h"
 
 // An existing file of the same name in another case is replaced, not joined by a second one.
@@ -347,6 +350,10 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
   const uint32_t total = m_dbf->recordCount();
   const uint32_t every = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(std::sqrt(double(total)))));
   std::vector<CdxKeyList> lists;
+  if (RecordKeyScan::suits(tags)) {
+    status = RecordKeyScan::run(*m_dbf, tags, every, progress, lists);
+    return lists;
+  }
   for (const TagRequest& t : tags) {
     lists.emplace_back(t.def.keyLength);
     lists.back().reserve(total);
@@ -388,10 +395,21 @@ TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std:
   std::vector<CdxKeyList> keys;
   if (st)
     keys = collectKeys(tags, progress, st);
+  // Each tag's entries are put in order on other threads while the tag
+  // before it is written; the file gets the tags one after the other.
+  std::future<void> next;
   for (size_t i = 0; i < tags.size() && st; ++i) {
+    if (next.valid())
+      next.get();
+    else
+      CdxEntrySorter::order(keys[i]);
+    if (i + 1 < tags.size())
+      next = std::async(std::launch::async, [&keys, i] { CdxEntrySorter::order(keys[i + 1]); });
     TagRequest& t = tags[i];
     st = m_tags->add(index, t.def, std::move(t.key), std::move(t.forCondition), std::move(keys[i]));
   }
+  if (next.valid())
+    next.wait();
   if (writing)
     if (TableStatus end = m_tags->endWrite(st.isOk()); st)
       st = end;

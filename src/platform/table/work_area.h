@@ -16,6 +16,7 @@
 
 class FptFile;
 class LockManager;
+class RecordKey;
 class TagSet;
 class WorkArea;
 
@@ -183,9 +184,8 @@ public:
   XDate getDate(FieldRef field) const;
   bool getBool(FieldRef field) const;
   TableStatus getMemo(FieldRef field, std::string& text) const;
-  // Appends the stored bytes of field `index` (0-based; nothing when out of
-  // range) to `out`: what getString gives, without a string of its own.
-  void appendField(int index, std::string& out) const;
+  // The key `key` gives for the current record.
+  std::string keyOf(const RecordKey& key) const;
   // Setters change the buffer; commit (or a move) writes it. putString takes a
   // field's text form for any type (C padded or cut, N and F read as a number,
   // D as yyyymmdd, L as T/F/Y/N); putDouble fills N and F ("*" when too wide).
