@@ -62,7 +62,7 @@ protected:
         continue;
       S row;
       for (size_t i = 1; i < a.fields().size(); ++i)
-        a.appendField(static_cast<int>(i), row);
+        row += a.getString(static_cast<int>(i));
       rows.push_back(row);
     }
     a.setOrder(order);
