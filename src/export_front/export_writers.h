@@ -24,10 +24,23 @@ struct ExportWriterEntry
 };
 
 struct QuadrellCopyOptions;
+struct CornellExportOptions;
 
 namespace export_front {
 // The copy's options from the option array of export 1 and the scanned structures.
 QuadrellCopyOptions quadrellOptions(const EXPORT& exporter);
+// The condensed file's options from the option array of export 2, the layer
+// combination and the cumulative species fields.
+CornellExportOptions cornellOptions(const EXPORT& exporter);
+// The JUICE export: its base name (slot 2 without its extension), and the
+// fixed options of its species file.
+std::string juiceBaseName(const EXPORT& exporter);
+CornellExportOptions juiceCornellOptions(const EXPORT& exporter);
+// Whether the JUICE dialog asked for the header file.
+bool juiceHeaderWanted(const EXPORT& exporter);
+// The writer of the JUICE header file (the header-data export in its JUICE
+// form); installed where that writer is linked. Unset, no header file is written.
+std::function<void(EXPORT&, Meter&)>& juiceHeaderFile();
 } // namespace export_front
 
 namespace export_writers {
