@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int kSpeciesWidth = 5;
+// Selections beyond this many rows number their relevés in six columns.
+constexpr long kFiveDigitRows = 99999;
 // Data lines hold the relevé number and couplets within 75 + 6 columns.
 constexpr int kLineColumns = 75;
 constexpr size_t kCodeWidth = 8;
@@ -39,6 +41,8 @@ std::string fixed(double value, int decimals)
 }
 
 } // namespace
+
+int CornellLayout::releveWidthFor(long rows) { return rows > kFiveDigitRows ? 6 : 5; }
 
 int CornellLayout::couplets() const { return kLineColumns / (kSpeciesWidth + 1 + valueWidth); }
 

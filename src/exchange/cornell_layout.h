@@ -27,6 +27,8 @@ struct CornellLayout
   int valueWidth = 8;
   int decimals = 2;
 
+  // The relevé-number width of a selection of `rows` rows: six past 99999.
+  static int releveWidthFor(long rows);
   // Couplets per data line: as many as fit in 75 columns after the number.
   int couplets() const;
   // "(I5,5(I5,F8.2))".

@@ -49,8 +49,6 @@ constexpr int kDummySpecies = 99999;
 constexpr const char* kDummyKey = "999990";
 constexpr const char* kDummyCode = "DUMMYSPE";
 constexpr double kDummyValue = 0.1;
-// Selections beyond this many rows number their relevés in six columns.
-constexpr long kFiveDigitRows = 99999;
 
 XbValue textArray(const std::vector<std::string>& texts)
 {
@@ -360,7 +358,7 @@ void CornellMatrix::addReleve(const SelectedReleve& row)
 CornellLayout CornellMatrix::layout(long rows) const
 {
   CornellLayout layout;
-  layout.releveWidth = rows > kFiveDigitRows ? 6 : 5;
+  layout.releveWidth = CornellLayout::releveWidthFor(rows);
   const size_t position = static_cast<size_t>(m_options.parameter + kParameterOffset);
   if (m_options.parameter != 1 && position <= m_options.speciesFields.size()) {
     const DbfField& def = m_options.speciesFields[position - 1];

@@ -25,6 +25,7 @@ public:
 private:
   std::string m_path;
   std::string m_temporary;
+  std::string m_createFailure;
   std::ofstream m_out;
   bool m_committed = false;
 };
