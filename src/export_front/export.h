@@ -46,8 +46,6 @@ public:
   std::vector<std::string> aEncoding;
   // Set by the export's method: whether its dialog ended with the export (not with Cancel).
   bool lExported = false;
-  // Set by the JUICE dialog: whether its header file is written too.
-  bool lJuiceHeader = true;
 
 private:
   bool selectionEmpty() const;

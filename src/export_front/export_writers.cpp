@@ -37,8 +37,9 @@ void runCornell(EXPORT& exporter, Meter& progress)
 // The header file first (when the dialog asks for it), then the species file.
 void runJuice(EXPORT& exporter, Meter& progress)
 {
-  if (export_front::juiceHeaderWanted(exporter) && export_front::juiceHeaderFile())
-    export_front::juiceHeaderFile()(exporter, progress);
+  const std::vector<int> fields = export_front::juiceHeaderFields(exporter);
+  if (!fields.empty() && export_front::juiceHeaderFile())
+    export_front::juiceHeaderFile()(exporter, fields, progress);
   if (!progress.cancelled())
     EXP_CORNELL(progress, export_front::juiceCornellOptions(exporter));
 }
@@ -86,6 +87,11 @@ const std::vector<ExportWriterEntry> kTable = {
     {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", nullptr},
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
+
+// The JUICE dialog's own slots after those of the header file: whether the
+// header file is written, and the positions of the picked header fields.
+constexpr size_t kJuiceHeaderSlot = 7;
+constexpr size_t kJuiceFieldsSlot = 8;
 
 std::map<std::string, export_writers::OptionDialog>& dialogs()
 {
@@ -153,11 +159,21 @@ CornellExportOptions juiceCornellOptions(const EXPORT& exporter)
   return o;
 }
 
-bool juiceHeaderWanted(const EXPORT& exporter) { return exporter.lJuiceHeader; }
-
-std::function<void(EXPORT&, Meter&)>& juiceHeaderFile()
+std::vector<int> juiceHeaderFields(const EXPORT& exporter)
 {
-  static std::function<void(EXPORT&, Meter&)> write;
+  std::vector<int> fields;
+  if (!option_slots::flag(exporter.aInfo, kJuiceHeaderSlot))
+    return fields;
+  if (const XbValue& picked = option_slots::at(exporter.aInfo, kJuiceFieldsSlot); picked.isArray())
+    for (const XbValue& p : *picked.asArray())
+      if (p.isNumber())
+        fields.push_back(static_cast<int>(p.asNumber()));
+  return fields;
+}
+
+std::function<void(EXPORT&, const std::vector<int>&, Meter&)>& juiceHeaderFile()
+{
+  static std::function<void(EXPORT&, const std::vector<int>&, Meter&)> write;
   return write;
 }
 

@@ -36,11 +36,14 @@ CornellExportOptions cornellOptions(const EXPORT& exporter);
 // fixed options of its species file.
 std::string juiceBaseName(const EXPORT& exporter);
 CornellExportOptions juiceCornellOptions(const EXPORT& exporter);
-// Whether the JUICE dialog asked for the header file.
-bool juiceHeaderWanted(const EXPORT& exporter);
-// The writer of the JUICE header file (the header-data export in its JUICE
-// form); installed where that writer is linked. Unset, no header file is written.
-std::function<void(EXPORT&, Meter&)>& juiceHeaderFile();
+// The positions (in aComHabFlds) of the header fields the JUICE dialog
+// picked; empty when its header file is not asked for. The dialog keeps them
+// in slot 8 of aInfo and the "Include header data" choice in slot 7.
+std::vector<int> juiceHeaderFields(const EXPORT& exporter);
+// The writer of the JUICE header file: the header-data export run with the
+// JUICE options of slots 1 to 6 and the picked fields. Installed where that
+// writer is linked; unset, no header file is written.
+std::function<void(EXPORT&, const std::vector<int>&, Meter&)>& juiceHeaderFile();
 } // namespace export_front
 
 namespace export_writers {

@@ -251,7 +251,6 @@ TEST_F(ExpCornell, JuiceSpeciesFileIsTheClassicFileOfItsBaseName)
   EXPORT exporter;
   exporter.nMode = 23;
   exporter.aInfo = {XbValue::text(dir.path()), XbValue::text("juice.exp")};
-  exporter.lJuiceHeader = false;
   SilentMeter meter;
   export_writers::find(23)->run(exporter, meter);
   const std::vector<std::string> lines = linesOf(TempDir::read(dir.path() + "juice.cc!"));
