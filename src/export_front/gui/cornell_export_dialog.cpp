@@ -99,7 +99,7 @@ void CornellExportDialog::buildFields()
   m_label = new QComboBox(this);
   m_label->setObjectName(dialog_controls::controlName(105));
   for (const DictEntry& entry : exporter().aComHabFlds)
-    m_label->addItem(toQt(xbase_text::trim(dict::at(entry, dict::kCaption).isText() ? dict::at(entry, dict::kCaption).asText() : "")));
+    m_label->addItem(toQt(export_front::fieldLabel(entry)));
   grid->addWidget(m_label, 0, 1);
   grid->addWidget(new QLabel("Species data from field", this), 1, 0);
   m_parameter = new QComboBox(this);

@@ -56,10 +56,8 @@ JuiceExportDialog::JuiceExportDialog(EXPORT& exporter, QWidget* parent)
   m_fields = new QListWidget(this);
   m_fields->setObjectName(dialog_controls::controlName(103));
   m_fields->setSelectionMode(QAbstractItemView::MultiSelection);
-  for (const DictEntry& entry : exporter.aComHabFlds) {
-    const XbValue& caption = dict::at(entry, dict::kCaption);
-    m_fields->addItem(toQt(caption.isText() ? xbase_text::trim(caption.asText()) : std::string()));
-  }
+  for (const DictEntry& entry : exporter.aComHabFlds)
+    m_fields->addItem(toQt(export_front::fieldLabel(entry)));
   layout->addWidget(m_fields);
   auto* buttons = new QHBoxLayout;
   m_load = dialog_controls::numberedButton("Load", 107, this);

@@ -46,6 +46,12 @@ QTableWidget* table(int number, const QStringList& captions, const std::vector<i
   for (int i = 0; i < static_cast<int>(widths.size()); ++i)
     t->setColumnWidth(i, widths[static_cast<size_t>(i)]);
   t->verticalHeader()->setDefaultSectionSize(20);
+  t->verticalHeader()->hide();
+  int total = 0;
+  for (const int w : widths)
+    total += w;
+  // Room for every column and the scroll bar.
+  t->setMinimumWidth(total + 30);
   t->setSelectionBehavior(QAbstractItemView::SelectRows);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   return t;
@@ -123,7 +129,7 @@ QWidget* CornellWizard::buildSpecies()
   layout->setContentsMargins(0, 0, 0, 0);
   const bool layers = m_cornell.lLayers;
   m_species = table(101, layers ? QStringList{"Code", "Name", "Number", "Layer"} : QStringList{"Code", "Name", "Number"},
-                    {75, 150, 50, 50}, box);
+                    layers ? std::vector<int>{75, 150, 60, 50} : std::vector<int>{75, 150, 60}, box);
   m_species->installEventFilter(new EnterFilter(this, m_species));
   connect(m_species, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { CHANGE_SPECIES(row); });
   layout->addWidget(m_species, 1);
@@ -163,7 +169,7 @@ QWidget* CornellWizard::buildTranslation()
   for (const auto& [code, name] : m_scales)
     m_scale->addItem(toQt(name));
   layout->addWidget(m_scale);
-  m_values = table(105, {"Value in CC-file", "Cover code"}, {80, 75}, box);
+  m_values = table(105, {"Value in CC-file", "Cover code"}, {110, 80}, box);
   layout->addWidget(m_values, 1);
   layout->addWidget(new QLabel("Store cover values in field...", box));
   m_field = combo(108, box);
