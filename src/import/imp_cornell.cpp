@@ -34,17 +34,8 @@ constexpr size_t kCodesPerLine = 10;
 constexpr size_t kNameWidth = 25;
 // Values above this are percentages; up to it, ordinal classes.
 constexpr double kHighestOrdinal = 9;
-constexpr const char* kPercentageScale = "00";
-constexpr const char* kOrdinalScale = "05";
 // The end-of-file mark some editors leave after the last line.
 constexpr char kEndOfFile = 26;
-
-const CoverScaleList& scaleList()
-{
-  static const CoverScaleList none;
-  const GLOBAL* g = OGLOBAL();
-  return g ? g->aCoverScales : none;
-}
 
 std::string padded(std::string text, size_t width)
 {
@@ -64,8 +55,6 @@ std::string valueText(double value)
     text.pop_back();
   return xbase_text::trim(text);
 }
-
-std::string ordinalText(double value) { return std::to_string(std::max(1L, static_cast<long>(value))); }
 
 WorkArea* speciesList()
 {
@@ -98,9 +87,23 @@ std::string letterKey(const std::string& code, bool layers)
   return xbase_text::trimRight(layers ? code.substr(0, std::min(code.size(), kCodeWidth - 1)) : code);
 }
 
+using imp_cornell::kOrdinalScale;
+using imp_cornell::kPercentageScale;
+using imp_cornell::ordinalText;
+using imp_cornell::scaleList;
+
 } // namespace
 
 namespace imp_cornell {
+
+const CoverScaleList& scaleList()
+{
+  static const CoverScaleList none;
+  const GLOBAL* g = OGLOBAL();
+  return g ? g->aCoverScales : none;
+}
+
+std::string ordinalText(double value) { return std::to_string(std::max(1L, static_cast<long>(value))); }
 
 std::function<void(CORNELL&)>& wizard()
 {
