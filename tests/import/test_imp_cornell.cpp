@@ -92,6 +92,9 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(demo.ok) << demo.error;
+    // The message log lives in the temporary folder: this test's own, not the one other test programs share.
+    OGLOBAL()->cTempDir = dir.path() + "tmp/";
+    fs::create_directories(OGLOBAL()->cTempDir);
     log = std::make_unique<ERRORS>(OGLOBAL()->cTempDir);
     setOERRORS(log.get());
     source = demo.demo();
