@@ -152,9 +152,26 @@ void WorkArea::syncCursor()
 
 TableStatus WorkArea::refreshShared()
 {
-  if (!m_options.shared)
+  if (!m_options.shared || m_readRun > 0)
     return {};
   return m_dbf->reloadHeader();
+}
+
+WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area)
+{
+  if (!area.m_options.shared || area.m_readRun > 0 || !area.m_tags || area.m_dirty || !area.refreshShared())
+    return;
+  m_held = area.m_tags->beginRead().isOk();
+  if (m_held)
+    ++area.m_readRun;
+}
+
+WorkArea::ReadRun::~ReadRun()
+{
+  if (!m_held)
+    return;
+  --m_area.m_readRun;
+  m_area.m_tags->endRead();
 }
 
 namespace {
@@ -164,9 +181,10 @@ namespace {
 class ReadSection
 {
 public:
-  explicit ReadSection(TagSet& tags) : m_tags(tags)
+  // Inside a read run the run holds the lock already.
+  ReadSection(TagSet& tags, bool inRun) : m_tags(tags)
   {
-    if (tags.shared())
+    if (tags.shared() && !inRun)
       m_held = (m_status = tags.beginRead()).isOk();
   }
   ~ReadSection()
@@ -190,7 +208,7 @@ TableStatus WorkArea::goEnd(bool top)
     return st;
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   uint32_t r = top ? 1 : m_dbf->recordCount();
@@ -215,7 +233,7 @@ TableStatus WorkArea::skip(long count)
   if (count == 0)
     return afterMove(m_eof ? TableStatus{} : loadRecord(m_recno));
   const bool forward = count > 0;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   TableStatus st;
@@ -268,7 +286,7 @@ TableStatus WorkArea::seek(std::string_view key, bool soft, bool last)
     return {TableStatus::Invalid, path() + ": seek without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   m_bof = false;
@@ -463,7 +481,7 @@ uint32_t WorkArea::keyCount()
 {
   if (m_tags->active() < 0)
     return m_dbf->recordCount();
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   return section.status() ? m_tags->keyCount() : 0;
 }
 
@@ -471,7 +489,7 @@ uint32_t WorkArea::keyPosition()
 {
   if (m_tags->active() < 0)
     return m_eof ? 0 : m_recno;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return 0;
   if (!m_tags->placed())
@@ -485,7 +503,7 @@ TableStatus WorkArea::goToKeyPosition(uint32_t position)
     return goTo(position);
   if (TableStatus st = commit(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   uint32_t r = 0;
