@@ -120,7 +120,9 @@ bool CORNELL::importLines(int labelField, int parameter, int defaultLayer, Meter
   m_file->rewind();
   oFormat.New();
   oFormat.Scan(m_file.get());
-  progress.setTotal(static_cast<long>(m_file->count() - oSpecies.size() / 10 - aLabels.size() / 10));
+  // The data lines: the file's lines but those of the codes and labels, ten to a line.
+  progress.setTotal(std::max(1L, static_cast<long>(m_file->count()) - static_cast<long>(oSpecies.size() / 10) -
+                                     static_cast<long>(aLabels.size() / 10)));
   std::map<double, std::string> codes;
   for (const CornellValue& v : aCover)
     codes[v.value] = v.code;
