@@ -26,6 +26,7 @@
 #include "app/frame_window.h"
 #include "app/menu.h"
 #include "app/analysis_commands.h"
+#include "app/releve_tool_commands.h"
 #include "app/mru_list.h"
 #include "databases/backup.h"
 #include "databases/database_windows.h"
@@ -189,6 +190,7 @@ bool startUp(const std::string& first, const std::string& second, std::string& t
   g_global->currentFlora = [] { return OFLORA() ? OFLORA()->cAlias : std::string(); };
   registerSpeciesCommands();
   registerAnalysisCommands();
+  registerReleveToolCommands();
   installDatabaseSeams();
 
   g_access->CheckDirs();

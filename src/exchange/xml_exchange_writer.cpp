@@ -15,6 +15,7 @@
 #include "platform/table/xdate.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/remarks.h"
+#include "releves/releve_key.h"
 #include "releves/selection_walker.h"
 #include "species/flora.h"
 
@@ -29,13 +30,6 @@ constexpr int kReferenceList = -1;
 constexpr const char* kVersion = "2.106 (International ";
 
 std::string lower(const std::string& text) { return codepage::lower(text); }
-
-std::string releveNrKey(long number)
-{
-  std::string key;
-  xbnum::appendFixed(key, static_cast<double>(number), 6, 0);
-  return key;
-}
 
 std::string attribute(const std::string& name, const std::string& value) { return " " + name + "=\"" + value + "\""; }
 
@@ -52,15 +46,6 @@ bool sameDefinition(const DbfField& field, const DictEntry& def)
 bool fieldRule(const DbfField& field, const DictGroup& dictionary)
 {
   return std::any_of(dictionary.begin(), dictionary.end(), [&](const DictEntry& d) { return sameDefinition(field, d); });
-}
-
-std::string reduceBlanks(const std::string& text)
-{
-  std::string reduced;
-  for (const char c : text)
-    if (c != ' ' || reduced.empty() || reduced.back() != ' ')
-      reduced += c;
-  return reduced;
 }
 
 DictGroup dictionaryGroup(int group)
@@ -109,6 +94,38 @@ bool isEmptyValue(const WorkArea& area, const DbfField& field)
   }
 }
 
+std::string packageUser()
+{
+  std::string user = paths::userName();
+  user = user.substr(0, user.find('\0'));
+  const ACCESS* access = OACCESS();
+  if (user.empty() && access)
+    user = access->cOwner;
+  return user;
+}
+
+std::string versionText()
+{
+  const ACCESS* access = OACCESS();
+  const bool network = access && access->lIsNetwork;
+  return std::string(kVersion) + (network ? "network" : "single user") + " version)";
+}
+
+std::string dictionaryName()
+{
+  const GLOBAL* g = OGLOBAL();
+  return g && !g->cDefDict.empty() ? lower(g->cDefDict) : "default";
+}
+
+std::string reduceBlanks(const std::string& text)
+{
+  std::string reduced;
+  for (const char c : text)
+    if (c != ' ' || reduced.empty() || reduced.back() != ' ')
+      reduced += c;
+  return reduced;
+}
+
 void addOnce(std::vector<std::string>& list, const std::string& value)
 {
   if (std::find(list.begin(), list.end(), value) == list.end())
@@ -147,20 +164,12 @@ void XmlExchangeWriter::line(int depth, const std::string& text) { m_out << TABS
 
 void XmlExchangeWriter::writeHead()
 {
-  const GLOBAL* g = OGLOBAL();
-  const ACCESS* access = OACCESS();
   const FLORA* flora = OFLORA();
-  std::string user = paths::userName();
-  user = user.substr(0, user.find('\0'));
-  if (user.empty() && access)
-    user = access->cOwner;
-  const bool network = access && access->lIsNetwork;
-  const std::string dictionary = g && !g->cDefDict.empty() ? lower(g->cDefDict) : "default";
   line(0, "<?xml version=\"1.0\" encoding=\"" + m_options.encodingName() + "\"?>");
-  line(0, "<Plot_package" + attribute("UserName", PROCESSSTRINGEXPORT(user, false)) +
+  line(0, "<Plot_package" + attribute("UserName", PROCESSSTRINGEXPORT(xml_exchange::packageUser(), false)) +
               attribute("EmailAddress", PROCESSSTRINGEXPORT(xbase_text::trim(m_options.emailAddress), false)) +
-              attribute("QuadrellVersion", std::string(kVersion) + (network ? "network" : "single user") + " version)") +
-              attribute("Dictionary", PROCESSSTRINGEXPORT(dictionary, false)) +
+              attribute("QuadrellVersion", xml_exchange::versionText()) +
+              attribute("Dictionary", PROCESSSTRINGEXPORT(xml_exchange::dictionaryName(), false)) +
               attribute("SpeciesList", PROCESSSTRINGEXPORT(flora ? lower(flora->cAlias) : "", false)) +
               attribute("Description", PROCESSSTRINGEXPORT(xbase_text::trimRight(m_options.description), false)) +
               attribute("ShareWithMembersOnly", m_options.membersOnly ? "yes" : "no") +
@@ -216,7 +225,7 @@ std::string XmlExchangeWriter::standardValue(WorkArea& hab, size_t field) const
 {
   const DbfField& def = hab.fields()[field];
   if (field + 1 == kRemarksField)
-    return m_options.excludeRemarks ? std::string() : reduceBlanks(PROCESSSTRINGEXPORT(GETREMARKS()));
+    return m_options.excludeRemarks ? std::string() : xml_exchange::reduceBlanks(PROCESSSTRINGEXPORT(GETREMARKS()));
   if (def.type == 'C')
     return PROCESSSTRINGEXPORT(xbase_text::trim(hab.getString(def.name)));
   return xml_exchange::isEmptyValue(hab, def) ? std::string()

@@ -73,4 +73,11 @@ namespace xml_exchange {
 std::string valueText(const WorkArea& area, const DbfField& field);
 bool isEmptyValue(const WorkArea& area, const DbfField& field);
 void addOnce(std::vector<std::string>& list, const std::string& value);
+// The text with every run of blanks reduced to one.
+std::string reduceBlanks(const std::string& text);
+// The package's user name (the login, else the installation's owner), the
+// program's version text and the default dictionary's name ("default" when none).
+std::string packageUser();
+std::string versionText();
+std::string dictionaryName();
 }

@@ -9,6 +9,7 @@
 #include "foundation/access.h"
 #include "foundation/errors.h"
 #include "foundation/global.h"
+#include "foundation/locale_info.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -85,6 +86,23 @@ const std::vector<std::string>& encodings()
   return kEncodings;
 }
 
+std::string storedEncoding()
+{
+  const ACCESS* access = OACCESS();
+  const std::string stored =
+      access && !access->cIniFile.empty() ? IniFile::read(access->cIniFile, "Preferences", "ISO_character_set") : "";
+  if (stored.empty())
+    return encodings()[kDefaultEncoding - 1];
+  // A stored value without the descriptive part is from an older installation.
+  return stored.find('(') == std::string::npos ? DEFAULTENCODING() : stored;
+}
+
+void storeEncoding(const std::string& characterSet)
+{
+  if (const ACCESS* access = OACCESS(); access && !access->cIniFile.empty())
+    IniFile::write(access->cIniFile, "Preferences", "ISO_character_set", characterSet);
+}
+
 bool growsCumulative(int mode)
 {
   static const int kModes[] = {1, 2, 5, 6, 8, 20, 22, 25, 32, 34, 36, 40};
@@ -123,6 +141,8 @@ EXPORT& EXPORT::New(int mode)
   aCumAbuFlds.clear();
   aComHabFlds.clear();
   aCombine = {};
+  aHabPicks.clear();
+  aEcoPicks.clear();
   aEncoding = export_front::encodings();
   ui().processEvents();
   GLOBAL* g = OGLOBAL();
@@ -249,6 +269,18 @@ void EXPORT::ComHabFlds(bool chart)
   aComHabFlds.insert(aComHabFlds.begin() + static_cast<long>(at), pseudoField("_YEAR_", 'C', 4, "Year"));
   if (chart && aComHabFlds.size() >= 38)
     aComHabFlds.erase(aComHabFlds.begin() + 37);
+}
+
+bool CHECKMAXCOLS(int format, int ecoFields)
+{
+  // The column room of the older spreadsheet files, less the table's own four columns.
+  constexpr long kMaxColumns = 252;
+  const WorkArea* sel = Workspace::instance().area("sel");
+  const long releves = sel ? static_cast<long>(sel->recCount()) : 0;
+  if (format != 2 || releves + ecoFields <= kMaxColumns)
+    return false;
+  ui().alert("The total number of columns may not exceed 256\n(= # of selected releves + # of selected ecological parameters)");
+  return true;
 }
 
 void EXPORT_(int mode)

@@ -42,6 +42,10 @@ public:
   std::vector<DbfField> aCumAbuFlds;
   DictGroup aComHabFlds;
   LayerCombination aCombine;
+  // The positions picked in the dialog's field lists: header fields (in
+  // aComHabFlds) and ecological fields of the species list.
+  std::vector<int> aHabPicks;
+  std::vector<int> aEcoPicks;
   int nMode = 0;
   std::vector<std::string> aEncoding;
   // Set by the export's method: whether its dialog ended with the export (not with Cancel).
@@ -56,6 +60,10 @@ private:
   void finish(const std::vector<DbEntry>& openBefore);
 };
 
+// Warns that the table will have too many columns: format position 2 with
+// more than 252 selected relevés and picked ecological fields together. True when it warned.
+bool CHECKMAXCOLS(int format, int ecoFields);
+
 // The Export menu's command: runs export `mode` to its end.
 void EXPORT_(int mode);
 
@@ -63,6 +71,11 @@ namespace export_front {
 // The 21 character-set texts of the XML exports; element 15 is the default.
 const std::vector<std::string>& encodings();
 constexpr int kDefaultEncoding = 15;
+// The character set the XML exports start with: the ini preference of the
+// last one chosen, the default for none, the system's for an older value.
+std::string storedEncoding();
+// Keeps the chosen character set as that preference.
+void storeEncoding(const std::string& characterSet);
 // Export numbers whose scan grows the cumulative field lists.
 bool growsCumulative(int mode);
 // The label a field picker shows for an entry of aComHabFlds: its caption, else its field name.

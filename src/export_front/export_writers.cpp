@@ -5,11 +5,15 @@
 
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
+#include "exchange/exp_xml_ce.h"
+#include "export/exp_header.h"
 #include "export/exp_quadrell.h"
+#include "export/exp_table.h"
 #include "export/exp_releves.h"
 #include "foundation/option_slots.h"
 #include "foundation/ui.h"
 #include "export_front/export.h"
+#include "foundation/global.h"
 #include "foundation/xbase_text.h"
 
 namespace {
@@ -17,6 +21,11 @@ namespace {
 void runXml(EXPORT& exporter, Meter& progress)
 {
   EXP_XML(progress, XmlExportOptions::fromInfo(exporter.aInfo), exporter.aCumHabFlds, exporter.aCumAbuFlds);
+}
+
+void runXmlCe(EXPORT& exporter, Meter& progress)
+{
+  EXP_XML_CE(progress, XmlCeOptions::fromInfo(exporter.aInfo));
 }
 
 void runReleves(EXPORT& exporter, Meter& progress)
@@ -37,11 +46,24 @@ void runCornell(EXPORT& exporter, Meter& progress)
 // The header file first (when the dialog asks for it), then the species file.
 void runJuice(EXPORT& exporter, Meter& progress)
 {
-  const std::vector<int> fields = export_front::juiceHeaderFields(exporter);
-  if (!fields.empty() && export_front::juiceHeaderFile())
-    export_front::juiceHeaderFile()(exporter, fields, progress);
+  if (export_front::juiceHeaderWanted(exporter))
+    EXP_HEADER(progress, HeaderExportOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks, true);
   if (!progress.cancelled())
     EXP_CORNELL(progress, export_front::juiceCornellOptions(exporter));
+}
+
+void runHeader(EXPORT& exporter, Meter& progress)
+{
+  EXP_HEADER(progress, HeaderExportOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks);
+}
+
+void runTable(EXPORT& exporter, Meter& progress)
+{
+  // Export 11 is the table in its reduced form, without header or ecological fields.
+  const bool syntaxon = exporter.nMode == 11;
+  EXP_TABLE(progress, export_front::tableOptions(exporter), exporter.aComHabFlds,
+            syntaxon ? std::vector<int>{} : exporter.aHabPicks, syntaxon ? std::vector<int>{} : exporter.aEcoPicks,
+            syntaxon);
 }
 
 // Sorted by number; there is no export 14.
@@ -50,14 +72,14 @@ const std::vector<ExportWriterEntry> kTable = {
     {1, "QUADRELL database", "Quadrell", "Dialog_Export_Quadrell", "EXP_QUADRELL", runQuadrell},
     {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", runCornell},
     {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", nullptr},
-    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", nullptr},
-    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", nullptr},
+    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
+    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
     {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", nullptr},
     {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", nullptr},
     {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", nullptr},
     {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", nullptr},
     {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", nullptr},
-    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", nullptr},
+    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", runTable},
     {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", nullptr},
     {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", nullptr},
     {15, "", "Bosdynamiek", "", "", nullptr},
@@ -77,7 +99,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
     {30, "", "Daduvuz", "", "EXP_DADUVUZ", nullptr},
     {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", nullptr},
-    {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", nullptr},
+    {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", runXmlCe},
     {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", nullptr},
     {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", nullptr},
     {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},
@@ -88,10 +110,8 @@ const std::vector<ExportWriterEntry> kTable = {
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
 
-// The JUICE dialog's own slots after those of the header file: whether the
-// header file is written, and the positions of the picked header fields.
+// The JUICE dialog's own slot after those of the header file: whether the header file is written.
 constexpr size_t kJuiceHeaderSlot = 7;
-constexpr size_t kJuiceFieldsSlot = 8;
 
 std::map<std::string, export_writers::OptionDialog>& dialogs()
 {
@@ -159,22 +179,14 @@ CornellExportOptions juiceCornellOptions(const EXPORT& exporter)
   return o;
 }
 
-std::vector<int> juiceHeaderFields(const EXPORT& exporter)
-{
-  std::vector<int> fields;
-  if (!option_slots::flag(exporter.aInfo, kJuiceHeaderSlot))
-    return fields;
-  if (const XbValue& picked = option_slots::at(exporter.aInfo, kJuiceFieldsSlot); picked.isArray())
-    for (const XbValue& p : *picked.asArray())
-      if (p.isNumber())
-        fields.push_back(static_cast<int>(p.asNumber()));
-  return fields;
-}
+bool juiceHeaderWanted(const EXPORT& exporter) { return option_slots::flag(exporter.aInfo, kJuiceHeaderSlot); }
 
-std::function<void(EXPORT&, const std::vector<int>&, Meter&)>& juiceHeaderFile()
+TableExportOptions tableOptions(const EXPORT& exporter)
 {
-  static std::function<void(EXPORT&, const std::vector<int>&, Meter&)> write;
-  return write;
+  TableExportOptions o = TableExportOptions::fromInfo(exporter.aInfo);
+  o.combine = exporter.aCombine;
+  o.cumAbuFlds = exporter.aCumAbuFlds;
+  return o;
 }
 
 } // namespace export_front

@@ -13,28 +13,6 @@
 
 namespace {
 
-// Closes the browse windows (which closes the database) or the database itself.
-void closeOpenDatabase(bool hadBrowse)
-{
-  if (hadBrowse && databaseWindows().endBrowse)
-    databaseWindows().endBrowse();
-  else
-    CLOSEDATABASE(true);
-}
-
-// Opens the database shared as the only open one, with a browse when it had one.
-void reopenShared(DbEntry& database, bool hadBrowse)
-{
-  if (GLOBAL* g = OGLOBAL())
-    g->aDbfSels = {database};
-  if (!OPENDATABASE_(database))
-    return;
-  if (GLOBAL* g = OGLOBAL())
-    g->aDbfSels = {database};
-  if (hadBrowse && databaseWindows().showBrowse)
-    databaseWindows().showBrowse();
-}
-
 bool rebuild(const std::vector<DbfField>& fields, int table)
 {
   const char* alias = table == 2 ? "abu" : "hab";
@@ -51,17 +29,41 @@ bool rebuild(const std::vector<DbfField>& fields, int table)
 
 } // namespace
 
+namespace open_database {
+
+void closeOpenDatabase(bool hadBrowse)
+{
+  if (hadBrowse && databaseWindows().endBrowse)
+    databaseWindows().endBrowse();
+  else
+    CLOSEDATABASE(true);
+}
+
+void reopenShared(DbEntry& database, bool hadBrowse)
+{
+  if (GLOBAL* g = OGLOBAL())
+    g->aDbfSels = {database};
+  if (!OPENDATABASE_(database))
+    return;
+  if (GLOBAL* g = OGLOBAL())
+    g->aDbfSels = {database};
+  if (hadBrowse && databaseWindows().showBrowse)
+    databaseWindows().showBrowse();
+}
+
+} // namespace open_database
+
 bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int table)
 {
   const bool hadBrowse = OBROWSE() != nullptr;
-  closeOpenDatabase(hadBrowse);
+  open_database::closeOpenDatabase(hadBrowse);
   DbEntry exclusive = database;
   if (!OPENDATABASE_(exclusive, true, false)) {
-    reopenShared(database, hadBrowse);
+    open_database::reopenShared(database, hadBrowse);
     return ui().yesNo("Unable to add fields to the database\r\nDatabase is probably in use by someone else. Continue ?");
   }
   const bool rebuilt = rebuild(fields, table);
-  reopenShared(database, hadBrowse);
+  open_database::reopenShared(database, hadBrowse);
   if (!rebuilt)
     ui().alert("Unable to add fields to the database");
   return rebuilt;

@@ -13,3 +13,10 @@
 // exclusively the user is asked whether to go on without the new fields:
 // the answer is returned and nothing is changed.
 bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int table = 1);
+
+namespace open_database {
+// Closes the browse windows (which closes the database) or the database itself.
+void closeOpenDatabase(bool hadBrowse);
+// Opens the database shared as the only open one, with a browse when it had one.
+void reopenShared(DbEntry& database, bool hadBrowse);
+} // namespace open_database

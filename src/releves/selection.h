@@ -60,6 +60,9 @@ public:
                const std::string& area);
   // The relevé numbers of every row, in key order.
   std::vector<long> ReleveNumbers() const;
+  // The relevé numbers of the rows of the open database (name, folder and
+  // area alike), in the table's order; empty unless one database is open.
+  std::vector<long> RelevesOfOpen() const;
   // Deletes the rows of the given relevé numbers and packs the table.
   void RemoveReleves(const std::vector<long>& numbers);
   long count() const;

@@ -18,6 +18,8 @@
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
 #include "test_ui.h"
+#include "environment_value.h"
+#include "xml_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -30,27 +32,6 @@ std::string masked(const std::string& xml)
   return std::regex_replace(xml, kVolatile, "$1=\"*\"");
 }
 
-bool xmllintAccepts(const std::string& path)
-{
-  const std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
-}
-
-// Cancels the walk after `steps` rows.
-class CancellingMeter : public SilentMeter
-{
-public:
-  explicit CancellingMeter(long steps) : m_steps(steps) {}
-  void set(long position) override
-  {
-    if (position > m_steps)
-      cancel();
-  }
-
-private:
-  long m_steps;
-};
-
 std::vector<std::string> linesOf(const std::string& text)
 {
   std::vector<std::string> lines;
@@ -59,39 +40,6 @@ std::vector<std::string> linesOf(const std::string& text)
     lines.push_back(text.substr(start, end - start));
   return lines;
 }
-
-size_t count(const std::string& text, const std::string& what)
-{
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
-
-// Sets an environment variable while it lives, then puts the old value back.
-class EnvironmentValue
-{
-public:
-  EnvironmentValue(const char* name, const char* value) : m_name(name)
-  {
-    if (const char* old = std::getenv(name))
-      m_old = old;
-    ::setenv(name, value, 1);
-  }
-  ~EnvironmentValue()
-  {
-    if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
 
 TEST(ExpXmlDemo, DemoDatabaseMatchesTheGoldenFile)
 {

@@ -281,6 +281,12 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
       EXPORT exporter;
       exporter.New(entry.nMode);
       EXPECT_TRUE(exporter.lExported);
+      // The handheld project file ends by saying where to copy it.
+      if (entry.nMode == 32) {
+        ASSERT_EQ(ui.texts("alert").size(), 1u);
+        EXPECT_EQ(ui.texts("alert")[0].rfind("Copy the QdexportCE.XML file from the folder '", 0), 0u);
+        ui.clear();
+      }
       expectNoMessage();
     }
   }

@@ -17,6 +17,7 @@
 #include "foundation/program_ini.h"
 #include "foundation/terminate.h"
 #include "foundation/text_files.h"
+#include "foundation/transfer_tool.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "platform/table/table_io.h"
@@ -53,6 +54,7 @@ void resetFoundation()
   retryTiming() = {};
   setPasswordHashIterations(0);
   FLINELEN(0);
+  transfer_tool::programPath().clear();
   CommandRegistry::instance() = CommandRegistry();
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/popup_dialogs.h"
 #include "maps/gui/map_commands.h"
 #include "releves/browse.h"
+#include "releves/gui/releve_tool_dialogs.h"
 #include "releves/gui/browse_hab_window.h"
 #include "releves/gui/browse_multi_window.h"
 #include "releves/gui/query_dialog.h"
@@ -69,6 +70,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
   BrowseHabWindow::install(frame.mdiArea());
   BrowseMultiWindow::install(frame.mdiArea());
   installQueryDialog();
+  installReleveToolDialogs();
   QueryDialog::pickSpecies = pickQuerySpecies;
   registerRandomCommand();
   installBackupDialogs();

@@ -1,6 +1,7 @@
 #include "export_front/gui/export_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QStyle>
@@ -106,7 +107,43 @@ void ExportDialog::GetPath()
   m_layout->addLayout(row);
 }
 
+QComboBox* ExportDialog::addEncodingRow(const QString& label, int number)
+{
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(label, this));
+  auto* combo = new QComboBox(this);
+  combo->setObjectName(dialog_controls::controlName(number));
+  for (const std::string& e : m_exporter.aEncoding)
+    combo->addItem(toQt(e));
+  combo->setCurrentText(toQt(export_front::storedEncoding()));
+  row->addWidget(combo, 1);
+  m_options->addLayout(row);
+  return combo;
+}
+
 std::string ExportDialog::fileName() const { return m_file ? dialog_controls::trimmedText(m_file) : std::string(); }
+
+void ExportDialog::setFileName(const std::string& name)
+{
+  if (m_file)
+    m_file->setText(dialog_controls::padded(name, kPathWidth));
+}
+
+void ExportDialog::fillInfo(const std::function<void(std::vector<XbValue>&)>& fill)
+{
+  std::vector<XbValue>& info = m_exporter.aInfo;
+  info.resize(std::max<size_t>(info.size(), 2));
+  const XbValue folder = info[0];
+  const XbValue file = info[1];
+  fill(info);
+  info[0] = folder;
+  info[1] = file;
+}
+
+std::string ExportDialog::folderName() const
+{
+  return m_folder ? paths::withSlash(dialog_controls::trimmedText(m_folder)) : std::string();
+}
 
 bool ExportDialog::checkFolder()
 {

@@ -12,7 +12,6 @@
 #include "foundation/access.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
-#include "foundation/locale_info.h"
 #include "foundation/xbase_text.h"
 #include "platform/ini/ini_file.h"
 
@@ -21,7 +20,6 @@ namespace {
 constexpr int kHelpTopic = 125;
 constexpr int kDescriptionWidth = 80;
 const char* const kSection = "Preferences";
-const char* const kEncodingKey = "ISO_character_set";
 const char* const kEmailKey = "Email_address";
 
 std::string iniPath()
@@ -32,9 +30,7 @@ std::string iniPath()
 
 QCheckBox* checkBox(const char* text, int number, QWidget* parent)
 {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(dialog_controls::controlName(number));
-  return box;
+  return dialog_controls::numberedCheckBox(text, number, false, parent);
 }
 
 } // namespace
@@ -45,15 +41,7 @@ XmlExportDialog::XmlExportDialog(EXPORT& exporter, QWidget* parent)
   QVBoxLayout* layout = optionsLayout();
   m_skipEmpty = checkBox("Exclude releves that have no species", 103, this);
   layout->addWidget(m_skipEmpty);
-  auto* encodingRow = new QHBoxLayout;
-  encodingRow->addWidget(new QLabel("Character set", this));
-  m_encoding = new QComboBox(this);
-  m_encoding->setObjectName(dialog_controls::controlName(106));
-  for (const std::string& e : exporter.aEncoding)
-    m_encoding->addItem(toQt(e));
-  m_encoding->setCurrentText(toQt(storedEncoding()));
-  encodingRow->addWidget(m_encoding, 1);
-  layout->addLayout(encodingRow);
+  m_encoding = addEncodingRow("Character set", 106);
   auto* descriptionRow = new QHBoxLayout;
   descriptionRow->addWidget(new QLabel("Description", this));
   m_description = new QLineEdit(this);
@@ -68,18 +56,6 @@ XmlExportDialog::XmlExportDialog(EXPORT& exporter, QWidget* parent)
   layout->addWidget(m_mail);
   layout->addWidget(m_submit);
   layout->addWidget(m_noRemarks);
-}
-
-std::string XmlExportDialog::storedEncoding() const
-{
-  const std::string ini = iniPath();
-  std::string stored = ini.empty() ? std::string() : IniFile::read(ini, kSection, kEncodingKey);
-  if (stored.empty())
-    return export_front::encodings()[export_front::kDefaultEncoding - 1];
-  // A stored value without the descriptive part is from an older installation.
-  if (stored.find('(') == std::string::npos)
-    return DEFAULTENCODING();
-  return stored;
 }
 
 void XmlExportDialog::collectOptions()
@@ -97,8 +73,8 @@ void XmlExportDialog::collectOptions()
   // The two unused slots keep the values the writer has always been given.
   exporter().aInfo[3] = XbValue::logical(false);
   exporter().aInfo[5] = XbValue::logical(true);
+  export_front::storeEncoding(options.characterSet);
   if (!ini.empty()) {
-    IniFile::write(ini, kSection, kEncodingKey, options.characterSet);
     IniFile::write(ini, kSection, kEmailKey, xbase_text::trimRight(options.emailAddress));
   }
 }

@@ -17,8 +17,6 @@ protected:
   void collectOptions() override;
 
 private:
-  std::string storedEncoding() const;
-
   QCheckBox* m_skipEmpty = nullptr;
   QComboBox* m_encoding = nullptr;
   QLineEdit* m_description = nullptr;

@@ -1,5 +1,8 @@
 #include "foundation/gui/dialog_controls.h"
 
+#include <QCheckBox>
+#include <QRadioButton>
+
 #include <algorithm>
 
 #include <QApplication>
@@ -26,6 +29,22 @@ QPushButton* numberedButton(const QString& text, int number, QWidget* parent)
   b->setObjectName(controlName(number));
   b->setAutoDefault(false);
   return b;
+}
+
+QCheckBox* numberedCheckBox(const QString& text, int number, bool checked, QWidget* parent)
+{
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(controlName(number));
+  box->setChecked(checked);
+  return box;
+}
+
+QRadioButton* numberedRadioButton(const QString& text, int number, bool checked, QWidget* parent)
+{
+  auto* button = new QRadioButton(text, parent);
+  button->setObjectName(controlName(number));
+  button->setChecked(checked);
+  return button;
 }
 
 QPushButton* helpButton(int topic, QWidget* parent)

@@ -5,10 +5,12 @@
 
 #include <QString>
 
+class QCheckBox;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 class QWidget;
 
@@ -20,6 +22,10 @@ constexpr int kFolderWidth = 160;
 QString controlName(int number);
 // A push button whose objectName is its control number ("c1").
 QPushButton* numberedButton(const QString& text, int number, QWidget* parent);
+// A check box whose objectName is its control number.
+QCheckBox* numberedCheckBox(const QString& text, int number, bool checked, QWidget* parent);
+// A radio button whose objectName is its control number.
+QRadioButton* numberedRadioButton(const QString& text, int number, bool checked, QWidget* parent);
 // Button 998: shows the help topic.
 QPushButton* helpButton(int topic, QWidget* parent);
 // The row of buttons under a dialog, right-aligned: `okText` (1, the default

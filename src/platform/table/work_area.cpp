@@ -485,6 +485,29 @@ uint32_t WorkArea::keyCount()
   return section.status() ? m_tags->keyCount() : 0;
 }
 
+TableStatus WorkArea::scanKeys(std::string_view prefix, const std::function<void(std::string_view key)>& visit)
+{
+  if (TableStatus st = commit(); !st)
+    return st;
+  const int active = m_tags->active();
+  if (active < 0)
+    return {TableStatus::Invalid, path() + ": key scan without an active order"};
+  if (TableStatus st = refreshShared(); !st)
+    return st;
+  ReadSection section(*m_tags, m_readRun > 0);
+  if (!section.status())
+    return section.status();
+  const TagSet::Tag& tag = m_tags->tag(active);
+  const std::unique_ptr<CdxCursor> cursor = tag.index->cursor(tag.number);
+  for (bool on = cursor->seek(prefix); on && cursor->valid(); on = cursor->next()) {
+    const std::string key = cursor->key();
+    if (key.compare(0, prefix.size(), prefix) != 0)
+      break;
+    visit(key);
+  }
+  return cursor->status();
+}
+
 uint32_t WorkArea::keyPosition()
 {
   if (m_tags->active() < 0)

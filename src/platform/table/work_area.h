@@ -164,6 +164,10 @@ public:
   // among them ("k of n"); record count and number in record-number order.
   uint32_t keyCount();
   uint32_t keyPosition();
+  // Gives each key of the active order that starts with `prefix` to `visit`,
+  // in index order, from the index alone: no record is read and the record
+  // pointer stays. The scope and filter are not applied.
+  TableStatus scanKeys(std::string_view prefix, const std::function<void(std::string_view key)>& visit);
   TableStatus goToKeyPosition(uint32_t position);
 
   // After every move of this area the child seeks the key computed here.

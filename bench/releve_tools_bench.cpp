@@ -1,0 +1,130 @@
+// Replacing species numbers (a conversion table of 500 rows) and synonyms in a database of 100,000 relevés and 2,000,000 species records.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "databases/opendatabase.h"
+#include "databases/tadmin.h"
+#include "db_builder.h"
+#include "foundation/access.h"
+#include "foundation/global.h"
+#include "foundation/opendbase.h"
+#include "platform/table/work_area.h"
+#include "releves/releve_tools.h"
+#include "species/flora.h"
+#include "species/species_list_table.h"
+#include "temp_dir.h"
+#include "test_ui.h"
+
+namespace {
+
+// Species 100 to 119 are recorded (20 per relevé); in the list 100 to 109
+// are synonyms of 1100 to 1109.
+void buildList(const std::string& table)
+{
+  std::vector<DbfField> fields = newListFields();
+  fields.push_back({"VALID_NR", 'N', 5, 0});
+  WorkArea::create(table, fields);
+  TableStatus status;
+  auto area = WorkArea::open(table, "fill", {false, false}, status);
+  auto add = [&](int n, int valid, bool synonym) {
+    area->appendBlank();
+    area->putDouble("SPECIES_NR", n);
+    area->putDouble("VALID_NR", valid);
+    area->putBool("SYNONYM", synonym);
+    area->putString("SHORTNAME", "Genus epithet" + std::to_string(n));
+    area->putString("ABBREVIAT", "Genus epithet" + std::to_string(n));
+  };
+  for (int n = 100; n < 120; ++n)
+    add(n, n < 110 ? n + 1000 : n, n < 110);
+  for (int n = 1100; n < 1110; ++n)
+    add(n, n, false);
+  area->close();
+}
+
+struct Database
+{
+  Database()
+  {
+    setOADMIN(&admin);
+    speciesListSeam().set = [](const std::string&) { return true; };
+    env.access.cIniFile = dir.path() + "qdmain.ini";
+    env.access.cFloraDir = dir.path() + "lists/";
+    std::filesystem::create_directories(env.access.cFloraDir + "Bench");
+    buildList(env.access.cFloraDir + "Bench/species.dbf");
+    entry.name = "Big";
+    entry.folder = dir.path() + "big/";
+    ::mkdir(entry.folder.c_str(), 0755);
+    buildDatabase(entry.folder, dictionary, 100000, 20);
+    ok = OPENDATABASE_(entry);
+    env.global.aDbfSels = {entry};
+  }
+  ~Database() { CLOSEDATABASE(); }
+  TempDir dir;
+  TestUi ui;
+  DbDictionary dictionary = testDictionary(1);
+  DbEnvironment env{dir.path(), dictionary};
+  TADMIN admin;
+  DbEntry entry;
+  bool ok = false;
+};
+
+Database& database()
+{
+  static Database db;
+  return db;
+}
+
+// 500 rows: the 20 recorded species move up by 5000 (or back), 480 rows match nothing.
+void BM_ReplaceByConversionTable(benchmark::State& state)
+{
+  Database& db = database();
+  if (!db.ok) {
+    state.SkipWithError("the generated database did not open");
+    return;
+  }
+  bool up = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string table = db.dir.path() + "conv.dbf";
+    std::filesystem::remove(table);
+    WorkArea::create(table, {{"OLD_NR", 'N', 5, 0}, {"NEW_NR", 'N', 5, 0}});
+    {
+      TableStatus status;
+      auto conv = WorkArea::open(table, "fill_conv", {false, false}, status);
+      for (int i = 0; i < 500; ++i) {
+        conv->appendBlank();
+        const int from = (up ? 100 : 5100) + i;
+        conv->putDouble("OLD_NR", from);
+        conv->putDouble("NEW_NR", up ? from + 5000 : from - 5000);
+        conv->commit();
+      }
+    }
+    up = !up;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(REPLACESPECIES_(true, 1, 999999, 0, 0, table, "", ""));
+  }
+}
+BENCHMARK(BM_ReplaceByConversionTable)->Unit(benchmark::kSecond)->Iterations(2);
+
+// A million records of ten synonyms get their accepted numbers.
+void BM_ReplaceSynonyms(benchmark::State& state)
+{
+  Database& db = database();
+  FLORA flora;
+  setOFLORA(&flora);
+  if (!db.ok || !flora.Set("Bench")) {
+    state.SkipWithError("the database or the list did not open");
+    return;
+  }
+  for (auto _ : state)
+    state.counters["replaced"] = static_cast<double>(REPLACESYNONYMS_());
+  setOFLORA(nullptr);
+}
+BENCHMARK(BM_ReplaceSynonyms)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#include "app/releve_tool_commands.h"
+
+#include "foundation/command_registry.h"
+#include "foundation/errors.h"
+#include "releves/combine_releves.h"
+#include "releves/releve_tools.h"
+
+void registerReleveToolCommands()
+{
+  CommandRegistry& r = CommandRegistry::instance();
+  r.add("SEARCH", [] { SEARCH(); });
+  r.add("REPLACESPECIES", REPLACESPECIES);
+  r.add("REPLACESYNONYMS", REPLACESYNONYMS);
+  r.add("MERGERELEVES", MERGERELEVES);
+  r.add("SUBPLOTS2PLOTS", SUBPLOTS2PLOTS);
+  r.add("CLASSIFY", CLASSIFY);
+  ERRORS::setSearch([](long releveNr) { SEARCH(releveNr); });
+}
