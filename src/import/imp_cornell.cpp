@@ -185,6 +185,10 @@ bool CORNELL::Start()
   m_file = std::make_unique<CornellLines>(cFile);
   if (!m_file->isOpen()) {
     ui().alert("Unable to open " + codepage::upper(cFile));
+    // A kept import whose file is gone would stop every later import: the
+    // user keeps it (to bring the file back) or lets it go.
+    if (!lNew && !ui().yesNo("Would you like to finish this import another time"))
+      eraseKept();
     return false;
   }
   oFormat.New();
@@ -437,6 +441,17 @@ void CORNELL::Wizard()
     imp_cornell::wizard()(*this);
 }
 
+void CORNELL::eraseKept() const
+{
+  const std::string dir = folder();
+  if (dir.empty())
+    return;
+  std::error_code error;
+  for (const std::string& name : {std::string(kSpecTable) + ".dbf", std::string(kSpecTable) + ".cdx",
+                                  std::string(kRelTable) + ".dbf", std::string(kRelTable) + ".cdx", std::string(kCoverFile)})
+    std::filesystem::remove(paths::resolve(dir + name), error);
+}
+
 void CORNELL::Close()
 {
   Workspace::instance().close(kSpecAlias);
@@ -447,10 +462,7 @@ void CORNELL::Close()
   if (dir.empty() || !m_tablesOpen)
     return;
   if (lImported || m_discard) {
-    std::error_code error;
-    for (const std::string& name : {std::string(kSpecTable) + ".dbf", std::string(kSpecTable) + ".cdx",
-                                    std::string(kRelTable) + ".dbf", std::string(kRelTable) + ".cdx", std::string(kCoverFile)})
-      std::filesystem::remove(paths::resolve(dir + name), error);
+    eraseKept();
     return;
   }
   XbValue table = XbValue::newArray();

@@ -102,6 +102,8 @@ private:
   void resolve(CornellSpeciesRow& row);
   void storeRows();
   void storeLabels();
+  // Erases the work tables and the translation kept for another time.
+  void eraseKept() const;
   bool importLines(int labelField, int parameter, int defaultLayer, Meter& progress);
   void updateShadow();
 

@@ -397,6 +397,32 @@ TEST_F(ImpCornell, UnfinishedImportIsResumedAndHandResolvedCodesAreRemembered)
   EXPECT_EQ(speciesRows(copy.folder + "qdabund.dbf"), (std::vector<SpeciesRow>{{1, 55, 6, "10"}, {1, 56, 6, "20"}}));
 }
 
+TEST_F(ImpCornell, AKeptImportWhoseFileIsGoneIsKeptOrLetGo)
+{
+  const std::string file = write("gone.cc", condensedFile({"    1    1   10.00"}, {"CALUVUL6"}, {"a"}));
+  const DbEntry copy = emptyDatabase("Gone");
+  imp_cornell::wizard() = [](CORNELL& c) { c.finishLater(true); };
+  ui.answerText(file);
+  IMPORT_(1);
+  ASSERT_TRUE(fs::exists(copy.folder + "cover.mem"));
+  fs::remove(file);
+  bool wizard = false;
+  imp_cornell::wizard() = [&](CORNELL&) { wizard = true; };
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    ui.clear();
+    if (keep)
+      ui.answerYes();
+    else
+      ui.answerNo();
+    IMPORT_(1);
+    EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unable to open " + codepage::upper(file)});
+    for (const char* name : {"tempspec.dbf", "temprel.dbf", "cover.mem"})
+      EXPECT_EQ(fs::exists(copy.folder + name), keep) << name;
+  }
+  EXPECT_FALSE(wizard);
+}
+
 TEST_F(ImpCornell, UntranslatedValuesKeepTheWizardOpen)
 {
   const std::string file = write("one.cc", condensedFile({"    1    1   10.00"}, {"CALUVUL6"}, {"a"}));
