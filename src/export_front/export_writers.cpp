@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
 #include "export/exp_espresso.h"
@@ -19,6 +20,7 @@
 #include "export/exp_tabelkop.h"
 #include "export/exp_taxal.h"
 #include "foundation/option_slots.h"
+#include "foundation/ui.h"
 #include "export_front/export.h"
 #include "foundation/global.h"
 #include "foundation/xbase_text.h"
@@ -43,6 +45,20 @@ void runReleves(EXPORT& exporter, Meter& progress)
 void runQuadrell(EXPORT& exporter, Meter& progress)
 {
   EXP_QUADRELL(progress, export_front::quadrellOptions(exporter));
+}
+
+void runCornell(EXPORT& exporter, Meter& progress)
+{
+  EXP_CORNELL(progress, export_front::cornellOptions(exporter));
+}
+
+// The header file first (when the dialog asks for it), then the species file.
+void runJuice(EXPORT& exporter, Meter& progress)
+{
+  if (export_front::juiceHeaderWanted(exporter))
+    EXP_HEADER(progress, HeaderExportOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks, true);
+  if (!progress.cancelled())
+    EXP_CORNELL(progress, export_front::juiceCornellOptions(exporter));
 }
 
 void runHeader(EXPORT& exporter, Meter& progress)
@@ -99,7 +115,7 @@ void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 const std::vector<ExportWriterEntry> kTable = {
     {0, "Releve data sheets", "Releves", "Dialog_Export_Releves32", "EXP_RELEVES", runReleves},
     {1, "QUADRELL database", "Quadrell", "Dialog_Export_Quadrell", "EXP_QUADRELL", runQuadrell},
-    {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", nullptr},
+    {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", runCornell},
     {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", runTabelkop},
     {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
     {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
@@ -119,7 +135,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
     {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", nullptr},
     {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", runFuzphy},
-    {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", nullptr},
+    {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", runJuice},
     {24, "", "Floron", "", "EXP_FLORON", runFloron},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
     {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", nullptr},
@@ -138,6 +154,9 @@ const std::vector<ExportWriterEntry> kTable = {
     {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", nullptr},
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
+
+// The JUICE dialog's own slot after those of the header file: whether the header file is written.
+constexpr size_t kJuiceHeaderSlot = 7;
 
 std::map<std::string, export_writers::OptionDialog>& dialogs()
 {
@@ -169,6 +188,43 @@ QuadrellCopyOptions quadrellOptions(const EXPORT& exporter)
   o.layout = option_slots::number(info, 6, 1);
   return o;
 }
+
+CornellExportOptions cornellOptions(const EXPORT& exporter)
+{
+  CornellExportOptions o = CornellExportOptions::fromInfo(exporter.aInfo);
+  o.combine = exporter.aCombine;
+  if (o.speciesFields.empty())
+    o.speciesFields = exporter.aCumAbuFlds;
+  return o;
+}
+
+std::string juiceBaseName(const EXPORT& exporter)
+{
+  const std::string file = xbase_text::trim(option_slots::text(exporter.aInfo, 2));
+  const size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+CornellExportOptions juiceCornellOptions(const EXPORT& exporter)
+{
+  // {target folder, base name + ".cc!", Classic, percentages, "releve_nr",
+  //  "Juice analysis", aCombine, true, cover, NIL, seven characters, NIL, false}
+  CornellExportOptions o;
+  o.folder = xbase_text::trim(option_slots::text(exporter.aInfo, 1));
+  o.file = juiceBaseName(exporter) + ".cc!";
+  o.variant = CornellVariant::Classic;
+  o.transformation = 1;
+  o.labelField = "releve_nr";
+  o.title = "Juice analysis";
+  o.combine = exporter.aCombine;
+  o.skipEmpty = true;
+  o.parameter = 1;
+  o.eightCharacterCodes = false;
+  o.dummySpecies = false;
+  return o;
+}
+
+bool juiceHeaderWanted(const EXPORT& exporter) { return option_slots::flag(exporter.aInfo, kJuiceHeaderSlot); }
 
 TableExportOptions tableOptions(const EXPORT& exporter)
 {

@@ -24,11 +24,22 @@ struct ExportWriterEntry
 };
 
 struct QuadrellCopyOptions;
+struct CornellExportOptions;
 struct TableExportOptions;
 
 namespace export_front {
 // The copy's options from the option array of export 1 and the scanned structures.
 QuadrellCopyOptions quadrellOptions(const EXPORT& exporter);
+// The condensed file's options from the option array of export 2, the layer
+// combination and the cumulative species fields.
+CornellExportOptions cornellOptions(const EXPORT& exporter);
+// The JUICE export: its base name (slot 2 without its extension), and the
+// fixed options of its species file.
+std::string juiceBaseName(const EXPORT& exporter);
+CornellExportOptions juiceCornellOptions(const EXPORT& exporter);
+// Whether the JUICE dialog asked for the header file (slot 7 of aInfo; the
+// picked header fields are the exporter's aHabPicks).
+bool juiceHeaderWanted(const EXPORT& exporter);
 // The table's options from the option array of export 5 or 11, its layer choice and the species structure.
 TableExportOptions tableOptions(const EXPORT& exporter);
 } // namespace export_front

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "import/imp_cornell.h"
 #include "import/headtable.h"
 #include "import/imp_xml.h"
 #include "import/imp_xml_ce.h"
@@ -13,7 +14,7 @@ namespace {
 // Sorted by code. Code 6 has no importer (the dispatcher says it is under
 // construction); 5 and 9 are not in the table, so they do nothing.
 const std::vector<ImportReaderEntry> kTable = {
-    {1, "Cornell condensed species file", "IMP_CORNELL", nullptr},
+    {1, "Cornell condensed species file", "IMP_CORNELL", IMP_CORNELL},
     {3, "Free format species data table", "IMP_SPECTABLE", IMP_SPECTABLE},
     {4, "Free format header data table", "IMP_HEADTABLE", IMP_HEADTABLE},
     {6, "", "", nullptr},

@@ -4,6 +4,8 @@
 
 #include "export_front/export.h"
 #include "export_front/export_writers.h"
+#include "export_front/gui/cornell_export_dialog.h"
+#include "export_front/gui/juice_export_dialog.h"
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
 #include "export_front/gui/fuzphy_dialog.h"
@@ -97,10 +99,32 @@ bool showTabelkopDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+bool showCornellDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  // The species exclusion lists the ecological fields of the species list's side table.
+  FLORA* flora = OFLORA();
+  const bool connected = flora && flora->EcoConnect();
+  exporter.ComHabFlds();
+  CornellExportDialog dialog(exporter, activeWindow());
+  const bool exported = runDialog(dialog, exporter, entry);
+  if (connected)
+    flora->EcoDisConnect();
+  return exported;
+}
+
+bool showJuiceDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  exporter.ComHabFlds();
+  JuiceExportDialog dialog(exporter, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
 {
+  export_writers::installDialog("Dialog_Export_Cornell", &showCornellDialog);
+  export_writers::installDialog("Dialog_Export_Juice", &showJuiceDialog);
   export_writers::installDialog("Dialog_Export_Quadrell", &showDialog<QuadrellCopyDialog>);
   export_writers::installDialog("Dialog_Export_Tabelkop", &showTabelkopDialog);
   export_writers::installDialog("Dialog_Export_Sdf", &showDialog<SdfDialog>);

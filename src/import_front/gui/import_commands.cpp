@@ -4,6 +4,7 @@
 #include <QClipboard>
 
 #include "foundation/command_registry.h"
+#include "import/gui/cornell_wizard.h"
 #include "import/gui/import_xml_dialog.h"
 #include "import/gui/replace_species_dialog.h"
 #include "import/gui/xml_ce_import_dialog.h"
@@ -18,6 +19,7 @@ void registerImportCommands()
   import_front::clearClipboard() = [] { QApplication::clipboard()->setText(QString()); };
   ImportXmlDialog::install();
   ReplaceSpeciesDialog::install();
+  CornellWizard::install();
   XmlCeImportDialog::install();
   ScannedSpeciesWizard::install();
   ScannedHeaderWizard::install();

@@ -155,9 +155,26 @@ void WorkArea::syncCursor()
 
 TableStatus WorkArea::refreshShared()
 {
-  if (!m_options.shared)
+  if (!m_options.shared || m_readRun > 0)
     return {};
   return m_dbf->reloadHeader();
+}
+
+WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area)
+{
+  if (!area.m_options.shared || area.m_readRun > 0 || !area.m_tags || area.m_dirty || !area.refreshShared())
+    return;
+  m_held = area.m_tags->beginRead().isOk();
+  if (m_held)
+    ++area.m_readRun;
+}
+
+WorkArea::ReadRun::~ReadRun()
+{
+  if (!m_held)
+    return;
+  --m_area.m_readRun;
+  m_area.m_tags->endRead();
 }
 
 namespace {
@@ -167,9 +184,10 @@ namespace {
 class ReadSection
 {
 public:
-  explicit ReadSection(TagSet& tags) : m_tags(tags)
+  // Inside a read run the run holds the lock already.
+  ReadSection(TagSet& tags, bool inRun) : m_tags(tags)
   {
-    if (tags.shared())
+    if (tags.shared() && !inRun)
       m_held = (m_status = tags.beginRead()).isOk();
   }
   ~ReadSection()
@@ -193,7 +211,7 @@ TableStatus WorkArea::goEnd(bool top)
     return st;
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   uint32_t r = top ? 1 : m_dbf->recordCount();
@@ -218,7 +236,7 @@ TableStatus WorkArea::skip(long count)
   if (count == 0)
     return afterMove(m_eof ? TableStatus{} : loadRecord(m_recno));
   const bool forward = count > 0;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   TableStatus st;
@@ -271,7 +289,7 @@ TableStatus WorkArea::seek(std::string_view key, bool soft, bool last)
     return {TableStatus::Invalid, path() + ": seek without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   m_bof = false;
@@ -481,7 +499,7 @@ uint32_t WorkArea::keyCount()
 {
   if (m_tags->active() < 0)
     return m_dbf->recordCount();
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   return section.status() ? m_tags->keyCount() : 0;
 }
 
@@ -494,7 +512,7 @@ TableStatus WorkArea::scanKeys(std::string_view prefix, const std::function<void
     return {TableStatus::Invalid, path() + ": key scan without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   const TagSet::Tag& tag = m_tags->tag(active);
@@ -512,7 +530,7 @@ uint32_t WorkArea::keyPosition()
 {
   if (m_tags->active() < 0)
     return m_eof ? 0 : m_recno;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return 0;
   if (!m_tags->placed())
@@ -526,7 +544,7 @@ TableStatus WorkArea::goToKeyPosition(uint32_t position)
     return goTo(position);
   if (TableStatus st = commit(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   uint32_t r = 0;

@@ -206,6 +206,26 @@ public:
   TableStatus pack();
   TableStatus zap();
 
+  // A run of reads of a shared area: while one lives, the area takes the
+  // index lock (shared) and reads the record count once for the run instead
+  // of at every move, so other handles cannot change the index under it and
+  // the run sees the table as it stood when the run began. Only moves and
+  // reads belong in a run; nothing may be written meanwhile. A run inside a
+  // run adds nothing. Without an index lock to be had, the moves lock one by
+  // one as usual.
+  class ReadRun
+  {
+  public:
+    explicit ReadRun(WorkArea& area);
+    ~ReadRun();
+    ReadRun(const ReadRun&) = delete;
+    ReadRun& operator=(const ReadRun&) = delete;
+
+  private:
+    WorkArea& m_area;
+    bool m_held = false;
+  };
+
   // Locks (lock scheme 2). Taking a lock reads the record count, the current
   // record and the index pages again. Locked is retryable; nothing waits.
   TableStatus lockRecord(bool releaseOthers = true);
@@ -263,6 +283,7 @@ private:
   bool m_bof = true;
   bool m_found = false;
   bool m_hideDeleted = false;
+  int m_readRun = 0;  // ReadRun objects alive; moves then neither lock nor refresh
   AreaCondition m_filter;
   std::vector<Relation> m_relations;
 };
