@@ -188,8 +188,9 @@ TEST_F(ExpCornell, DataLinesFollowTheLayerAndCoverOptions)
     EXPECT_EQ(data, c.data);
     const auto end = std::find(lines.begin(), lines.end(), "0000");
     ASSERT_NE(end, lines.end());
-    if (!c.codes.empty())
+    if (!c.codes.empty()) {
       EXPECT_EQ(*(end + 1), c.codes);
+    }
   }
 }
 
