@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "process_temp.h"
 #include "test_hooks.h"
 
 int main(int argc, char** argv)
 {
+  ProcessTemp temp;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Each test process keeps Qt's own settings (file-dialog state) in a folder
   // of its own, so parallel tests never wait on one settings file.
