@@ -375,6 +375,8 @@ TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std:
 {
   if (TableStatus st = commit(); !st)
     return st;
+  if (m_bulk)
+    return {TableStatus::Invalid, path() + ": no index build during a bulk update"};
   if (m_options.readOnly && !temporary)
     return {TableStatus::ReadOnly, path() + ": opened read-only"};
   const uint32_t here = m_eof ? 0 : m_recno;
@@ -428,6 +430,7 @@ TableStatus WorkArea::createTempTag(const std::string& tempFolder, const CdxTagD
 
 void WorkArea::closeIndexes()
 {
+  endBulk();
   commit();
   // An exclusive table writes what it gathered first, so that its index
   // files close without the mark of unflushed writes.
@@ -443,6 +446,8 @@ TableStatus WorkArea::setOrder(std::string_view tag)
   if (TableStatus st = commit(); !st)
     return st;
   int n = -1;
+  if (m_bulk && !tag.empty())
+    return {TableStatus::Invalid, path() + ": the tags follow the records again after the bulk update"};
   if (!tag.empty() && (n = m_tags->find(tag)) < 0)
     return {TableStatus::Invalid, path() + ": no open tag " + std::string(tag)};
   m_tags->setActive(n);
