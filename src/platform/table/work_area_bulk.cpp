@@ -21,6 +21,7 @@ TableStatus WorkArea::beginBulk()
   m_bulkOrder = m_tags->active();
   m_tags->setActive(-1);
   m_bulk = true;
+  m_dbf->gatherWrites(true);
   return {};
 }
 
@@ -31,6 +32,8 @@ TableStatus WorkArea::endBulk()
   TableStatus st = commit();
   m_bulk = false;
   const uint32_t here = m_eof ? 0 : m_recno;
+  if (TableStatus written = m_dbf->gatherWrites(false); st)
+    st = written;
   if (st)
     st = m_dbf->flush();
   // The records are on disk before the tags are rebuilt from them. Other

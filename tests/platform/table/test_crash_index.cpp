@@ -300,9 +300,14 @@ TEST(BulkUpdate, RebuildsTheTagsOnceAtTheEnd)
     EXPECT_EQ(area->setOrder("NUM").code(), TableStatus::Invalid);
     EXPECT_EQ(area->createTag(dir.file("u.cdx"), tagRequests()[0].def, tagRequests()[0].key).code(),
               TableStatus::Invalid);
-    for (uint32_t r = 1; r <= 3; ++r) {
+    // Out of record order, so the writes gather in more than one run.
+    for (uint32_t r : {3u, 1u, 2u}) {
       ASSERT_TRUE(area->goTo(r));
       ASSERT_TRUE(area->putDouble("N", 10 - r) && area->putString("S", "z" + std::to_string(r)) && area->commit());
+    }
+    for (uint32_t r = 1; r <= 3; ++r) {
+      ASSERT_TRUE(area->goTo(r));
+      EXPECT_EQ(area->getString("S"), "z" + std::to_string(r) + "      ");
     }
     ASSERT_TRUE(area->goTo(1) && area->deleteRecord());
     ASSERT_TRUE(area->appendBlank() && area->putDouble("N", 51) && area->putString("S", "a") && area->commit());
