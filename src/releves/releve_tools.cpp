@@ -490,20 +490,38 @@ long replacePairInRange(WorkArea& abu, long lowest, long highest, const SpeciesC
   return changeRecords(abu, changes, releves);
 }
 
+// Relevés among `touched` where two keys of the relevé order are equal: a
+// species and layer recorded twice, or layers the one-digit key cannot tell
+// apart. Read from the index alone, in one pass.
+std::set<long> doubledReleves(WorkArea& abu, const std::set<long>& touched)
+{
+  std::set<long> doubled;
+  std::string previous;
+  abu.scanKeys("", [&](std::string_view key) {
+    if (key == previous) {
+      const long releve = std::atol(std::string(key.substr(0, 6)).c_str());
+      if (touched.count(releve))
+        doubled.insert(releve);
+    }
+    previous.assign(key);
+  });
+  return doubled;
+}
+
 void afterSpeciesChange(WorkArea& abu, const std::vector<long>& releves, bool provenance)
 {
   std::set<long> touched(releves.begin(), releves.end());
   if (touched.empty())
     return;
   ERRORS* log = OERRORS();
-  if (abu.setOrder(kReleveOrder).isOk()) {
-    for (long releve : touched) {
+  if (log && abu.setOrder(kReleveOrder).isOk()) {
+    for (long releve : doubledReleves(abu, touched)) {
       std::map<std::pair<long, long>, int> seen;
       const std::string key = ReleveSpecies::key(releve);
       for (abu.seek(key); abu.found() && !abu.eof() && releveOf(abu) == releve; abu.skip()) {
         const long species = static_cast<long>(abu.getDouble("SPECIES_NR"));
         const long layer = static_cast<long>(abu.getDouble("LAYER"));
-        if (++seen[{species, layer}] != 2 || !log)
+        if (++seen[{species, layer}] != 2)
           continue;
         if (!log->lOpen)
           log->Open();
