@@ -184,14 +184,21 @@ TEST_F(ReleveToolsTest, ConversionTablesChangeEachRecordOnce)
       {"rows that change nothing are skipped", {{1, 1, "", ""}, {0, 4, "", ""}, {2, 0, "", ""}, {1, 1, "3", "3"}},
        {"1:1/0=5", "1:2/0=6", "2:1/3=7", "2:9/0=8"}, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    build(kTwoReleves, recs);
-    const std::string path = dir.path() + "conv.dbf";
-    writeConversion(path, c.rows, true);
-    EXPECT_EQ(REPLACESPECIES_(true, 1, 999999, 0, 0, path, "", ""), c.count);
-    EXPECT_EQ(records(), c.expected);
-  }
+  // The species table held alone (a bulk update), and open elsewhere too (record by record under the file lock).
+  for (bool elsewhere : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (elsewhere ? ", table open elsewhere" : ""));
+      build(kTwoReleves, recs);
+      const std::string path = dir.path() + "conv.dbf";
+      writeConversion(path, c.rows, true);
+      TableStatus status;
+      std::unique_ptr<WorkArea> other;
+      if (elsewhere)
+        other = WorkArea::open(folder + "qdabund.dbf", "other", {true, true}, status);
+      EXPECT_EQ(REPLACESPECIES_(true, 1, 999999, 0, 0, path, "", ""), c.count);
+      other.reset();
+      EXPECT_EQ(records(), c.expected);
+    }
 }
 
 TEST_F(ReleveToolsTest, OnePairInARangeAndLayer)
@@ -208,10 +215,11 @@ TEST_F(ReleveToolsTest, OnePairInARangeAndLayer)
 
 TEST_F(ReleveToolsTest, ReplacementThatLeavesTwoRecordsIsLoggedAndKept)
 {
-  build(kTwoReleves, {{1, 1, "5", 0}, {1, 2, "6", 0}});
+  // Relevé 2 held species 3 twice before and is not changed: no line for it.
+  build(kTwoReleves, {{1, 1, "5", 0}, {1, 2, "6", 0}, {2, 3, "5", 0}, {2, 3, "6", 0}});
   log.Open();
   EXPECT_EQ(REPLACESPECIES_(true, 1, 2, 1, 2, "", "", ""), 1);
-  EXPECT_EQ(records(), (std::vector<std::string>{"1:2/0=5", "1:2/0=6"}));
+  EXPECT_EQ(records(), (std::vector<std::string>{"1:2/0=5", "1:2/0=6", "2:3/0=5", "2:3/0=6"}));
   const std::vector<std::string> lines = logged();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 7), "     1|");
