@@ -17,6 +17,8 @@
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/selection.h"
+#include "species/flora.h"
+#include "species/species_list_table.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -391,4 +393,46 @@ TEST_F(ReleveToolsTest, UnknownScaleStopsTheSubplotsWithoutWriting)
   EXPECT_EQ(SUBPLOTS2PLOTS_(request), -1);
   EXPECT_EQ(records(), (std::vector<std::string>{"1:10/0=10"}));
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unkown coverscale in releve_nr 2; operation will be aborted"});
+}
+
+// Synonyms get their accepted numbers, with the species table held alone
+// and open elsewhere: 5 is a synonym of 6; 7 is marked a synonym of itself
+// and 8 is accepted, so neither changes.
+TEST_F(ReleveToolsTest, SynonymsGetTheirAcceptedNumbers)
+{
+  env->access.cFloraDir = dir.path() + "lists/";
+  std::filesystem::create_directories(env->access.cFloraDir + "Syn");
+  std::vector<DbfField> fields = newListFields();
+  fields.push_back({"VALID_NR", 'N', 5, 0});
+  const std::string list = env->access.cFloraDir + "Syn/species.dbf";
+  ASSERT_TRUE(WorkArea::create(list, fields));
+  {
+    TableStatus status;
+    auto area = WorkArea::open(list, "fill_list", {false, false}, status);
+    ASSERT_TRUE(area) << status.message();
+    const std::vector<std::tuple<int, int, bool>> rows = {{5, 6, true}, {6, 6, false}, {7, 7, true}, {8, 8, false}};
+    for (const auto& [n, valid, synonym] : rows) {
+      area->appendBlank();
+      area->putDouble("SPECIES_NR", n);
+      area->putDouble("VALID_NR", valid);
+      area->putBool("SYNONYM", synonym);
+      area->putString("SHORTNAME", "Genus species" + std::to_string(n));
+      area->putString("ABBREVIAT", "Genus species" + std::to_string(n));
+    }
+  }
+  FLORA flora;
+  setOFLORA(&flora);
+  ASSERT_TRUE(flora.Set("Syn"));
+  for (bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "table open elsewhere" : "table held alone");
+    build(kTwoReleves, {{1, 5, "5", 0}, {1, 8, "6", 0}, {2, 5, "7", 1}, {2, 7, "8", 0}});
+    TableStatus status;
+    std::unique_ptr<WorkArea> other;
+    if (elsewhere)
+      other = WorkArea::open(folder + "qdabund.dbf", "other", {true, true}, status);
+    EXPECT_EQ(REPLACESYNONYMS_(), 2);
+    other.reset();
+    EXPECT_EQ(records(), (std::vector<std::string>{"1:6/0=5", "1:8/0=6", "2:6/1=7", "2:7/0=8"}));
+  }
+  setOFLORA(nullptr);
 }
