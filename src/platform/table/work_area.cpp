@@ -433,10 +433,12 @@ void WorkArea::closeIndexes()
   endBulk();
   commit();
   // An exclusive table writes what it gathered first, so that its index
-  // files close without the mark of unflushed writes.
-  if (!m_options.shared && m_dbf->flush())
+  // files close without the mark of unflushed writes; files a failed bulk
+  // update left behind keep it.
+  if (!m_options.shared && !m_bulk && m_dbf->flush())
     m_tags->settle();
   m_tags->closeAll();
+  m_bulk = false;
 }
 
 std::vector<std::string> WorkArea::tagNames() const { return m_tags->names(); }

@@ -363,3 +363,29 @@ TEST(BulkUpdate, OtherHandlesOfASharedTableSeeTheRebuiltTags)
   ASSERT_TRUE(reader->seek("r2"));
   EXPECT_FALSE(reader->found());
 }
+
+// A bulk update of an exclusive table whose end cannot write leaves the
+// index marked, through close, so the next open rebuilds it.
+TEST(BulkUpdate, AFailedEndLeavesTheIndexMarked)
+{
+  TempDir dir;
+  const std::string dbf = dir.file("t.dbf");
+  const std::string cdx = dir.file("t.cdx");
+  makeBase(dbf, cdx);
+  ASSERT_FALSE(HasFatalFailure());
+  auto area = openArea(dbf);
+  ASSERT_TRUE(area->openIndex(cdx, tagBindings()));
+  ASSERT_TRUE(area->beginBulk());
+  ASSERT_TRUE(area->goTo(2) && area->putString("S", "moved") && area->commit());
+  tableIo().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_FALSE(area->endBulk());
+  EXPECT_TRUE(area->inBulk());
+  EXPECT_FALSE(area->close());
+  tableIo().pwrite = systemTableIo().pwrite;
+  TableStatus st;
+  EXPECT_FALSE(CdxIndex::open(cdx, true, st));
+  EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
+}
