@@ -1,4 +1,4 @@
-// Replacing species numbers (a conversion table of 500 rows) and synonyms in a database of 100,000 relevés and 2,000,000 species records.
+// Replacing species numbers (a conversion table of 500 rows) and synonyms in a database of 100,000 relevés and 2,000,000 species records, with the species table held alone and open elsewhere.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -77,6 +77,23 @@ Database& database()
   return db;
 }
 
+// A conversion table of `rows` rows: OLD_NR from + i gets NEW_NR from + i + shift.
+std::string writeConversion(Database& db, int from, int shift, int rows)
+{
+  const std::string table = db.dir.path() + "conv.dbf";
+  std::filesystem::remove(table);
+  WorkArea::create(table, {{"OLD_NR", 'N', 5, 0}, {"NEW_NR", 'N', 5, 0}});
+  TableStatus status;
+  auto conv = WorkArea::open(table, "fill_conv", {false, false}, status);
+  for (int i = 0; i < rows; ++i) {
+    conv->appendBlank();
+    conv->putDouble("OLD_NR", from + i);
+    conv->putDouble("NEW_NR", from + i + shift);
+    conv->commit();
+  }
+  return table;
+}
+
 // 500 rows: the 20 recorded species move up by 5000 (or back), 480 rows match nothing.
 void BM_ReplaceByConversionTable(benchmark::State& state)
 {
@@ -88,20 +105,7 @@ void BM_ReplaceByConversionTable(benchmark::State& state)
   bool up = true;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string table = db.dir.path() + "conv.dbf";
-    std::filesystem::remove(table);
-    WorkArea::create(table, {{"OLD_NR", 'N', 5, 0}, {"NEW_NR", 'N', 5, 0}});
-    {
-      TableStatus status;
-      auto conv = WorkArea::open(table, "fill_conv", {false, false}, status);
-      for (int i = 0; i < 500; ++i) {
-        conv->appendBlank();
-        const int from = (up ? 100 : 5100) + i;
-        conv->putDouble("OLD_NR", from);
-        conv->putDouble("NEW_NR", up ? from + 5000 : from - 5000);
-        conv->commit();
-      }
-    }
+    const std::string table = writeConversion(db, up ? 100 : 5100, up ? 5000 : -5000, 500);
     up = !up;
     state.ResumeTiming();
     benchmark::DoNotOptimize(REPLACESPECIES_(true, 1, 999999, 0, 0, table, "", ""));
@@ -109,8 +113,11 @@ void BM_ReplaceByConversionTable(benchmark::State& state)
 }
 BENCHMARK(BM_ReplaceByConversionTable)->Unit(benchmark::kSecond)->Iterations(2);
 
-// A million records of ten synonyms get their accepted numbers.
-void BM_ReplaceSynonyms(benchmark::State& state)
+// A million records of ten synonyms get their accepted numbers: with the
+// species table held alone, then open in another handle too (the shared
+// path, record by record under the file lock). Before each run the accepted
+// numbers go back to the synonyms.
+void replaceSynonyms(benchmark::State& state, bool elsewhere)
 {
   Database& db = database();
   FLORA flora;
@@ -119,11 +126,27 @@ void BM_ReplaceSynonyms(benchmark::State& state)
     state.SkipWithError("the database or the list did not open");
     return;
   }
-  for (auto _ : state)
+  for (auto _ : state) {
+    state.PauseTiming();
+    REPLACESPECIES_(true, 1, 999999, 0, 0, writeConversion(db, 1100, -1000, 10), "", "");
+    TableStatus status;
+    std::unique_ptr<WorkArea> other;
+    if (elsewhere)
+      other = WorkArea::open(db.entry.folder + "qdabund.dbf", "other", {true, true}, status);
+    state.ResumeTiming();
     state.counters["replaced"] = static_cast<double>(REPLACESYNONYMS_());
+    state.PauseTiming();
+    other.reset();
+    state.ResumeTiming();
+  }
   setOFLORA(nullptr);
 }
+
+void BM_ReplaceSynonyms(benchmark::State& state) { replaceSynonyms(state, false); }
 BENCHMARK(BM_ReplaceSynonyms)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ReplaceSynonymsTableOpenElsewhere(benchmark::State& state) { replaceSynonyms(state, true); }
+BENCHMARK(BM_ReplaceSynonymsTableOpenElsewhere)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

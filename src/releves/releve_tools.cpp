@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"
@@ -79,6 +80,38 @@ void note(std::vector<long>* releves, long releve)
 {
   if (releves)
     releves->push_back(releve);
+}
+
+// A record found to change, with the row that changes it.
+struct SpeciesChange
+{
+  uint32_t recno;
+  const SpeciesConversion* row;
+};
+
+// Above this share of the table's records a bulk update (records written,
+// then one rebuild of the tags) beats keeping the tags current per record.
+constexpr size_t kBulkShare = 16;
+
+// Writes the changes found. A table this process holds alone takes many of
+// them as a bulk update; a shared one keeps its index current record by
+// record, so other users can go on reading it.
+long changeRecords(WorkArea& abu, const std::vector<SpeciesChange>& changes, std::vector<long>* releves)
+{
+  const bool bulk = !abu.shared() && changes.size() * kBulkShare > abu.recCount() && abu.beginBulk().isOk();
+  long count = 0;
+  for (const SpeciesChange& change : changes) {
+    if (!abu.goTo(change.recno).isOk())
+      continue;
+    const long releve = releveOf(abu);
+    if (changeRecord(abu, *change.row)) {
+      ++count;
+      note(releves, releve);
+    }
+  }
+  if (bulk && !abu.endBulk().isOk())
+    ui().alert("Unable to update the index of " + codepage::upper(abu.path()));
+  return count;
 }
 
 bool oneDatabaseOpen()
@@ -414,37 +447,34 @@ std::optional<std::vector<SpeciesConversion>> readConversionTable(const std::str
 
 long applyConversions(WorkArea& abu, const std::vector<SpeciesConversion>& rows, std::vector<long>* releves)
 {
-  if (!abu.setOrder(kSpeciesOrder).isOk())
-    return 0;
-  std::set<uint32_t> handled;
-  long count = 0;
+  // The rows that can change something, by old number in table order: the
+  // first row that matches a record as it stands now changes it, once.
+  std::unordered_map<long, std::vector<SpeciesConversion>> byOld;
   for (SpeciesConversion row : rows) {
     if (row.oldNr == row.newNr && row.oldLayer.empty())
       row.oldLayer = "0";
     const bool nothing = row.oldNr == row.newNr && (row.newLayer.empty() || row.newLayer == row.oldLayer);
     if (nothing || row.oldNr <= 0 || row.newNr == 0)
       continue;
-    // Found first, changed after: a changed key moves in the order walked.
-    std::string key = numberKey(static_cast<int>(row.oldNr));
-    if (!row.oldLayer.empty())
-      key += row.oldLayer.substr(0, 1);
-    std::vector<uint32_t> matches;
-    for (abu.seek(key); abu.found() && !abu.eof(); abu.skip()) {
-      if (static_cast<long>(abu.getDouble("SPECIES_NR")) != row.oldNr || !layerMatches(abu, row.oldLayer))
-        break;
-      matches.push_back(abu.recno());
-    }
-    for (uint32_t recno : matches) {
-      if (!handled.insert(recno).second || !abu.goTo(recno).isOk())
-        continue;
-      const long releve = releveOf(abu);
-      if (changeRecord(abu, row)) {
-        ++count;
-        note(releves, releve);
-      }
-    }
+    byOld[row.oldNr].push_back(std::move(row));
   }
-  return count;
+  if (byOld.empty() || !abu.setOrder("").isOk())
+    return 0;
+  // Found first, changed after, in one pass in record order.
+  std::vector<SpeciesChange> changes;
+  for (abu.goTop(); !abu.eof(); abu.skip()) {
+    if (abu.deleted())
+      continue;
+    const auto it = byOld.find(static_cast<long>(abu.getDouble("SPECIES_NR")));
+    if (it == byOld.end())
+      continue;
+    for (const SpeciesConversion& row : it->second)
+      if (layerMatches(abu, row.oldLayer)) {
+        changes.push_back({abu.recno(), &row});
+        break;
+      }
+  }
+  return changeRecords(abu, changes, releves);
 }
 
 long replacePairInRange(WorkArea& abu, long lowest, long highest, const SpeciesConversion& pair,
@@ -452,22 +482,30 @@ long replacePairInRange(WorkArea& abu, long lowest, long highest, const SpeciesC
 {
   if (pair.oldNr <= 0 || pair.newNr == 0 || !abu.setOrder(kReleveOrder).isOk())
     return 0;
-  std::vector<uint32_t> matches;
+  std::vector<SpeciesChange> changes;
   abu.seek(ReleveSpecies::key(lowest), true);
   for (; !abu.eof() && releveOf(abu) <= highest; abu.skip())
     if (static_cast<long>(abu.getDouble("SPECIES_NR")) == pair.oldNr && layerMatches(abu, pair.oldLayer))
-      matches.push_back(abu.recno());
-  long count = 0;
-  for (uint32_t recno : matches) {
-    if (!abu.goTo(recno).isOk())
-      continue;
-    const long releve = releveOf(abu);
-    if (changeRecord(abu, pair)) {
-      ++count;
-      note(releves, releve);
+      changes.push_back({abu.recno(), &pair});
+  return changeRecords(abu, changes, releves);
+}
+
+// Relevés among `touched` where two keys of the relevé order are equal: a
+// species and layer recorded twice, or layers the one-digit key cannot tell
+// apart. Read from the index alone, in one pass.
+std::set<long> doubledReleves(WorkArea& abu, const std::set<long>& touched)
+{
+  std::set<long> doubled;
+  std::string previous;
+  abu.scanKeys("", [&](std::string_view key) {
+    if (key == previous) {
+      const long releve = std::atol(std::string(key.substr(0, 6)).c_str());
+      if (touched.count(releve))
+        doubled.insert(releve);
     }
-  }
-  return count;
+    previous.assign(key);
+  });
+  return doubled;
 }
 
 void afterSpeciesChange(WorkArea& abu, const std::vector<long>& releves, bool provenance)
@@ -476,14 +514,14 @@ void afterSpeciesChange(WorkArea& abu, const std::vector<long>& releves, bool pr
   if (touched.empty())
     return;
   ERRORS* log = OERRORS();
-  if (abu.setOrder(kReleveOrder).isOk()) {
-    for (long releve : touched) {
+  if (log && abu.setOrder(kReleveOrder).isOk()) {
+    for (long releve : doubledReleves(abu, touched)) {
       std::map<std::pair<long, long>, int> seen;
       const std::string key = ReleveSpecies::key(releve);
       for (abu.seek(key); abu.found() && !abu.eof() && releveOf(abu) == releve; abu.skip()) {
         const long species = static_cast<long>(abu.getDouble("SPECIES_NR"));
         const long layer = static_cast<long>(abu.getDouble("LAYER"));
-        if (++seen[{species, layer}] != 2 || !log)
+        if (++seen[{species, layer}] != 2)
           continue;
         if (!log->lOpen)
           log->Open();
@@ -614,23 +652,24 @@ long REPLACESYNONYMS_()
   std::vector<long> releves;
   const bool locked = withSpeciesForBulk([&](WorkArea& abu) {
     abu.setOrder("");
-    std::map<int, int> accepted;  // synonym number -> accepted number, 0 when none
+    // Synonym number -> its accepted number as a row to apply; none when not a synonym.
+    std::map<int, std::optional<SpeciesConversion>> accepted;
+    std::vector<SpeciesChange> changes;
     for (abu.goTop(); !abu.eof(); abu.skip()) {
       const int species = static_cast<int>(abu.getDouble("SPECIES_NR"));
       auto it = accepted.find(species);
       if (it == accepted.end()) {
         int n = species;
         const bool synonym = flora->IsSynonym(n);
-        it = accepted.emplace(species, synonym && n != species && n > 0 ? n : 0).first;
+        std::optional<SpeciesConversion> row;
+        if (synonym && n != species && n > 0)
+          row = SpeciesConversion{species, n, {}, {}};
+        it = accepted.emplace(species, row).first;
       }
-      if (it->second == 0)
-        continue;
-      const long releve = releveOf(abu);
-      if (abu.putDouble("SPECIES_NR", it->second).isOk() && abu.commit().isOk()) {
-        ++count;
-        releves.push_back(releve);
-      }
+      if (it->second)
+        changes.push_back({abu.recno(), &*it->second});
     }
+    count = changeRecords(abu, changes, &releves);
     afterSpeciesChange(abu, releves, true);
   });
   return locked ? count : -1;

@@ -54,8 +54,8 @@ bool PROPERCONVFILE(const std::string& path);
 // The rows of a proper conversion table; nullopt when it does not open.
 std::optional<std::vector<SpeciesConversion>> readConversionTable(const std::string& path);
 
-// Applies conversion rows to a species table (its order "species_nr" used);
-// each record changes at most once. Adds the relevé numbers touched to
+// Applies conversion rows to a species table in one pass: each record not
+// deleted changes at most once, by the first row that matches it. Adds the relevé numbers touched to
 // `releves`. The number of records changed or deleted.
 long applyConversions(WorkArea& abu, const std::vector<SpeciesConversion>& rows, std::vector<long>* releves = nullptr);
 // One pair in the relevés from `lowest` to `highest`; a blank old layer matches every layer.

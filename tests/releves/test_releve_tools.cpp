@@ -186,14 +186,21 @@ TEST_F(ReleveToolsTest, ConversionTablesChangeEachRecordOnce)
       {"rows that change nothing are skipped", {{1, 1, "", ""}, {0, 4, "", ""}, {2, 0, "", ""}, {1, 1, "3", "3"}},
        {"1:1/0=5", "1:2/0=6", "2:1/3=7", "2:9/0=8"}, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    build(kTwoReleves, recs);
-    const std::string path = dir.path() + "conv.dbf";
-    writeConversion(path, c.rows, true);
-    EXPECT_EQ(REPLACESPECIES_(true, 1, 999999, 0, 0, path, "", ""), c.count);
-    EXPECT_EQ(records(), c.expected);
-  }
+  // The species table held alone (a bulk update), and open elsewhere too (record by record under the file lock).
+  for (bool elsewhere : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (elsewhere ? ", table open elsewhere" : ""));
+      build(kTwoReleves, recs);
+      const std::string path = dir.path() + "conv.dbf";
+      writeConversion(path, c.rows, true);
+      TableStatus status;
+      std::unique_ptr<WorkArea> other;
+      if (elsewhere)
+        other = WorkArea::open(folder + "qdabund.dbf", "other", {true, true}, status);
+      EXPECT_EQ(REPLACESPECIES_(true, 1, 999999, 0, 0, path, "", ""), c.count);
+      other.reset();
+      EXPECT_EQ(records(), c.expected);
+    }
 }
 
 TEST_F(ReleveToolsTest, OnePairInARangeAndLayer)
@@ -210,10 +217,11 @@ TEST_F(ReleveToolsTest, OnePairInARangeAndLayer)
 
 TEST_F(ReleveToolsTest, ReplacementThatLeavesTwoRecordsIsLoggedAndKept)
 {
-  build(kTwoReleves, {{1, 1, "5", 0}, {1, 2, "6", 0}});
+  // Relevé 2 held species 3 twice before and is not changed: no line for it.
+  build(kTwoReleves, {{1, 1, "5", 0}, {1, 2, "6", 0}, {2, 3, "5", 0}, {2, 3, "6", 0}});
   log.Open();
   EXPECT_EQ(REPLACESPECIES_(true, 1, 2, 1, 2, "", "", ""), 1);
-  EXPECT_EQ(records(), (std::vector<std::string>{"1:2/0=5", "1:2/0=6"}));
+  EXPECT_EQ(records(), (std::vector<std::string>{"1:2/0=5", "1:2/0=6", "2:3/0=5", "2:3/0=6"}));
   const std::vector<std::string> lines = logged();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 7), "     1|");
@@ -387,7 +395,7 @@ TEST_F(ReleveToolsTest, UnknownScaleStopsTheSubplotsWithoutWriting)
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unkown coverscale in releve_nr 2; operation will be aborted"});
 }
 
-TEST_F(ReleveToolsTest, SynonymsGetTheirAcceptedNumbers)
+TEST_F(ReleveToolsTest, SynonymsReplacedAndADoubledSpeciesNamed)
 {
   // List: 10 and 11 are synonyms of 20, 12 is accepted, 13 a synonym without an accepted number.
   env->access.cFloraDir = dir.path() + "lists/";
@@ -468,4 +476,46 @@ TEST_F(ReleveToolsTest, NoNumberAbove999999IsGiven)
   EXPECT_EQ(SUBPLOTS2PLOTS_(request), -1);
   EXPECT_EQ(records(), before);
   EXPECT_EQ(Workspace::instance().area("hab")->recCount(), 2u);
+}
+
+// Synonyms get their accepted numbers, with the species table held alone
+// and open elsewhere: 5 is a synonym of 6; 7 is marked a synonym of itself
+// and 8 is accepted, so neither changes.
+TEST_F(ReleveToolsTest, SynonymsGetTheirAcceptedNumbers)
+{
+  env->access.cFloraDir = dir.path() + "lists/";
+  std::filesystem::create_directories(env->access.cFloraDir + "Syn");
+  std::vector<DbfField> fields = newListFields();
+  fields.push_back({"VALID_NR", 'N', 5, 0});
+  const std::string list = env->access.cFloraDir + "Syn/species.dbf";
+  ASSERT_TRUE(WorkArea::create(list, fields));
+  {
+    TableStatus status;
+    auto area = WorkArea::open(list, "fill_list", {false, false}, status);
+    ASSERT_TRUE(area) << status.message();
+    const std::vector<std::tuple<int, int, bool>> rows = {{5, 6, true}, {6, 6, false}, {7, 7, true}, {8, 8, false}};
+    for (const auto& [n, valid, synonym] : rows) {
+      area->appendBlank();
+      area->putDouble("SPECIES_NR", n);
+      area->putDouble("VALID_NR", valid);
+      area->putBool("SYNONYM", synonym);
+      area->putString("SHORTNAME", "Genus species" + std::to_string(n));
+      area->putString("ABBREVIAT", "Genus species" + std::to_string(n));
+    }
+  }
+  FLORA flora;
+  setOFLORA(&flora);
+  ASSERT_TRUE(flora.Set("Syn"));
+  for (bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "table open elsewhere" : "table held alone");
+    build(kTwoReleves, {{1, 5, "5", 0}, {1, 8, "6", 0}, {2, 5, "7", 1}, {2, 7, "8", 0}});
+    TableStatus status;
+    std::unique_ptr<WorkArea> other;
+    if (elsewhere)
+      other = WorkArea::open(folder + "qdabund.dbf", "other", {true, true}, status);
+    EXPECT_EQ(REPLACESYNONYMS_(), 2);
+    other.reset();
+    EXPECT_EQ(records(), (std::vector<std::string>{"1:6/0=5", "1:8/0=6", "2:6/1=7", "2:7/0=8"}));
+  }
+  setOFLORA(nullptr);
 }

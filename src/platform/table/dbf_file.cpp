@@ -295,6 +295,11 @@ TableStatus DbfFile::readRecord(uint32_t recno, char* buf)
     std::memcpy(buf, m_pending.data() + size_t(recno - m_pendingFirst) * m_recordLength, m_recordLength);
     return {};
   }
+  if (m_gatheredFirst != 0 && recno >= m_gatheredFirst &&
+      recno - m_gatheredFirst < m_gathered.size() / m_recordLength) {
+    std::memcpy(buf, m_gathered.data() + size_t(recno - m_gatheredFirst) * m_recordLength, m_recordLength);
+    return {};
+  }
   if (recno <= m_mapRecords || (m_exclusive && mapFile() && recno <= m_mapRecords)) {
     std::memcpy(buf, m_map + m_headerLength + size_t(recno - 1) * m_recordLength, m_recordLength);
     return {};
@@ -356,7 +361,25 @@ TableStatus DbfFile::writeRecord(uint32_t recno, const char* buf)
     std::memcpy(m_pending.data() + size_t(recno - m_pendingFirst) * m_recordLength, buf, m_recordLength);
     return {};
   }
-  TableStatus st = m_file.writeAt(m_headerLength + uint64_t(recno - 1) * m_recordLength, buf, m_recordLength);
+  if (!m_gather)
+    return writeAt(recno, buf, m_recordLength);
+  const size_t gathered = m_gathered.size() / m_recordLength;
+  if (m_gatheredFirst != 0 && recno >= m_gatheredFirst && recno - m_gatheredFirst < gathered) {
+    std::memcpy(m_gathered.data() + size_t(recno - m_gatheredFirst) * m_recordLength, buf, m_recordLength);
+    return {};
+  }
+  if (m_gatheredFirst == 0 || recno != m_gatheredFirst + gathered || m_gathered.size() >= kPendingBytes) {
+    if (TableStatus st = writeGathered(); !st)
+      return st;
+    m_gatheredFirst = recno;
+  }
+  m_gathered.insert(m_gathered.end(), buf, buf + m_recordLength);
+  return {};
+}
+
+TableStatus DbfFile::writeAt(uint32_t recno, const char* buf, size_t count)
+{
+  TableStatus st = m_file.writeAt(m_headerLength + uint64_t(recno - 1) * m_recordLength, buf, count);
   if (st && !m_dateStamped) {
     // The date only: the count in this handle may be behind another's appends.
     unsigned char date[kRecordCountAt - kLastUpdateAt];
@@ -364,6 +387,24 @@ TableStatus DbfFile::writeRecord(uint32_t recno, const char* buf)
     st = m_file.writeAt(kLastUpdateAt, date, sizeof date);
     m_dateStamped = st.isOk();
   }
+  return st;
+}
+
+TableStatus DbfFile::writeGathered()
+{
+  if (m_gatheredFirst == 0)
+    return {};
+  if (TableStatus st = writeAt(m_gatheredFirst, m_gathered.data(), m_gathered.size()); !st)
+    return st;
+  m_gathered.clear();
+  m_gatheredFirst = 0;
+  return {};
+}
+
+TableStatus DbfFile::gatherWrites(bool on)
+{
+  TableStatus st = on ? TableStatus{} : writeGathered();
+  m_gather = on;
   return st;
 }
 
@@ -391,6 +432,8 @@ TableStatus DbfFile::appendRecord(const char* buf)
 
 TableStatus DbfFile::writePending()
 {
+  if (TableStatus st = writeGathered(); !st)
+    return st;
   if (m_pendingFirst == 0)
     return {};
   m_pending.push_back(kEndOfFile);

@@ -64,6 +64,9 @@ public:
   void dropCache();
   // Writes gathered appends and the header.
   TableStatus flush();
+  // While on, writes of adjacent records gather in memory and go to the file
+  // a run at a time (at the latest by flush); turning it off writes them.
+  TableStatus gatherWrites(bool on);
   // Cuts the table to its first `count` records (zap uses 0).
   TableStatus truncateRecords(uint32_t count);
 
@@ -74,6 +77,8 @@ private:
   TableStatus parseFields(const std::vector<unsigned char>& header);
   TableStatus writeHeaderCount();
   TableStatus writePending();
+  TableStatus writeAt(uint32_t recno, const char* buf, size_t count);
+  TableStatus writeGathered();
   TableStatus loadCache(uint32_t recno);
   bool mapFile();
   void unmap();
@@ -99,4 +104,7 @@ private:
   uint32_t m_mapRecords = 0;
   std::vector<char> m_pending;  // appended records not yet written
   uint32_t m_pendingFirst = 0;  // record number of the first of them
+  bool m_gather = false;
+  std::vector<char> m_gathered;  // changed records, adjacent, not yet written
+  uint32_t m_gatheredFirst = 0;  // record number of the first of them
 };

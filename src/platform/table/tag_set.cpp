@@ -350,10 +350,10 @@ TableStatus TagSet::settle()
   return {};
 }
 
-TableStatus TagSet::rebuild(std::vector<CdxKeyList> keys)
+TableStatus TagSet::rebuild(std::vector<CdxKeyList> keys, bool inPlace)
 {
   for (File& f : m_files) {
-    if (TableStatus st = rebuildFile(f, keys); !st)
+    if (TableStatus st = rebuildFile(f, keys, inPlace); !st)
       return st;
   }
   for (Tag& t : m_tags)
@@ -364,11 +364,11 @@ TableStatus TagSet::rebuild(std::vector<CdxKeyList> keys)
   return {};
 }
 
-TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys)
+TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool inPlace)
 {
   CdxIndex* old = file.index.get();
   std::vector<int> order;  // bound tags in the file's own order
-  bool whole = !file.temporary;
+  bool whole = !file.temporary && !inPlace;
   for (const CdxTagDef& def : old->tags()) {
     const int bound = find(def.name);
     if (bound >= 0 && m_tags[size_t(bound)].index == old)

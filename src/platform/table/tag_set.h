@@ -34,8 +34,9 @@ public:
   TableStatus add(CdxIndex* index, const CdxTagDef& def, AreaKey key, AreaCondition forCondition, CdxKeyList keys);
   // Rebuilds every tag from `keys` (one list per tag, in tag order). A file
   // whose tags are all bound is written anew aside and renamed over the old
-  // one; otherwise the bound tags are rebuilt in place.
-  TableStatus rebuild(std::vector<CdxKeyList> keys);
+  // one; otherwise (and always with `inPlace`, which keeps the files that
+  // other handles have open) the bound tags are rebuilt in place.
+  TableStatus rebuild(std::vector<CdxKeyList> keys, bool inPlace = false);
   // Closes every file; temporary ones are erased.
   void closeAll();
 
@@ -101,7 +102,7 @@ private:
     std::unique_ptr<CdxIndex> index;
     bool temporary;
   };
-  TableStatus rebuildFile(File& file, std::vector<CdxKeyList>& keys);
+  TableStatus rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool inPlace);
   std::vector<File> m_files;
   std::vector<Tag> m_tags;
   int m_active = -1;

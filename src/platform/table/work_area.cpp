@@ -400,6 +400,8 @@ TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std:
 {
   if (TableStatus st = commit(); !st)
     return st;
+  if (m_bulk)
+    return {TableStatus::Invalid, path() + ": no index build during a bulk update"};
   if (m_options.readOnly && !temporary)
     return {TableStatus::ReadOnly, path() + ": opened read-only"};
   const uint32_t here = m_eof ? 0 : m_recno;
@@ -464,12 +466,15 @@ TableStatus WorkArea::createTempTag(const std::string& tempFolder, const CdxTagD
 
 void WorkArea::closeIndexes()
 {
+  endBulk();
   commit();
   // An exclusive table writes what it gathered first, so that its index
-  // files close without the mark of unflushed writes.
-  if (!m_options.shared && m_dbf->flush())
+  // files close without the mark of unflushed writes; files a failed bulk
+  // update left behind keep it.
+  if (!m_options.shared && !m_bulk && m_dbf->flush())
     m_tags->settle();
   m_tags->closeAll();
+  m_bulk = false;
 }
 
 std::vector<std::string> WorkArea::tagNames() const { return m_tags->names(); }
@@ -479,6 +484,8 @@ TableStatus WorkArea::setOrder(std::string_view tag)
   if (TableStatus st = commit(); !st)
     return st;
   int n = -1;
+  if (m_bulk && !tag.empty())
+    return {TableStatus::Invalid, path() + ": the tags follow the records again after the bulk update"};
   if (!tag.empty() && (n = m_tags->find(tag)) < 0)
     return {TableStatus::Invalid, path() + ": no open tag " + std::string(tag)};
   m_tags->setActive(n);

@@ -205,6 +205,17 @@ public:
   // renamed over the table) and rebuilds the open tags; zap removes every record.
   TableStatus pack();
   TableStatus zap();
+  // A bulk update of a table this handle holds alone (opened exclusively, or
+  // under its file lock): until endBulk a commit writes the record only, and
+  // endBulk rebuilds every open tag in one pass. The index files carry the
+  // mark of unflushed writes throughout, so after a crash in between the
+  // next open rebuilds them; a shared table also keeps its index locked, so
+  // other handles wait rather than read keys that no longer match. Meanwhile
+  // the area moves in record-number order only (setOrder refuses a tag), and
+  // flush, unlock and close end the bulk first.
+  TableStatus beginBulk();
+  TableStatus endBulk();
+  bool inBulk() const { return m_bulk; }
 
   // A run of reads of a shared area: while one lives, the area takes the
   // index lock (shared) and reads the record count once for the run instead
@@ -256,7 +267,7 @@ private:
   TableStatus needExclusive(const char* what) const;
   TableStatus buildInto(const std::string& cdxPath, bool temporary, std::vector<TagRequest> tags,
                         const AreaProgress& progress);
-  TableStatus rebuildTags();
+  TableStatus rebuildTags(bool inPlace = false);
   TableStatus packInto(const std::string& tempPath);
   std::vector<CdxKeyList> collectKeys(const std::vector<TagRequest>& tags, const AreaProgress& progress,
                                       TableStatus& status);
@@ -278,6 +289,8 @@ private:
   std::string m_original;  // the record as read, while the buffer holds changes
   bool m_dirty = false;
   bool m_appended = false;  // the buffer is a new record whose keys are not yet in the tags
+  bool m_bulk = false;      // between beginBulk and endBulk: the tags are behind the records
+  int m_bulkOrder = -1;     // the active tag when the bulk began
   uint32_t m_recno = 0;
   bool m_eof = true;
   bool m_bof = true;

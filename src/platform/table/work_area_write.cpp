@@ -201,7 +201,7 @@ TableStatus WorkArea::commit()
 {
   if (!m_dirty)
     return {};
-  if (m_tags->count() == 0) {
+  if (m_tags->count() == 0 || m_bulk) {
     m_dirty = m_appended = false;
     return m_dbf->writeRecord(m_recno, m_record.data());
   }
@@ -233,6 +233,8 @@ TableStatus WorkArea::commit()
 
 TableStatus WorkArea::flush()
 {
+  if (m_bulk)
+    return endBulk();
   TableStatus st = commit();
   if (st)
     st = m_dbf->flush();
@@ -252,7 +254,7 @@ TableStatus WorkArea::appendShared(const char* blank)
   st = m_dbf->reloadHeader();
   if (st)
     st = m_locks->lockRecord(m_dbf->recordCount() + 1);
-  const bool indexed = st && m_tags->count() > 0;
+  const bool indexed = st && m_tags->count() > 0 && !m_bulk;
   if (indexed)
     st = m_tags->beginWrite();
   if (st)
@@ -380,7 +382,7 @@ TableStatus WorkArea::needExclusive(const char* what) const
   return {};
 }
 
-TableStatus WorkArea::rebuildTags()
+TableStatus WorkArea::rebuildTags(bool inPlace)
 {
   std::vector<TagRequest> tags;
   for (int i = 0; i < m_tags->count(); ++i) {
@@ -390,7 +392,7 @@ TableStatus WorkArea::rebuildTags()
   TableStatus st;
   std::vector<CdxKeyList> keys = collectKeys(tags, {}, st);
   if (st)
-    st = m_tags->rebuild(std::move(keys));
+    st = m_tags->rebuild(std::move(keys), inPlace);
   return st ? m_tags->settle() : st;
 }
 

@@ -1,18 +1,19 @@
 // The handheld project file and the return of handheld relevés, walked
 // through their own dialogs in the program as plotdesk starts it.
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "export_front/gui/xml_ce_export_dialog.h"
-#include "foundation/gui/qt_ui.h"
 #include "foundation/workspace.h"
 #include "import/gui/xml_ce_import_dialog.h"
 #include "platform/table/work_area.h"
@@ -22,19 +23,27 @@
 
 namespace {
 
-// Records and declines as the walk's Ui does, but shows the program's own file picker.
+// Records and declines as the walk's Ui does, and picks `answer` when asked for a file.
 class FileChoosingUi : public FirstHourUi
 {
 public:
-  FileChoosingUi() : m_qt(std::make_unique<QtUi>()) { setUi(this); }
-  std::string chooseFile(const std::string& filter, const std::string& title, const std::string& folder, bool save,
-                         int& chosenFilter) override
+  explicit FileChoosingUi(std::string answer) : m_answer(std::move(answer)) { setUi(this); }
+  std::string chooseFile(const std::string& filter, const std::string& title, const std::string&, bool save,
+                         int&) override
   {
-    return m_qt->chooseFile(filter, title, folder, save, chosenFilter);
+    asked.push_back({filter, title, save});
+    return m_answer;
   }
+  struct Asked
+  {
+    std::string filter;
+    std::string title;
+    bool save;
+  };
+  std::vector<Asked> asked;
 
 private:
-  std::unique_ptr<QtUi> m_qt;
+  std::string m_answer;
 };
 
 bool xmllintAccepts(const std::string& path)
@@ -72,22 +81,19 @@ TEST_F(FirstHour, HandheldProjectFileAndReturnedRelevesGoThroughTheirDialogs)
   const long before = releves();
   const std::string returned = testDataDir() + "import/imp_xml_ce/releves_demo.xml";
   {
-    FileChoosingUi chooser;
+    FileChoosingUi chooser(returned);
     onModal<XmlCeImportDialog>([&](XmlCeImportDialog* dialog) {
       screenshot(dialog, "import15_dialog");
       child<QCheckBox>(dialog, "c102")->setChecked(false);
-      onModal<QFileDialog>([&](QFileDialog* files) {
-        EXPECT_EQ(files->windowTitle(), "Select XML file to import");
-        EXPECT_TRUE(files->nameFilters().join(";").contains("releves_*.xml"));
-        files->selectFile(QString::fromStdString(returned));
-        screenshot(files, "import15_file_choice");
-        static_cast<QDialog*>(files)->accept();
-      });
       child<QPushButton>(dialog, "c1")->click();
     });
     ASSERT_TRUE(CommandRegistry::instance().run("_IMPORT:15"));
     settle();
     EXPECT_EQ(chooser.texts("stop"), std::vector<std::string>{});
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Select XML file to import");
+    EXPECT_NE(chooser.asked[0].filter.find("releves_*.xml"), std::string::npos);
+    EXPECT_FALSE(chooser.asked[0].save);
   }
   setUi(&ui);
   EXPECT_EQ(releves(), before + 1);

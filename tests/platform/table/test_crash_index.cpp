@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,9 +91,44 @@ void work(WorkArea& area, bool shared)
   area.close();
 }
 
+// A bulk update: every key moves (N doubled, S renamed), one record is
+// deleted and one appended; a shared table works under its file lock.
+void bulkWork(WorkArea& area, bool shared)
+{
+  if ((shared && !area.lockFile()) || !area.beginBulk())
+    return;
+  for (uint32_t r = 1; r <= area.recCount(); ++r)
+    if (!area.goTo(r) || !area.putDouble("N", 2 * r) || !area.putString("S", "b" + std::to_string(r)) ||
+        !area.commit())
+      return;
+  if (!area.goTo(2) || !area.deleteRecord() || !area.appendBlank() || !area.putDouble("N", 7) || !area.commit())
+    return;
+  if (!area.endBulk() || !area.unlock())
+    return;
+  area.close();
+}
+
+using Work = void (*)(WorkArea&, bool);
+
+// Whether a reader of another process could take the index lock of `cdx`
+// now (one byte of the pool that starts after 0xFFFEFFFF).
+bool indexReadable(const std::string& cdx)
+{
+  const int fd = ::open(cdx.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock fl = {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0xFFFF0000;
+  fl.l_len = 1;
+  const bool free = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+  if (fd >= 0)
+    ::close(fd);
+  return free;
+}
+
 // Runs the work in a child killed before write `killAt` (0: never); true
 // when the child was killed.
-bool runKilled(const std::string& dbf, const std::string& cdx, bool shared, int killAt)
+bool runKilled(const std::string& dbf, const std::string& cdx, bool shared, int killAt, Work work)
 {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -140,18 +176,16 @@ void expectTagsMatchTable(const std::string& dbf, CdxIndex& index)
   }
 }
 
-} // namespace
-
-// The program is killed at every write of appends, updates, a deletion and a
-// pack; the next open must either find every tag equal to the table or know
-// that the index is behind it (and so rebuild it).
-TEST(CrashIndex, EveryKillLeavesAnIndexThatMatchesOrIsKnownStale)
+// Kills the work at every write in turn, for a shared and an exclusive
+// table; the next open must either find every tag equal to the table or
+// know that the index is behind it (and so rebuild it).
+void killAtEveryWrite(Work work, int leastWrites)
 {
   TempDir dir;
   const std::string baseDbf = dir.file("base.dbf");
   const std::string baseCdx = dir.file("base.cdx");
   makeBase(baseDbf, baseCdx);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const std::string dbfBytes = TempDir::read(baseDbf);
   const std::string cdxBytes = TempDir::read(baseCdx);
   for (bool shared : {true, false}) {
@@ -163,7 +197,7 @@ TEST(CrashIndex, EveryKillLeavesAnIndexThatMatchesOrIsKnownStale)
       const std::string dbf = dir.write("t.dbf", dbfBytes);
       const std::string cdx = dir.write("t.cdx", cdxBytes);
       std::remove(dir.file("t.pk$").c_str());
-      if (!runKilled(dbf, cdx, shared, killAt))
+      if (!runKilled(dbf, cdx, shared, killAt, work))
         break;
       TableStatus st;
       auto index = CdxIndex::open(cdx, true, st);
@@ -175,11 +209,11 @@ TEST(CrashIndex, EveryKillLeavesAnIndexThatMatchesOrIsKnownStale)
       }
       ++matched;
       expectTagsMatchTable(dbf, *index);
-      if (HasFatalFailure() || HasFailure())
+      if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
         return;
     }
     // The work wrote something at each of these points, and both outcomes occurred.
-    EXPECT_GT(killAt, 20);
+    EXPECT_GT(killAt, leastWrites);
     EXPECT_GT(matched, 0);
     EXPECT_GT(stale, 0);
     // The finished work leaves a clean index that matches.
@@ -188,6 +222,21 @@ TEST(CrashIndex, EveryKillLeavesAnIndexThatMatchesOrIsKnownStale)
     ASSERT_TRUE(index) << st.message();
     expectTagsMatchTable(dir.file("t.dbf"), *index);
   }
+}
+
+} // namespace
+
+// Appends, updates, a deletion and a pack.
+TEST(CrashIndex, EveryKillLeavesAnIndexThatMatchesOrIsKnownStale)
+{
+  killAtEveryWrite(work, 20);
+}
+
+// A bulk update writes its records with the tags behind them: a kill before
+// the rebuild is through must leave the mark.
+TEST(CrashIndex, EveryKillInABulkUpdateLeavesAMatchingOrKnownStaleIndex)
+{
+  killAtEveryWrite(bulkWork, 5);
 }
 
 // An exclusive table keeps the mark from its first change until what it
@@ -222,4 +271,121 @@ TEST(CrashIndex, ExclusiveTablesClearTheMarkOnceWritten)
   auto index = CdxIndex::open(cdx, true, st);
   ASSERT_TRUE(index) << st.message();
   expectTagsMatchTable(dbf, *index);
+}
+
+// A shared table under its file lock and an exclusive one: while the bulk
+// runs the index is behind the table (a shared one locked against readers,
+// an exclusive one marked), moves go in record order, and the end rebuilds
+// tags that match the table, back in the order active before.
+TEST(BulkUpdate, RebuildsTheTagsOnceAtTheEnd)
+{
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    TempDir dir;
+    const std::string dbf = dir.file("t.dbf");
+    const std::string cdx = dir.file("t.cdx");
+    makeBase(dbf, cdx);
+    ASSERT_FALSE(HasFatalFailure());
+    auto area = openArea(dbf, shared);
+    ASSERT_TRUE(area->openIndex(cdx, tagBindings()));
+    ASSERT_TRUE(area->setOrder("NAME"));
+    if (shared) {
+      EXPECT_EQ(area->beginBulk().code(), TableStatus::Locked);
+      ASSERT_TRUE(area->lockFile());
+    }
+    ASSERT_TRUE(area->beginBulk());
+    EXPECT_TRUE(area->inBulk());
+    EXPECT_EQ(area->beginBulk().code(), TableStatus::Invalid);
+    EXPECT_EQ(area->order(), "");
+    EXPECT_EQ(area->setOrder("NUM").code(), TableStatus::Invalid);
+    EXPECT_EQ(area->createTag(dir.file("u.cdx"), tagRequests()[0].def, tagRequests()[0].key).code(),
+              TableStatus::Invalid);
+    // Out of record order, so the writes gather in more than one run.
+    for (uint32_t r : {3u, 1u, 2u}) {
+      ASSERT_TRUE(area->goTo(r));
+      ASSERT_TRUE(area->putDouble("N", 10 - r) && area->putString("S", "z" + std::to_string(r)) && area->commit());
+    }
+    for (uint32_t r = 1; r <= 3; ++r) {
+      ASSERT_TRUE(area->goTo(r));
+      EXPECT_EQ(area->getString("S"), "z" + std::to_string(r) + "      ");
+    }
+    ASSERT_TRUE(area->goTo(1) && area->deleteRecord());
+    ASSERT_TRUE(area->appendBlank() && area->putDouble("N", 51) && area->putString("S", "a") && area->commit());
+    if (shared) {
+      EXPECT_FALSE(indexReadable(cdx));
+    } else {
+      TableStatus st;
+      EXPECT_FALSE(CdxIndex::open(cdx, true, st));
+      EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
+    }
+    ASSERT_TRUE(area->endBulk());
+    EXPECT_FALSE(area->inBulk());
+    EXPECT_TRUE(indexReadable(cdx));
+    EXPECT_EQ(area->order(), "NAME");
+    EXPECT_EQ(area->recno(), 4u);
+    ASSERT_TRUE(area->seek("z2"));
+    EXPECT_TRUE(area->found());
+    EXPECT_EQ(area->recno(), 2u);
+    ASSERT_TRUE(area->seek("r2"));
+    EXPECT_FALSE(area->found());
+    ASSERT_TRUE(area->close());
+    TableStatus st;
+    auto index = CdxIndex::open(cdx, true, st);
+    ASSERT_TRUE(index) << st.message();
+    expectTagsMatchTable(dbf, *index);
+  }
+}
+
+// Another handle keeps its index file open through a bulk update of a
+// shared table and finds the rebuilt keys; a read-only area takes no bulk.
+TEST(BulkUpdate, OtherHandlesOfASharedTableSeeTheRebuiltTags)
+{
+  TempDir dir;
+  const std::string dbf = dir.file("t.dbf");
+  const std::string cdx = dir.file("t.cdx");
+  makeBase(dbf, cdx);
+  ASSERT_FALSE(HasFatalFailure());
+  auto writer = openArea(dbf, true);
+  auto reader = openArea(dbf, true);
+  auto readOnly = openArea(dbf, true, true);
+  ASSERT_TRUE(writer->openIndex(cdx, tagBindings()) && reader->openIndex(cdx, tagBindings()));
+  ASSERT_TRUE(reader->setOrder("NAME") && reader->seek("r2"));
+  ASSERT_TRUE(reader->found());
+  ASSERT_TRUE(readOnly->lockFile().code() == TableStatus::ReadOnly);
+  EXPECT_EQ(readOnly->beginBulk().code(), TableStatus::ReadOnly);
+  ASSERT_TRUE(writer->lockFile() && writer->beginBulk());
+  ASSERT_TRUE(writer->goTo(2) && writer->putString("S", "moved") && writer->commit());
+  ASSERT_TRUE(writer->unlock());
+  EXPECT_FALSE(writer->inBulk());
+  ASSERT_TRUE(reader->seek("moved"));
+  EXPECT_TRUE(reader->found());
+  EXPECT_EQ(reader->recno(), 2u);
+  ASSERT_TRUE(reader->seek("r2"));
+  EXPECT_FALSE(reader->found());
+}
+
+// A bulk update of an exclusive table whose end cannot write leaves the
+// index marked, through close, so the next open rebuilds it.
+TEST(BulkUpdate, AFailedEndLeavesTheIndexMarked)
+{
+  TempDir dir;
+  const std::string dbf = dir.file("t.dbf");
+  const std::string cdx = dir.file("t.cdx");
+  makeBase(dbf, cdx);
+  ASSERT_FALSE(HasFatalFailure());
+  auto area = openArea(dbf);
+  ASSERT_TRUE(area->openIndex(cdx, tagBindings()));
+  ASSERT_TRUE(area->beginBulk());
+  ASSERT_TRUE(area->goTo(2) && area->putString("S", "moved") && area->commit());
+  tableIo().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_FALSE(area->endBulk());
+  EXPECT_TRUE(area->inBulk());
+  EXPECT_FALSE(area->close());
+  tableIo().pwrite = systemTableIo().pwrite;
+  TableStatus st;
+  EXPECT_FALSE(CdxIndex::open(cdx, true, st));
+  EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
 }
