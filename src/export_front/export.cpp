@@ -12,6 +12,7 @@
 #include "foundation/locale_info.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
+#include "foundation/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
@@ -111,6 +112,15 @@ bool growsCumulative(int mode)
 std::string padded(const std::string& text, size_t width)
 {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string fieldLabel(const DictEntry& entry)
+{
+  const XbValue& caption = dict::at(entry, dict::kCaption);
+  std::string label = caption.isText() ? xbase_text::trim(caption.asText()) : std::string();
+  if (label.empty() && dict::at(entry, dict::kFieldName).isText())
+    label = xbase_text::trim(dict::at(entry, dict::kFieldName).asText());
+  return label;
 }
 
 } // namespace export_front

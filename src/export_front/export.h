@@ -70,6 +70,8 @@ std::string storedEncoding();
 void storeEncoding(const std::string& characterSet);
 // Export numbers whose scan grows the cumulative field lists.
 bool growsCumulative(int mode);
+// The label a field picker shows for an entry of aComHabFlds: its caption, else its field name.
+std::string fieldLabel(const DictEntry& entry);
 // A text padded with blanks to `width` characters (the option slots' form).
 std::string padded(const std::string& text, size_t width = 255);
 } // namespace export_front

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
 #include "export/exp_quadrell.h"
 #include "export/exp_releves.h"
 #include "foundation/option_slots.h"
+#include "foundation/ui.h"
 #include "export_front/export.h"
 #include "foundation/xbase_text.h"
 
@@ -33,11 +35,26 @@ void runQuadrell(EXPORT& exporter, Meter& progress)
   EXP_QUADRELL(progress, export_front::quadrellOptions(exporter));
 }
 
+void runCornell(EXPORT& exporter, Meter& progress)
+{
+  EXP_CORNELL(progress, export_front::cornellOptions(exporter));
+}
+
+// The header file first (when the dialog asks for it), then the species file.
+void runJuice(EXPORT& exporter, Meter& progress)
+{
+  const std::vector<int> fields = export_front::juiceHeaderFields(exporter);
+  if (!fields.empty() && export_front::juiceHeaderFile())
+    export_front::juiceHeaderFile()(exporter, fields, progress);
+  if (!progress.cancelled())
+    EXP_CORNELL(progress, export_front::juiceCornellOptions(exporter));
+}
+
 // Sorted by number; there is no export 14.
 const std::vector<ExportWriterEntry> kTable = {
     {0, "Releve data sheets", "Releves", "Dialog_Export_Releves32", "EXP_RELEVES", runReleves},
     {1, "QUADRELL database", "Quadrell", "Dialog_Export_Quadrell", "EXP_QUADRELL", runQuadrell},
-    {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", nullptr},
+    {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", runCornell},
     {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", nullptr},
     {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", nullptr},
     {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", nullptr},
@@ -57,7 +74,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
     {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", nullptr},
     {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", nullptr},
-    {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", nullptr},
+    {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", runJuice},
     {24, "", "Floron", "", "EXP_FLORON", nullptr},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
     {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", nullptr},
@@ -76,6 +93,11 @@ const std::vector<ExportWriterEntry> kTable = {
     {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", nullptr},
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
+
+// The JUICE dialog's own slots after those of the header file: whether the
+// header file is written, and the positions of the picked header fields.
+constexpr size_t kJuiceHeaderSlot = 7;
+constexpr size_t kJuiceFieldsSlot = 8;
 
 std::map<std::string, export_writers::OptionDialog>& dialogs()
 {
@@ -106,6 +128,59 @@ QuadrellCopyOptions quadrellOptions(const EXPORT& exporter)
     o.species.resize(standardSpecies);
   o.layout = option_slots::number(info, 6, 1);
   return o;
+}
+
+CornellExportOptions cornellOptions(const EXPORT& exporter)
+{
+  CornellExportOptions o = CornellExportOptions::fromInfo(exporter.aInfo);
+  o.combine = exporter.aCombine;
+  if (o.speciesFields.empty())
+    o.speciesFields = exporter.aCumAbuFlds;
+  return o;
+}
+
+std::string juiceBaseName(const EXPORT& exporter)
+{
+  const std::string file = xbase_text::trim(option_slots::text(exporter.aInfo, 2));
+  const size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+CornellExportOptions juiceCornellOptions(const EXPORT& exporter)
+{
+  // {target folder, base name + ".cc!", Classic, percentages, "releve_nr",
+  //  "Juice analysis", aCombine, true, cover, NIL, seven characters, NIL, false}
+  CornellExportOptions o;
+  o.folder = xbase_text::trim(option_slots::text(exporter.aInfo, 1));
+  o.file = juiceBaseName(exporter) + ".cc!";
+  o.variant = CornellVariant::Classic;
+  o.transformation = 1;
+  o.labelField = "releve_nr";
+  o.title = "Juice analysis";
+  o.combine = exporter.aCombine;
+  o.skipEmpty = true;
+  o.parameter = 1;
+  o.eightCharacterCodes = false;
+  o.dummySpecies = false;
+  return o;
+}
+
+std::vector<int> juiceHeaderFields(const EXPORT& exporter)
+{
+  std::vector<int> fields;
+  if (!option_slots::flag(exporter.aInfo, kJuiceHeaderSlot))
+    return fields;
+  if (const XbValue& picked = option_slots::at(exporter.aInfo, kJuiceFieldsSlot); picked.isArray())
+    for (const XbValue& p : *picked.asArray())
+      if (p.isNumber())
+        fields.push_back(static_cast<int>(p.asNumber()));
+  return fields;
+}
+
+std::function<void(EXPORT&, const std::vector<int>&, Meter&)>& juiceHeaderFile()
+{
+  static std::function<void(EXPORT&, const std::vector<int>&, Meter&)> write;
+  return write;
 }
 
 } // namespace export_front

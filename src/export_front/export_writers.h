@@ -24,10 +24,26 @@ struct ExportWriterEntry
 };
 
 struct QuadrellCopyOptions;
+struct CornellExportOptions;
 
 namespace export_front {
 // The copy's options from the option array of export 1 and the scanned structures.
 QuadrellCopyOptions quadrellOptions(const EXPORT& exporter);
+// The condensed file's options from the option array of export 2, the layer
+// combination and the cumulative species fields.
+CornellExportOptions cornellOptions(const EXPORT& exporter);
+// The JUICE export: its base name (slot 2 without its extension), and the
+// fixed options of its species file.
+std::string juiceBaseName(const EXPORT& exporter);
+CornellExportOptions juiceCornellOptions(const EXPORT& exporter);
+// The positions (in aComHabFlds) of the header fields the JUICE dialog
+// picked; empty when its header file is not asked for. The dialog keeps them
+// in slot 8 of aInfo and the "Include header data" choice in slot 7.
+std::vector<int> juiceHeaderFields(const EXPORT& exporter);
+// The writer of the JUICE header file: the header-data export run with the
+// JUICE options of slots 1 to 6 and the picked fields. Installed where that
+// writer is linked; unset, no header file is written.
+std::function<void(EXPORT&, const std::vector<int>&, Meter&)>& juiceHeaderFile();
 } // namespace export_front
 
 namespace export_writers {

@@ -5,11 +5,12 @@
 #include "foundation/ui.h"
 #include "platform/codepage/codepage.h"
 
-AsideFile::AsideFile(std::string path) : m_path(std::move(path)), m_temporary(m_path + ".part")
+AsideFile::AsideFile(std::string path, std::string createFailure)
+    : m_path(std::move(path)), m_temporary(m_path + ".part"), m_createFailure(std::move(createFailure))
 {
   m_out.open(m_temporary, std::ios::binary | std::ios::trunc);
   if (!m_out.is_open())
-    ui().alert("Unable to create file " + codepage::upper(m_path));
+    ui().alert(m_createFailure + codepage::upper(m_path));
 }
 
 AsideFile::~AsideFile()
@@ -31,7 +32,7 @@ bool AsideFile::commit()
   std::error_code error;
   std::filesystem::rename(m_temporary, m_path, error);
   if (error) {
-    ui().alert("Unable to create file " + codepage::upper(m_path));
+    ui().alert(m_createFailure + codepage::upper(m_path));
     return false;
   }
   m_committed = true;

@@ -9,8 +9,9 @@
 class AsideFile
 {
 public:
-  // Opens `path` + ".part" for writing; alerts "Unable to create file" when that fails.
-  explicit AsideFile(std::string path);
+  // Opens `path` + ".part" for writing; alerts `createFailure` + the
+  // upper-cased path when that fails.
+  explicit AsideFile(std::string path, std::string createFailure = "Unable to create file ");
   // Removes the temporary file unless it was committed.
   ~AsideFile();
   AsideFile(const AsideFile&) = delete;
@@ -24,6 +25,7 @@ public:
 private:
   std::string m_path;
   std::string m_temporary;
+  std::string m_createFailure;
   std::ofstream m_out;
   bool m_committed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "import/imp_cornell.h"
 #include "import/imp_xml.h"
 #include "import/imp_xml_ce.h"
 
@@ -10,7 +11,7 @@ namespace {
 // Sorted by code. Code 6 has no importer (the dispatcher says it is under
 // construction); 5 and 9 are not in the table, so they do nothing.
 const std::vector<ImportReaderEntry> kTable = {
-    {1, "Cornell condensed species file", "IMP_CORNELL", nullptr},
+    {1, "Cornell condensed species file", "IMP_CORNELL", IMP_CORNELL},
     {3, "Free format species data table", "IMP_SPECTABLE", nullptr},
     {4, "Free format header data table", "IMP_HEADTABLE", nullptr},
     {6, "", "", nullptr},

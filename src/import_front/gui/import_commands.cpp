@@ -4,6 +4,7 @@
 #include <QClipboard>
 
 #include "foundation/command_registry.h"
+#include "import/gui/cornell_wizard.h"
 #include "import/gui/replace_species_dialog.h"
 #include "import/gui/xml_ce_import_dialog.h"
 #include "import_front/import.h"
@@ -14,6 +15,7 @@ void registerImportCommands()
   import_front::clearClipboard() = [] { QApplication::clipboard()->setText(QString()); };
   ReplaceSpeciesDialog::install();
   XmlCeImportDialog::install();
+  CornellWizard::install();
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ImportReaderEntry& entry : import_readers::table()) {
     const int code = entry.nCode;
