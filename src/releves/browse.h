@@ -9,6 +9,7 @@
 #include "foundation/tcover.h"
 #include "platform/xbase/xb_value.h"
 #include "releves/checkdatabases.h"
+#include "releves/copyreleves.h"
 
 class WorkArea;
 struct CdxTagDef;
@@ -104,6 +105,10 @@ public:
   bool lTableEditAllowed = false;
   std::unique_ptr<TCOVER> oCover;
   CheckResult multiple;  // the databases OpenMultipleDbfs checked
+  // The identification results of the open database; nullptr when none.
+  std::unique_ptr<IdentificationResults> oAssocia;
+  // Installed by the application: opens the identification results of the open database.
+  static std::function<std::unique_ptr<IdentificationResults>()> openIdentification;
 
   // What the windows do for the state; each may be empty (no windows).
   struct View
