@@ -50,6 +50,11 @@ struct ProgramSetting
 class IDENTIFY
 {
 public:
+  // The header columns of the results: prefix and type, numbered 01 to nStore.
+  inline static const std::vector<std::pair<std::string, char>> kAssociaColumns = {
+      {"Associa_", 'C'}, {"norm_lh_", 'N'}, {"incompl_", 'N'}, {"weirdne_", 'N'}};
+  inline static const std::vector<std::pair<std::string, char>> kSyndiatColumns = {{"Syndiat_", 'C'}};
+
   // New: the members from the settings; `databaseFolder` empty: the open database's.
   explicit IDENTIFY(const std::string& databaseFolder = {});
 
@@ -138,8 +143,13 @@ private:
   bool runProgram(const std::vector<std::string>& arguments, const std::string& commandFile, Meter& meter,
                   bool& lStop, const std::string& input = {});
   bool associaOneDatabase(DbEntry& entry, Meter& meter, bool& lStop);
+public:
+  // Adds the missing result columns 01 to nStore to the open header table;
+  // false (after the alert) when they could not be added.
   bool extendHeader(const std::vector<std::pair<std::string, char>>& prefixes);
+private:
   bool lockTables();
+  void restoreDatabase();
   void unlockTables();
   std::string resultTable() const;
 };

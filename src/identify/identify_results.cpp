@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "databases/maintenance.h"
+#include "databases/opendatabase.h"
 #include "databases/tadmin.h"
+#include "releves/browse.h"
 #include "foundation/access.h"
 #include "foundation/file_functions.h"
 #include "foundation/global.h"
@@ -170,6 +172,7 @@ bool IDENTIFY::extendHeader(const std::vector<std::pair<std::string, char>>& pre
     return true;
   DbEntry& entry = g->aDbfSels.front();
   RESETFORM(entry);
+  Workspace::instance().close(kAlias);
   EXTENDDBASE(entry, fields, 1);
   hab = area("hab");
   const bool extended = hab && hab->fields().size() == fields.size();
@@ -209,8 +212,7 @@ bool IDENTIFY::ReadAssResults(Meter& meter, int nMethod, int nAlternatives, bool
     lStop = true;
     return false;
   }
-  const bool columns = nStore > 0 && extendHeader({{"Associa_", 'C'}, {"norm_lh_", 'N'}, {"incompl_", 'N'},
-                                                   {"weirdne_", 'N'}});
+  const bool columns = nStore > 0 && extendHeader(kAssociaColumns);
   WorkArea* hab = area("hab");
   if (!hab || !Open(true) || !lockTables()) {
     ui().alert("Unable to import ASSOCIA results");
@@ -267,7 +269,7 @@ bool IDENTIFY::ReadSynResults(Meter& meter, bool& lStop)
     lStop = true;
     return false;
   }
-  m_syndiatColumns = nStore > 0 && extendHeader({{"Syndiat_", 'C'}});
+  m_syndiatColumns = nStore > 0 && extendHeader(kSyndiatColumns);
   if (!area("hab") || !Open(true) || !lockTables()) {
     ui().alert("Unable to import SynDiaT results");
     return false;

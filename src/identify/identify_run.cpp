@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "databases/database_windows.h"
 #include "databases/opendatabase.h"
+#include "releves/browse.h"
 #include "foundation/access.h"
 #include "foundation/file_functions.h"
 #include "foundation/global.h"
@@ -173,7 +175,7 @@ bool IDENTIFY::ExecAssocia(const AssociaOptions& options, Meter& meter)
   g->aDbfSels = databases;
   if (!g->statusHost && databases.size() == 1 && !Workspace::instance().used("hab"))
     OPENDATABASE_(g->aDbfSels.front());
-  g->RestDbStatus(true);
+  restoreDatabase();
   endWork({"class.out", "typall.out", "type1.out", "test.out"});
   cWriteDir = writeDir;
   return stored;
@@ -219,10 +221,29 @@ bool IDENTIFY::ExecSyndiat(Meter& meter, bool& lStop, const SyndiatOptions& opti
   g->aDbfSels = {entry};
   if (!g->statusHost && !Workspace::instance().used("hab"))
     OPENDATABASE_(g->aDbfSels.front());
-  g->RestDbStatus(true);
+  restoreDatabase();
   endWork({"qdexport.sdr", "qdexport.err"});
   cWriteDir = writeDir;
   return stored;
+}
+
+void IDENTIFY::restoreDatabase()
+{
+  GLOBAL* g = OGLOBAL();
+  if (!g)
+    return;
+  g->RestDbStatus(true);
+  // A new header window, which shows the results just stored.
+  DatabaseWindows& windows = databaseWindows();
+  if (!g->statusHost || g->aDbfSels.size() != 1 || !windows.endBrowse || !windows.showBrowse)
+    return;
+  DbEntry entry = g->aDbfSels.front();
+  windows.endBrowse();
+  g->aDbfSels = {entry};
+  if (OPENDATABASE_(entry)) {
+    g->aDbfSels = {entry};
+    windows.showBrowse();
+  }
 }
 
 void IDENTIFY_()
