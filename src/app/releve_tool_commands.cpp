@@ -2,7 +2,7 @@
 
 #include "foundation/command_registry.h"
 #include "foundation/errors.h"
-#include "identify/identify_pane.h"
+#include "identification/identify_pane.h"
 #include "releves/browse.h"
 #include "releves/combine_releves.h"
 #include "releves/releve_tools.h"

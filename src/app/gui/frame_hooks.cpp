@@ -12,7 +12,7 @@
 #include "foundation/gui/qt_popup_dialogs.h"
 #include "foundation/popup_dialogs.h"
 #include "maps/gui/map_commands.h"
-#include "identify/gui/identify_dialogs.h"
+#include "identification/gui/identify_dialogs.h"
 #include "releves/browse.h"
 #include "releves/gui/releve_tool_dialogs.h"
 #include "releves/gui/browse_hab_window.h"

@@ -21,7 +21,7 @@
 #include "foundation/command_registry.h"
 #include "foundation/global.h"
 #include "foundation/workspace.h"
-#include "identify/gui/identify_dialogs.h"
+#include "identification/gui/identify_dialogs.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"

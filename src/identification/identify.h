@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "identify/identify_files.h"
+#include "identification/identify_files.h"
 
 class Meter;
 struct DbEntry;

@@ -1,4 +1,4 @@
-#include "identify/gui/identify_dialogs.h"
+#include "identification/gui/identify_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

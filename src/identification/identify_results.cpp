@@ -1,4 +1,4 @@
-#include "identify/identify.h"
+#include "identification/identify.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +43,13 @@ std::string padLeft(const std::string& text, size_t width)
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string number(double value, int decimals) { return xbase_text::numberText(value, decimals); }
+// A value with a fixed number of decimals, as the stored field shows it ("12.0").
+std::string number(double value, int decimals)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
 
 // Writes the provenance update of the current header row.
 void noteChange()

@@ -4,7 +4,7 @@
 #include <QDialog>
 
 #include "foundation/ui.h"
-#include "identify/identify.h"
+#include "identification/identify.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "identify/identify.h"
+#include "identification/identify.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -173,6 +173,22 @@ TEST_F(Identify, AssociaRunStoresResultRowsAndBestAlternativesInHeaderColumns)
   EXPECT_EQ(rows("associa.dbf").size(), 4u);
   EXPECT_EQ(field(numbers[0], "ASSOCIA_01"), "20C");
   EXPECT_EQ(field(numbers[0], "ASSOCIA_02"), "");
+
+  // The pane's text of the current relevé.
+  IDENTIFY shown;
+  ASSERT_TRUE(shown.Open());
+  field(numbers[0], "RELEVE_NR");
+  const std::string text = shown.Refresh(true);
+  const std::string head = "   Syntaxon  Index  Norm.Lh. Incompl. Weirdn.\r\n"
+                           "   ------------------------------------------\r\n"
+                           "   20C    1.0      2.0     3.0     4.0    ";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  ASSERT_EQ(shown.Evaluate().size(), 1u);
+  EXPECT_EQ(shown.Evaluate()[0].values[3], 4.0);
+  field(numbers[1], "RELEVE_NR");
+  EXPECT_EQ(shown.Refresh(true), "");
+  shown.Close();
 }
 
 TEST_F(Identify, FailedRunsStoreNothingAndSayWhy)

@@ -1,4 +1,4 @@
-#include "identify/identify_files.h"
+#include "identification/identify_files.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "identify/identify.h"
+#include "identification/identify.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "identify/identify.h"
+#include "identification/identify.h"
 #include "releves/copyreleves.h"
 
 class IdentifyPane : public IdentificationResults
