@@ -1,90 +1,36 @@
-// Speed of the Cornell condensed file for 10,000 relevés selected in a database of 100,000 relevés with 2,000,000 species records.
+// Speed of the Cornell condensed file for 10,000 relevés selected in the generated database of 100,000 relevés with 2,000,000 species records.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <unistd.h>
 
 #include "exchange/exp_cornell.h"
 #include "foundation/global.h"
 #include "foundation/ui.h"
-#include "platform/table/work_area.h"
-#include "scan_fixture.h"
-#include "species/flora.h"
-#include "species/species_list_table.h"
+#include "generated_installation.h"
 
 namespace {
 
-constexpr int kReleves = 100000;
-constexpr int kSpeciesPerReleve = 20;
 constexpr long kSelected = 10000;
 
-struct Installation
+// The generated records hold cover "3"; their relevés get a scale that knows it.
+void giveScale(GeneratedInstallation& installation)
 {
-  Installation()
-  {
-    std::string t = (std::filesystem::temp_directory_path() / "qdexpcc-XXXXXX").string();
-    root = std::string(mkdtemp(t.data())) + "/";
-    fixture = std::make_unique<ScanFixture>(root);
-    installDictionary(fixture->env.global, dictionary);
-    // The generated records hold cover "3"; their relevés get a scale that knows it.
-    fixture->env.global.aCoverScales = {
-        CoverScaleRow{std::string("02"), std::string("Braun-Blanquet"), std::string(""), std::string("1 "), 2.0,
-                      std::string("3 "), 37.5}};
-    makeSpeciesList();
-    const DbEntry entry = fixture->add("Heide", dictionary, kReleves, kSpeciesPerReleve, false);
-    setScale(entry.folder + "qdhabita.dbf");
-    std::vector<long> numbers;
-    for (long n = 1; n <= kSelected; ++n)
-      numbers.push_back(n * (kReleves / kSelected));
-    fixture->selection->AddRows(numbers, "Heide", "", "P");
-  }
-  static void setScale(const std::string& table)
-  {
-    TableStatus status;
-    auto hab = WorkArea::open(table, "scale", {false, false}, status);
-    for (hab->goTop(); !hab->eof(); hab->skip())
-      hab->putString("COVERSCALE", "02");
-    hab->close();
-  }
-  // The list the databases name, holding the species numbers the generated records use.
-  void makeSpeciesList()
-  {
-    const std::string folder = root + "SPECIES/";
-    fixture->env.access.cFloraDir = folder;
-    std::filesystem::create_directories(folder + "Floraned/");
-    const std::string table = folder + "Floraned/species.dbf";
-    WorkArea::create(table, newListFields());
-    TableStatus status;
-    auto list = WorkArea::open(table, "fill", {false, false}, status);
-    for (int s = 0; s < kSpeciesPerReleve; ++s) {
-      list->appendBlank();
-      list->putDouble("SPECIES_NR", 100 + s);
-      list->putString("LETTERCODE", "SPEC" + std::to_string(100 + s));
-      list->putString("ABBREVIAT", "Species number " + std::to_string(100 + s));
-    }
-    list->close();
-    setOFLORA(&flora);
-    if (!flora.Set("Floraned"))
-      std::fprintf(stderr, "the species list did not open\n");
-  }
-  ~Installation()
-  {
-    setOFLORA(nullptr);
-    fixture.reset();
-    std::filesystem::remove_all(root);
-  }
-  DbDictionary dictionary = dictionaryWith(1);
-  std::string root;
-  std::unique_ptr<ScanFixture> fixture;
-  FLORA flora;
-};
+  installation.fixture->env.global.aCoverScales = {CoverScaleRow{std::string("02"), std::string("Braun-Blanquet"),
+                                                                 std::string(""), std::string("1 "), 2.0,
+                                                                 std::string("3 "), 37.5}};
+  TableStatus status;
+  auto hab = WorkArea::open(installation.root + "Local/Heide/qdhabita.dbf", "scale", {false, false}, status);
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    hab->putString("COVERSCALE", "02");
+  hab->close();
+}
 
 void BM_ExpCornell(benchmark::State& state)
 {
-  Installation installation;
+  GeneratedInstallation installation("qdexpcc", false);
+  giveScale(installation);
+  installation.select(kSelected, GeneratedInstallation::kReleves / kSelected);
   CornellExportOptions options;
   options.folder = installation.root;
   options.combine.combine = true;

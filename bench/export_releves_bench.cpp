@@ -4,68 +4,20 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
-#include <memory>
-#include <unistd.h>
 
 #include "export/exp_quadrell.h"
 #include "export/exp_releves.h"
 #include "foundation/ui.h"
-#include "platform/table/work_area.h"
-#include "scan_fixture.h"
-#include "species/flora.h"
-#include "species/species_list_table.h"
+#include "generated_installation.h"
 
 namespace {
 
-constexpr int kReleves = 100000;
-constexpr int kSpeciesPerReleve = 20;
+constexpr int kReleves = GeneratedInstallation::kReleves;
 constexpr long kSelected = 10000;
 
-struct Installation
+struct Installation : GeneratedInstallation
 {
-  Installation()
-  {
-    std::string t = (std::filesystem::temp_directory_path() / "qdexprel-XXXXXX").string();
-    root = std::string(mkdtemp(t.data())) + "/";
-    fixture = std::make_unique<ScanFixture>(root);
-    installDictionary(fixture->env.global, dictionary);
-    makeSpeciesList();
-    fixture->add("Heide", dictionary, kReleves, kSpeciesPerReleve, false);
-    std::vector<long> numbers;
-    for (long n = 1; n <= kSelected; ++n)
-      numbers.push_back(n * (kReleves / kSelected));
-    fixture->selection->AddRows(numbers, "Heide", "", "P");
-  }
-  // The list the databases name, holding the species numbers the generated records use.
-  void makeSpeciesList()
-  {
-    const std::string folder = root + "SPECIES/";
-    fixture->env.access.cFloraDir = folder;
-    std::filesystem::create_directories(folder + "Floraned/");
-    const std::string table = folder + "Floraned/species.dbf";
-    WorkArea::create(table, newListFields());
-    TableStatus status;
-    auto list = WorkArea::open(table, "fill", {false, false}, status);
-    for (int s = 0; s < kSpeciesPerReleve; ++s) {
-      list->appendBlank();
-      list->putDouble("SPECIES_NR", 100 + s);
-      list->putString("ABBREVIAT", "Species number " + std::to_string(100 + s));
-    }
-    list->close();
-    setOFLORA(&flora);
-    if (!flora.Set("Floraned"))
-      std::fprintf(stderr, "the species list did not open\n");
-  }
-  ~Installation()
-  {
-    setOFLORA(nullptr);
-    fixture.reset();
-    std::filesystem::remove_all(root);
-  }
-  DbDictionary dictionary = dictionaryWith(1);
-  std::string root;
-  std::unique_ptr<ScanFixture> fixture;
-  FLORA flora;
+  Installation() : GeneratedInstallation("qdexprel", false) { select(kSelected, kReleves / kSelected); }
 };
 
 Installation& installation()

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "big_database.h"
 #include "databases/maintenance.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
@@ -15,28 +16,7 @@
 
 namespace {
 
-struct Database
-{
-  Database()
-  {
-    setOADMIN(&admin);
-    speciesListSeam().set = [](const std::string&) { return true; };
-    env.access.cIniFile = dir.path() + "qdmain.ini";
-    entry.name = "Big";
-    entry.folder = dir.path() + "big/";
-    ::mkdir(entry.folder.c_str(), 0755);
-    buildDatabase(entry.folder, dictionary, 100000, 20);
-    ok = OPENDATABASE_(entry);
-    CLOSEDATABASE();
-  }
-  TempDir dir;
-  TestUi ui;
-  DbDictionary dictionary = testDictionary(1);
-  DbEnvironment env{dir.path(), dictionary};
-  TADMIN admin;
-  DbEntry entry;
-  bool ok = false;
-};
+using Database = BigDatabase;
 
 Database& database()
 {

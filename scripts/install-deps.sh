@@ -13,7 +13,7 @@ packages=(
   libxlsxwriter-dev libxml2-dev libfreexl-dev libcurl4-openssl-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb mariadb-server
   libreoffice-calc-nogui xdg-utils python3
-  libwmf-bin fonts-urw-base35 proj-bin
+  libwmf-bin fonts-urw-base35 proj-bin libproj-dev
   libxml2-utils unzip python3-pyftpdlib
 )
 

@@ -22,9 +22,13 @@ DiversityIndices DIVERSITY::Calculate()
     return aIndices;
   m_cover.Set(ReleveSpecies::coverScaleOf(*hab));
   const long releve = static_cast<long>(hab->getDouble("RELEVE_NR"));
+  return Calculate(ReleveSpecies::read(*abu, releve, m_cover));
+}
+
+DiversityIndices DIVERSITY::Calculate(const std::vector<SpeciesRecord>& records)
+{
   // Records of one species in several layers count once, their covers merged.
-  const std::vector<SpeciesRecord> aReleve =
-      ReleveSpecies::combineLayers(ReleveSpecies::read(*abu, releve, m_cover), kLeastCover);
+  const std::vector<SpeciesRecord> aReleve = ReleveSpecies::combineLayers(records, kLeastCover);
   std::vector<double> covers;
   covers.reserve(aReleve.size());
   for (const SpeciesRecord& r : aReleve)

@@ -1,5 +1,11 @@
 #include "app/browse_commands.h"
 
+#include "app/derived_columns.h"
+#include "app/merge_layers.h"
+#include "app/releve_removal.h"
+#include "app/replace_item.h"
+#include "maps/coordinate_conversions.h"
+
 #include "foundation/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
@@ -16,6 +22,15 @@ std::function<void()> onBrowse(void (BROWSE::*operation)())
   return [operation] {
     if (BROWSE* browse = OBROWSE())
       (browse->*operation)();
+  };
+}
+
+// A command that runs only while a database is open in the browse.
+std::function<void()> whileBrowsing(void (*command)())
+{
+  return [command] {
+    if (OBROWSE())
+      command();
   };
 }
 
@@ -36,10 +51,17 @@ void registerBrowseCommands()
     if (OBROWSE())
       EDITSPECIES(false);
   });
-  r.add("ADDRELEVE", [] {
-    if (OBROWSE())
-      ADDRELEVE();
+  r.add("ADDRELEVE", whileBrowsing(ADDRELEVE));
+  r.add("BROWSE:CopyReleve", [] {
+    if (BROWSE* browse = OBROWSE())
+      browse->CopyReleve();
   });
+  r.add("DELRELEVES", whileBrowsing(DELRELEVES));
+  r.add("MERGELAYERS", whileBrowsing(MERGELAYERS));
+  r.add("ADDINDICATORVALUES", whileBrowsing(ADDINDICATORVALUES));
+  r.add("ADDDIVERSITYINDEXVALUES", whileBrowsing(ADDDIVERSITYINDEXVALUES));
+  BROWSE::replaceItem = [](int field) { REPLACEITEM(field); };
+  BROWSE::nationalGrid = longLatToNationalGrid;
   static bool stateAdded = false;
   if (stateAdded)
     return;

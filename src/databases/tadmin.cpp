@@ -1,6 +1,7 @@
 #include "databases/tadmin.h"
 
 #include <cstdio>
+#include <set>
 
 #include "foundation/access.h"
 #include "foundation/getguid.h"
@@ -274,6 +275,47 @@ void TADMIN::Update()
            a.putDate("MOD_DATE", XDate::today()).isOk() &&
            a.commit().isOk();
   });
+  if (!ok)
+    ui().alert("Unable to update Admin table");
+}
+
+void TADMIN::UpdateMany(const std::vector<long>& releves)
+{
+  if (!writable() || releves.empty())
+    return;
+  std::set<long> pending(releves.begin(), releves.end());
+  DbEntry database;
+  database.name = cDatabase;
+  database.folder = m_folder;
+  const std::string table = m_folder + cTable + ".dbf";
+  Close();
+  const bool alone = !TABLEINUSE(table) && Open(database, false, false);
+  if (!alone && !Open(database, true, false)) {
+    ui().alert("Unable to update Admin table");
+    return;
+  }
+  const std::string user = codepage::ansiToOem(loginName());
+  const XDate today = XDate::today();
+  const bool ok = locked(2, [&](WorkArea& a) {
+    const std::string order = a.order();
+    a.setOrder("");
+    bool written = true;
+    for (a.goTop(); written && !a.eof() && !pending.empty(); a.skip()) {
+      if (pending.erase(static_cast<long>(a.getDouble("RELEVE_NR"))) == 0)
+        continue;
+      written = a.putString("MOD_USER", user).isOk() && a.putDate("MOD_DATE", today).isOk() && a.commit().isOk();
+    }
+    // Relevés without a row get one, created and changed now.
+    for (long releve : pending)
+      written = written && appendRow(releve, cDatabase, GETGUID(), loginName(), today) && a.putString("MOD_USER", user).isOk() &&
+                a.putDate("MOD_DATE", today).isOk() && a.commit().isOk();
+    a.setOrder(order);
+    return written;
+  });
+  if (alone) {
+    Close();
+    Open(database, true, false);
+  }
   if (!ok)
     ui().alert("Unable to update Admin table");
 }

@@ -30,6 +30,9 @@ public:
            const std::string& creator, const std::string& created, const std::string& modifier,
            const std::string& modified, const std::string& quality);
   void Update();
+  // The update of many relevés at once (a row added for a relevé without
+  // one), with the table for this process alone when nobody else has it open.
+  void UpdateMany(const std::vector<long>& releves);
   std::string Status();
   void Delete();
   void Pack();

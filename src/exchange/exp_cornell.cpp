@@ -322,6 +322,8 @@ void CornellMatrix::addReleve(const SelectedReleve& row)
   const std::string label = labelOf(*hab, row.releveNr);
   abu->clearScope();
   abu->setOrder("releve_nr");
+  // The species records of the relevé are read in one run of the table.
+  const WorkArea::ReadRun run(*abu);
   abu->seek(key);
   if (!abu->found() && !m_options.dummySpecies) {
     withoutSpecies(label, key);

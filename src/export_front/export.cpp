@@ -5,6 +5,7 @@
 
 #include "databases/checkstruct.h"
 #include "databases/opendatabase.h"
+#include "export/text_export.h"
 #include "export_front/export_writers.h"
 #include "foundation/access.h"
 #include "foundation/errors.h"
@@ -29,6 +30,8 @@ constexpr int kKartoba = 21;
 constexpr int kHandheldProject = 32;
 constexpr int kQuadrellDatabase = 1;
 constexpr int kUnderConstruction = 15;
+constexpr int kEspresso = 8;
+using text_export::kMaxMatrixReleves;
 // Header fields from this position on are the user-defined ones; the species
 // table's from position 5; the cumulative species list stops at 7 entries.
 constexpr size_t kHeaderCore = 36;
@@ -141,6 +144,8 @@ EXPORT& EXPORT::New(int mode)
   aCumAbuFlds.clear();
   aComHabFlds.clear();
   aCombine = {};
+  aHabPicks.clear();
+  aEcoPicks.clear();
   aEncoding = export_front::encodings();
   ui().processEvents();
   GLOBAL* g = OGLOBAL();
@@ -175,6 +180,17 @@ void EXPORT::runMethod()
   }
   if (!*entry->writer)
     return;
+  // An export without a dialog of its own asks what it needs itself.
+  if (!*entry->dialog && entry->run) {
+    SilentMeter meter;
+    entry->run(*this, meter);
+    lExported = true;
+    return;
+  }
+  if (nMode == kEspresso && OSELECT() && OSELECT()->count() > kMaxMatrixReleves) {
+    ui().stop("Sorry, the maximum number of releves you can export for ESPRESSO/TAB/TABWIN is 2044");
+    return;
+  }
   const export_writers::OptionDialog* show = export_writers::dialog(entry->dialog);
   if (!entry->run || !show) {
     const std::string name = *entry->menuText ? entry->menuText : entry->method;
@@ -267,6 +283,18 @@ void EXPORT::ComHabFlds(bool chart)
   aComHabFlds.insert(aComHabFlds.begin() + static_cast<long>(at), pseudoField("_YEAR_", 'C', 4, "Year"));
   if (chart && aComHabFlds.size() >= 38)
     aComHabFlds.erase(aComHabFlds.begin() + 37);
+}
+
+bool CHECKMAXCOLS(int format, int ecoFields)
+{
+  // The column room of the older spreadsheet files, less the table's own four columns.
+  constexpr long kMaxColumns = 252;
+  const WorkArea* sel = Workspace::instance().area("sel");
+  const long releves = sel ? static_cast<long>(sel->recCount()) : 0;
+  if (format != 2 || releves + ecoFields <= kMaxColumns)
+    return false;
+  ui().alert("The total number of columns may not exceed 256\n(= # of selected releves + # of selected ecological parameters)");
+  return true;
 }
 
 void EXPORT_(int mode)

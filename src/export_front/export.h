@@ -42,6 +42,10 @@ public:
   std::vector<DbfField> aCumAbuFlds;
   DictGroup aComHabFlds;
   LayerCombination aCombine;
+  // The positions picked in the dialog's field lists: header fields (in
+  // aComHabFlds) and ecological fields of the species list.
+  std::vector<int> aHabPicks;
+  std::vector<int> aEcoPicks;
   int nMode = 0;
   std::vector<std::string> aEncoding;
   // Set by the export's method: whether its dialog ended with the export (not with Cancel).
@@ -55,6 +59,10 @@ private:
   void runMethod();
   void finish(const std::vector<DbEntry>& openBefore);
 };
+
+// Warns that the table will have too many columns: format position 2 with
+// more than 252 selected relevés and picked ecological fields together. True when it warned.
+bool CHECKMAXCOLS(int format, int ecoFields);
 
 // The Export menu's command: runs export `mode` to its end.
 void EXPORT_(int mode);

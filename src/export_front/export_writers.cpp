@@ -6,11 +6,23 @@
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
+#include "export/exp_espresso.h"
+#include "export/exp_evvegeta.h"
+#include "export/exp_floron.h"
+#include "export/exp_fuzphy.h"
+#include "export/exp_header.h"
+#include "export/exp_mulva.h"
 #include "export/exp_quadrell.h"
+#include "export/exp_table.h"
 #include "export/exp_releves.h"
+#include "export/exp_sdf.h"
+#include "export/exp_syntax.h"
+#include "export/exp_tabelkop.h"
+#include "export/exp_taxal.h"
 #include "foundation/option_slots.h"
 #include "foundation/ui.h"
 #include "export_front/export.h"
+#include "foundation/global.h"
 #include "foundation/xbase_text.h"
 
 namespace {
@@ -43,29 +55,78 @@ void runCornell(EXPORT& exporter, Meter& progress)
 // The header file first (when the dialog asks for it), then the species file.
 void runJuice(EXPORT& exporter, Meter& progress)
 {
-  const std::vector<int> fields = export_front::juiceHeaderFields(exporter);
-  if (!fields.empty() && export_front::juiceHeaderFile())
-    export_front::juiceHeaderFile()(exporter, fields, progress);
+  if (export_front::juiceHeaderWanted(exporter))
+    EXP_HEADER(progress, HeaderExportOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks, true);
   if (!progress.cancelled())
     EXP_CORNELL(progress, export_front::juiceCornellOptions(exporter));
 }
+
+void runHeader(EXPORT& exporter, Meter& progress)
+{
+  EXP_HEADER(progress, HeaderExportOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks);
+}
+
+void runTable(EXPORT& exporter, Meter& progress)
+{
+  // Export 11 is the table in its reduced form, without header or ecological fields.
+  const bool syntaxon = exporter.nMode == 11;
+  EXP_TABLE(progress, export_front::tableOptions(exporter), exporter.aComHabFlds,
+            syntaxon ? std::vector<int>{} : exporter.aHabPicks, syntaxon ? std::vector<int>{} : exporter.aEcoPicks,
+            syntaxon);
+}
+
+
+void runTabelkop(EXPORT& exporter, Meter& progress)
+{
+  EXP_TABELKOP(progress, TabelkopOptions::fromInfo(exporter.aInfo));
+}
+
+void runSdf(EXPORT& exporter, Meter& progress)
+{
+  EXP_SDF(progress, SdfOptions::fromInfo(exporter.aInfo), exporter.aCumHabFlds, exporter.aCumAbuFlds);
+}
+
+void runEspresso(EXPORT& exporter, Meter& progress)
+{
+  EXP_ESPRESSO(progress, EspressoOptions::fromInfo(exporter.aInfo, exporter.aCumAbuFlds));
+}
+
+void runMulva(EXPORT& exporter, Meter& progress) { EXP_MULVA(progress, MulvaOptions::fromInfo(exporter.aInfo)); }
+
+void runSyntax(EXPORT& exporter, Meter& progress) { EXP_SYNTAX(progress, SyntaxOptions::fromInfo(exporter.aInfo)); }
+
+void runTaxal(EXPORT& exporter, Meter& progress) { EXP_TAXAL(progress, TaxalOptions::fromInfo(exporter.aInfo)); }
+
+void runEvvegeta(EXPORT& exporter, Meter& progress)
+{
+  EXP_EVVEGETA(progress, EvvegetaOptions::fromInfo(exporter.aInfo));
+}
+
+void runFuzphy(EXPORT& exporter, Meter& progress)
+{
+  EXP_FUZPHY(progress, FuzphyOptions::fromInfo(exporter.aInfo, exporter.aCombine), exporter.aCumHabFlds,
+             exporter.aCumAbuFlds);
+}
+
+// The FLORON export has no dialog: it asks the folder itself.
+void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 
 // Sorted by number; there is no export 14.
 const std::vector<ExportWriterEntry> kTable = {
     {0, "Releve data sheets", "Releves", "Dialog_Export_Releves32", "EXP_RELEVES", runReleves},
     {1, "QUADRELL database", "Quadrell", "Dialog_Export_Quadrell", "EXP_QUADRELL", runQuadrell},
     {2, "Cornell condensed species file", "Cornell", "Dialog_Export_Cornell", "EXP_CORNELL", runCornell},
-    {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", nullptr},
-    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", nullptr},
-    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", nullptr},
-    {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", nullptr},
+    {3, "", "Tabelkop", "Dialog_Export_Tabelkop", "EXP_TABELKOP", runTabelkop},
+    {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
+    {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
+    {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", runSdf},
     {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", nullptr},
-    {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", nullptr},
-    {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", nullptr},
-    {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", nullptr},
-    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", nullptr},
-    {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", nullptr},
-    {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", nullptr},
+    {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", runEspresso},
+    {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", runMulva},
+    {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", runSyntax},
+    {11, "SYNTAXON input file", "Syntaxon", "Dialog_Export_Syntaxon", "EXP_TABLE", runTable},
+    {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", runTaxal},
+    {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", runEvvegeta},
     {15, "", "Bosdynamiek", "", "", nullptr},
     {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", nullptr},
     {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", nullptr},
@@ -73,9 +134,9 @@ const std::vector<ExportWriterEntry> kTable = {
     {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", nullptr},
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
     {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", nullptr},
-    {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", nullptr},
+    {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", runFuzphy},
     {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", runJuice},
-    {24, "", "Floron", "", "EXP_FLORON", nullptr},
+    {24, "", "Floron", "", "EXP_FLORON", runFloron},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
     {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", nullptr},
     {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", nullptr},
@@ -94,10 +155,8 @@ const std::vector<ExportWriterEntry> kTable = {
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
 
-// The JUICE dialog's own slots after those of the header file: whether the
-// header file is written, and the positions of the picked header fields.
+// The JUICE dialog's own slot after those of the header file: whether the header file is written.
 constexpr size_t kJuiceHeaderSlot = 7;
-constexpr size_t kJuiceFieldsSlot = 8;
 
 std::map<std::string, export_writers::OptionDialog>& dialogs()
 {
@@ -165,22 +224,14 @@ CornellExportOptions juiceCornellOptions(const EXPORT& exporter)
   return o;
 }
 
-std::vector<int> juiceHeaderFields(const EXPORT& exporter)
-{
-  std::vector<int> fields;
-  if (!option_slots::flag(exporter.aInfo, kJuiceHeaderSlot))
-    return fields;
-  if (const XbValue& picked = option_slots::at(exporter.aInfo, kJuiceFieldsSlot); picked.isArray())
-    for (const XbValue& p : *picked.asArray())
-      if (p.isNumber())
-        fields.push_back(static_cast<int>(p.asNumber()));
-  return fields;
-}
+bool juiceHeaderWanted(const EXPORT& exporter) { return option_slots::flag(exporter.aInfo, kJuiceHeaderSlot); }
 
-std::function<void(EXPORT&, const std::vector<int>&, Meter&)>& juiceHeaderFile()
+TableExportOptions tableOptions(const EXPORT& exporter)
 {
-  static std::function<void(EXPORT&, const std::vector<int>&, Meter&)> write;
-  return write;
+  TableExportOptions o = TableExportOptions::fromInfo(exporter.aInfo);
+  o.combine = exporter.aCombine;
+  o.cumAbuFlds = exporter.aCumAbuFlds;
+  return o;
 }
 
 } // namespace export_front

@@ -25,6 +25,7 @@ struct ExportWriterEntry
 
 struct QuadrellCopyOptions;
 struct CornellExportOptions;
+struct TableExportOptions;
 
 namespace export_front {
 // The copy's options from the option array of export 1 and the scanned structures.
@@ -36,14 +37,11 @@ CornellExportOptions cornellOptions(const EXPORT& exporter);
 // fixed options of its species file.
 std::string juiceBaseName(const EXPORT& exporter);
 CornellExportOptions juiceCornellOptions(const EXPORT& exporter);
-// The positions (in aComHabFlds) of the header fields the JUICE dialog
-// picked; empty when its header file is not asked for. The dialog keeps them
-// in slot 8 of aInfo and the "Include header data" choice in slot 7.
-std::vector<int> juiceHeaderFields(const EXPORT& exporter);
-// The writer of the JUICE header file: the header-data export run with the
-// JUICE options of slots 1 to 6 and the picked fields. Installed where that
-// writer is linked; unset, no header file is written.
-std::function<void(EXPORT&, const std::vector<int>&, Meter&)>& juiceHeaderFile();
+// Whether the JUICE dialog asked for the header file (slot 7 of aInfo; the
+// picked header fields are the exporter's aHabPicks).
+bool juiceHeaderWanted(const EXPORT& exporter);
+// The table's options from the option array of export 5 or 11, its layer choice and the species structure.
+TableExportOptions tableOptions(const EXPORT& exporter);
 } // namespace export_front
 
 namespace export_writers {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "foundation/dictionary_types.h"
 #include "foundation/edit_context.h"
 #include "foundation/field_validators.h"
 #include "foundation/xbase_text.h"
@@ -122,4 +123,18 @@ void registerDictionaryValidators()
         true);
   r.add("VALIDDATE", 1, 1, [](const XbCall& c, XbValue& out) { out.setLogical(VALIDDATE(c.text(0))); }, true);
   r.add("VALIDDATEEX", 1, 1, [](const XbCall& c, XbValue& out) { out.setLogical(VALIDDATEEX(c.text(0))); }, true);
+}
+
+XbExpression compileDictionaryExpression(std::string text, int pos, size_t fieldNr)
+{
+  // A validator learns which field it guards from its first argument.
+  const size_t open = text.find('(');
+  if (pos == dict::kValidator && open != std::string::npos)
+    text.replace(open, 1, "(" + std::to_string(fieldNr) + ",");
+  // Texts from dictionary files are compiled untrusted: pure functions
+  // only, and in the validation text the field validators.
+  registerDictionaryValidators();
+  XbCompileOptions options;
+  options.validators = pos == dict::kValidator;
+  return XbExpression::compile("{||" + text + "}", options);
 }

@@ -4,10 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/xbase/xb_expression.h"
+
 // Registers the date helpers as pure functions and the field validators as
 // validators: they read the edit, tables and settings, so only a field's
 // validation text may call them (safe to call more than once).
 void registerDictionaryValidators();
+
+// An expression text of a dictionary entry (positions 8 to 11) compiled as
+// the program runs it: untrusted, pure functions only, and in a validation
+// text (position 8) the field validators, told the field number `fieldNr`.
+XbExpression compileDictionaryExpression(std::string text, int pos, size_t fieldNr);
 
 // Validators registered by name only: calling one ends the evaluation with
 // "Validator <name> is not available" rather than accepting the value.

@@ -190,6 +190,14 @@ void GLOBAL::Perc2Ord()
   }
 }
 
+void GLOBAL::EditPerc2Ord()
+{
+  if (perc2OrdDialog)
+    perc2OrdDialog();
+  else
+    Perc2Ord();
+}
+
 void GLOBAL::SavePerc2Ord(const std::vector<double>& bounds)
 {
   aPerc2Ord = bounds;

@@ -126,6 +126,10 @@ public:
   void Perc2Ord();
   // Stores the bounds of the percentage-to-ordinal dialog.
   void SavePerc2Ord(const std::vector<double>& bounds);
+  // Installed by the GUI: the percentage-to-ordinal editor (true when stored).
+  std::function<bool()> perc2OrdDialog;
+  // The editor when installed; otherwise the stored bounds are read.
+  void EditPerc2Ord();
   // The header field numbers the relevé editor shows; `mode` 1 is adding a relevé.
   // `fieldCount` is the header table's, `formPositions` the dictionary's form
   // position of each header field (0 = none) and `hidden` its hidden flag.

@@ -243,7 +243,6 @@ bool GLOBAL::ReadDictionary(Meter& meter)
 
 void GLOBAL::Compile()
 {
-  registerDictionaryValidators();
   aCompileErrors.clear();
   for (DictGroup& group : aDict) {
     for (size_t i = 0; i < group.size(); ++i) {
@@ -252,20 +251,13 @@ void GLOBAL::Compile()
         XbValue& slot = entry[static_cast<size_t>(pos - 1)];
         if (!slot.isText())
           continue;
-        std::string text = slot.asText();
-        // A validator learns which field it guards from its first argument.
-        const size_t open = text.find('(');
-        if (pos == dict::kValidator && open != std::string::npos)
-          text.replace(open, 1, "(" + std::to_string(i + 1) + ",");
-        // Texts from dictionary files are compiled untrusted: pure functions
-        // only, and in the validation text the field validators.
-        XbCompileOptions options;
-        options.validators = pos == dict::kValidator;
-        const XbExpression block = XbExpression::compile("{||" + text + "}", options);
+        const XbExpression block = compileDictionaryExpression(slot.asText(), pos, i + 1);
         if (block.isValid()) {
           slot = block.value();
         } else {
-          aCompileErrors.push_back(text + ": " + block.error());
+          // The text as the dictionary holds it, with the validator's field number.
+          const std::string& braced = block.text();
+          aCompileErrors.push_back(braced.substr(3, braced.size() - 4) + ": " + block.error());
           slot = XbValue();
         }
       }

@@ -138,11 +138,11 @@ bool bindTag(WorkArea& area, const IndexDef& def, TagBinding& binding, char& key
   // checked the text and gave type and length.
   std::shared_ptr<const XbKeyShape> shape = XbKeyShape::compile(def.key, area);
   if (shape && tag->type == 'C' && shape->length() == static_cast<size_t>(tag->length))
-    binding.key = [shape](WorkArea& a) { return shape->key(a); };
+    binding.key = RecordKey::bind(shape);
   else
     binding.key = [tag](WorkArea&) { return keyBytes(tag->key.value(), tag->type, tag->length); };
   if (tag->condition.isValid() && XbKeyShape::isNotDeleted(def.condition))
-    binding.forCondition = [](WorkArea& a) { return !a.deleted(); };
+    binding.forCondition = RecordKey::notDeleted();
   else if (tag->condition.isValid())
     binding.forCondition = [tag](WorkArea&) {
       const XbValue v = tag->condition.value();

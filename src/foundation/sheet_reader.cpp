@@ -28,11 +28,11 @@ SheetFormat identifySheetFormat(const std::string& path)
   return SheetFormat::Unknown;
 }
 
-SheetRead readSheet(const std::string& path)
+SheetRead readSheet(const std::string& path, int index)
 {
   switch (identifySheetFormat(path)) {
-  case SheetFormat::Xlsx: return readXlsx(path);
-  case SheetFormat::Xls: return readXls(path);
+  case SheetFormat::Xlsx: return readXlsx(path, index);
+  case SheetFormat::Xls: return readXls(path, index);
   case SheetFormat::Unknown: break;
   }
   SheetRead result;

@@ -51,7 +51,9 @@ SheetCell cellOf(const FreeXL_CellValue& value)
 
 }  // namespace
 
-SheetRead readXls(const std::string& path)
+SheetRead readXls(const std::string& path) { return readXls(path, 0); }
+
+SheetRead readXls(const std::string& path, int index)
 {
   SheetRead result;
   const void* handle = nullptr;
@@ -68,14 +70,20 @@ SheetRead readXls(const std::string& path)
     return fail("is protected by a password");
   if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
     return fail("holds no worksheet");
+  for (unsigned short i = 0; i < info; ++i) {
+    const char* name = nullptr;
+    result.sheetNames.push_back(freexl_get_worksheet_name(handle, i, &name) == FREEXL_OK && name
+                                    ? codepage::utf8ToAnsi(name) : std::string());
+  }
+  if (index < 0 || index >= static_cast<int>(info))
+    return fail("has no worksheet " + std::to_string(index + 1));
+  const auto sheetIndex = static_cast<unsigned short>(index);
   unsigned int rows = 0;
   unsigned short columns = 0;
-  if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+  if (freexl_select_active_worksheet(handle, sheetIndex) != FREEXL_OK ||
       freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-    return fail("is damaged (the first worksheet cannot be read)");
-  const char* name = nullptr;
-  if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
-    result.sheet.setName(codepage::utf8ToAnsi(name));
+    return fail("is damaged (the worksheet cannot be read)");
+  result.sheet.setName(result.sheetNames[sheetIndex]);
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue value;

@@ -6,3 +6,5 @@
 #include "foundation/sheet_reader.h"
 
 SheetRead readXls(const std::string& path);
+// Worksheet `index` (0-based) of the workbook.
+SheetRead readXls(const std::string& path, int index);

@@ -151,12 +151,17 @@ struct Parts
   std::string styles;
 };
 
-Parts locateParts(const Package& package)
+Parts locateParts(const Package& package, int index, std::vector<std::string>& names)
 {
   const XmlDoc workbook = package.xml(kWorkbookPart);
-  const xmlNode* first = child(child(xmlDocGetRootElement(workbook.get()), "sheets"), "sheet");
+  const xmlNode* first = nullptr;
+  for (const xmlNode* s : children(child(xmlDocGetRootElement(workbook.get()), "sheets"), "sheet")) {
+    if (static_cast<int>(names.size()) == index)
+      first = s;
+    names.push_back(codepage::utf8ToAnsi(attribute(s, "name")));
+  }
   if (!first)
-    throw Failure{"holds no worksheet"};
+    throw Failure{names.empty() ? "holds no worksheet" : "has no worksheet " + std::to_string(index + 1)};
   Parts parts;
   parts.sheetName = attribute(first, "name");
   const std::string id = attribute(first, "id");
@@ -172,7 +177,7 @@ Parts locateParts(const Package& package)
       parts.styles = target;
   }
   if (parts.sheet.empty())
-    throw Failure{"is damaged (the first worksheet has no part)"};
+    throw Failure{"is damaged (the worksheet has no part)"};
   return parts;
 }
 
@@ -310,12 +315,14 @@ void readCells(const Package& package, const Parts& parts, Sheet& sheet)
 
 }  // namespace
 
-SheetRead readXlsx(const std::string& path)
+SheetRead readXlsx(const std::string& path) { return readXlsx(path, 0); }
+
+SheetRead readXlsx(const std::string& path, int index)
 {
   SheetRead result;
   try {
     const Package package(path);
-    const Parts parts = locateParts(package);
+    const Parts parts = locateParts(package, index, result.sheetNames);
     result.sheet.setName(codepage::utf8ToAnsi(parts.sheetName));
     readCells(package, parts, result.sheet);
     result.ok = true;

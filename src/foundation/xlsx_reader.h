@@ -9,3 +9,5 @@
 // cell format), logicals, cached formula results. Texts are converted to
 // ANSI. A damaged archive or XML part gives an error, never a partial sheet.
 SheetRead readXlsx(const std::string& path);
+// Worksheet `index` (0-based) of the workbook.
+SheetRead readXlsx(const std::string& path, int index);

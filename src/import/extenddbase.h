@@ -6,6 +6,8 @@
 #include "foundation/db_entry.h"
 #include "platform/table/dbf_file.h"
 
+class Meter;
+
 // Rebuilds table `table` (1 header, 2 species) of `database` to `fields`
 // through a safe table swap: records keep their values, new fields start
 // empty. The database is then open again, shared, as the only open one,
@@ -14,9 +16,12 @@
 // the answer is returned and nothing is changed.
 bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int table = 1);
 
-namespace open_database {
-// Closes the browse windows (which closes the database) or the database itself.
-void closeOpenDatabase(bool hadBrowse);
-// Opens the database shared as the only open one, with a browse when it had one.
-void reopenShared(DbEntry& database, bool hadBrowse);
-} // namespace open_database
+// Rebuilds the header table of `database` to `fields` the same way, with the
+// copy shown on `meter` (may be nullptr); the database is open again,
+// shared, with a new browse. False, with nothing changed and nothing asked,
+// when the database cannot be had exclusively; a failed rebuild says
+// "Unable to modify the database " and the table's path.
+bool EXTENDDBF(Meter* meter, const std::vector<DbfField>& fields, DbEntry& database);
+// Fault injection for tests: the swap of the rebuilt table stops after this
+// step as a crash would (-1, the default, runs it whole).
+int& extendSwapStop();

@@ -34,17 +34,8 @@ constexpr size_t kCodesPerLine = 10;
 constexpr size_t kNameWidth = 25;
 // Values above this are percentages; up to it, ordinal classes.
 constexpr double kHighestOrdinal = 9;
-constexpr const char* kPercentageScale = "00";
-constexpr const char* kOrdinalScale = "05";
 // The end-of-file mark some editors leave after the last line.
 constexpr char kEndOfFile = 26;
-
-const CoverScaleList& scaleList()
-{
-  static const CoverScaleList none;
-  const GLOBAL* g = OGLOBAL();
-  return g ? g->aCoverScales : none;
-}
 
 std::string padded(std::string text, size_t width)
 {
@@ -64,8 +55,6 @@ std::string valueText(double value)
     text.pop_back();
   return xbase_text::trim(text);
 }
-
-std::string ordinalText(double value) { return std::to_string(std::max(1L, static_cast<long>(value))); }
 
 WorkArea* speciesList()
 {
@@ -98,9 +87,23 @@ std::string letterKey(const std::string& code, bool layers)
   return xbase_text::trimRight(layers ? code.substr(0, std::min(code.size(), kCodeWidth - 1)) : code);
 }
 
+using imp_cornell::kOrdinalScale;
+using imp_cornell::kPercentageScale;
+using imp_cornell::ordinalText;
+using imp_cornell::scaleList;
+
 } // namespace
 
 namespace imp_cornell {
+
+const CoverScaleList& scaleList()
+{
+  static const CoverScaleList none;
+  const GLOBAL* g = OGLOBAL();
+  return g ? g->aCoverScales : none;
+}
+
+std::string ordinalText(double value) { return std::to_string(std::max(1L, static_cast<long>(value))); }
 
 std::function<void(CORNELL&)>& wizard()
 {
@@ -182,6 +185,10 @@ bool CORNELL::Start()
   m_file = std::make_unique<CornellLines>(cFile);
   if (!m_file->isOpen()) {
     ui().alert("Unable to open " + codepage::upper(cFile));
+    // A kept import whose file is gone would stop every later import: the
+    // user keeps it (to bring the file back) or lets it go.
+    if (!lNew && !ui().yesNo("Would you like to finish this import another time"))
+      eraseKept();
     return false;
   }
   oFormat.New();
@@ -434,6 +441,17 @@ void CORNELL::Wizard()
     imp_cornell::wizard()(*this);
 }
 
+void CORNELL::eraseKept() const
+{
+  const std::string dir = folder();
+  if (dir.empty())
+    return;
+  std::error_code error;
+  for (const std::string& name : {std::string(kSpecTable) + ".dbf", std::string(kSpecTable) + ".cdx",
+                                  std::string(kRelTable) + ".dbf", std::string(kRelTable) + ".cdx", std::string(kCoverFile)})
+    std::filesystem::remove(paths::resolve(dir + name), error);
+}
+
 void CORNELL::Close()
 {
   Workspace::instance().close(kSpecAlias);
@@ -444,10 +462,7 @@ void CORNELL::Close()
   if (dir.empty() || !m_tablesOpen)
     return;
   if (lImported || m_discard) {
-    std::error_code error;
-    for (const std::string& name : {std::string(kSpecTable) + ".dbf", std::string(kSpecTable) + ".cdx",
-                                    std::string(kRelTable) + ".dbf", std::string(kRelTable) + ".cdx", std::string(kCoverFile)})
-      std::filesystem::remove(paths::resolve(dir + name), error);
+    eraseKept();
     return;
   }
   XbValue table = XbValue::newArray();

@@ -102,6 +102,8 @@ private:
   void resolve(CornellSpeciesRow& row);
   void storeRows();
   void storeLabels();
+  // Erases the work tables and the translation kept for another time.
+  void eraseKept() const;
   bool importLines(int labelField, int parameter, int defaultLayer, Meter& progress);
   void updateShadow();
 
@@ -120,4 +122,11 @@ namespace imp_cornell {
 std::function<void(CORNELL&)>& wizard();
 // The names of the cover scales and their codes, in the order of the list.
 std::vector<std::pair<std::string, std::string>> coverScales();
+// The loaded cover-scale list (empty before start-up).
+const CoverScaleList& scaleList();
+// The code of an ordinal class value: the larger of 1 and its whole part.
+std::string ordinalText(double value);
+// The scales the import falls back on: percentages, and the ordinal classes of values up to 9.
+inline constexpr const char* kPercentageScale = "00";
+inline constexpr const char* kOrdinalScale = "05";
 } // namespace imp_cornell

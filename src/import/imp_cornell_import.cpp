@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kPercentageScale = "00";
-constexpr const char* kOrdinalScale = "05";
 constexpr const char* kPresenceScale = "04";
 // Scales from this code on hold counts, which are stored as they are.
 constexpr const char* kFirstNumberScale = "98";
@@ -30,13 +28,6 @@ constexpr long kHighestReleve = 999999;
 
 std::string releveKey(long number) { return ReleveSpecies::key(number); }
 
-const CoverScaleList& scaleList()
-{
-  static const CoverScaleList none;
-  const GLOBAL* g = OGLOBAL();
-  return g ? g->aCoverScales : none;
-}
-
 // The code of a value of the file; values kept for a resumed import may differ in their last digits.
 std::string codeOf(const std::map<double, std::string>& codes, double value)
 {
@@ -45,7 +36,10 @@ std::string codeOf(const std::map<double, std::string>& codes, double value)
   return above != codes.end() && above->first <= value + kTolerance ? above->second : std::string();
 }
 
-std::string ordinalText(double value) { return std::to_string(std::max(1L, static_cast<long>(value))); }
+using imp_cornell::kOrdinalScale;
+using imp_cornell::kPercentageScale;
+using imp_cornell::ordinalText;
+using imp_cornell::scaleList;
 
 } // namespace
 
@@ -126,7 +120,9 @@ bool CORNELL::importLines(int labelField, int parameter, int defaultLayer, Meter
   m_file->rewind();
   oFormat.New();
   oFormat.Scan(m_file.get());
-  progress.setTotal(static_cast<long>(m_file->count() - oSpecies.size() / 10 - aLabels.size() / 10));
+  // The data lines: the file's lines but those of the codes and labels, ten to a line.
+  progress.setTotal(std::max(1L, static_cast<long>(m_file->count()) - static_cast<long>(oSpecies.size() / 10) -
+                                     static_cast<long>(aLabels.size() / 10)));
   std::map<double, std::string> codes;
   for (const CornellValue& v : aCover)
     codes[v.value] = v.code;

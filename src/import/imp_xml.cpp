@@ -49,24 +49,6 @@ std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pair
 
 long numberOf(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
-// A field definition from an outside file: a plain name and a known type of sane length.
-bool plainField(const DbfField& f)
-{
-  if (f.name.empty() || f.name.size() > 10 || !std::isalpha(static_cast<unsigned char>(f.name[0])))
-    return false;
-  for (const char c : f.name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-      return false;
-  switch (f.type) {
-  case 'C': return f.length >= 1 && f.length <= 254 && f.decimals == 0;
-  case 'N':
-  case 'F': return f.length >= 1 && f.length <= 20 && f.decimals >= 0 && f.decimals < f.length;
-  case 'D': return f.length == 8 && f.decimals == 0;
-  case 'L': return f.length == 1 && f.decimals == 0;
-  default: return false;
-  }
-}
-
 void ignoreGenericError(void*, const char*, ...) {}
 void ignoreStructuredError(void*, xmlErrorPtr) {}
 
@@ -97,15 +79,34 @@ bool wellFormed(const std::string& text, std::string& error)
 
 namespace imp_xml {
 
+bool plainField(const DbfField& f, bool memo)
+{
+  // A leading "_" marks the program's own fields (_ORIG_NAME).
+  if (f.name.empty() || f.name.size() > 10 || (!std::isalpha(static_cast<unsigned char>(f.name[0])) && f.name[0] != '_'))
+    return false;
+  for (const char c : f.name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+      return false;
+  switch (f.type) {
+  case 'C': return f.length >= 1 && f.length <= 254 && f.decimals == 0;
+  case 'N':
+  case 'F': return f.length >= 1 && f.length <= 20 && f.decimals >= 0 && f.decimals < f.length;
+  case 'D': return f.length == 8 && f.decimals == 0;
+  case 'L': return f.length == 1 && f.decimals == 0;
+  case 'M': return memo && f.length == 10 && f.decimals == 0;
+  default: return false;
+  }
+}
+
 std::function<bool(XmlImportChoice&)>& importDialog()
 {
   static std::function<bool(XmlImportChoice&)> dialog;
   return dialog;
 }
 
-std::function<bool(std::vector<SpeciesMappingRow>&, const std::string&)>& mappingDialog()
+std::function<bool(std::vector<SpeciesMappingRow>&, const std::string&, bool)>& mappingDialog()
 {
-  static std::function<bool(std::vector<SpeciesMappingRow>&, const std::string&)> dialog;
+  static std::function<bool(std::vector<SpeciesMappingRow>&, const std::string&, bool)> dialog;
   return dialog;
 }
 
@@ -147,8 +148,8 @@ std::string TXmlParser::GetElemData(const std::string& line)
 
 std::string TXmlParser::TranslateValue(const std::string& field, const std::string& value) const
 {
-  const auto table = m_lookup.find(codepage::lower(field));
-  if (table == m_lookup.end())
+  const auto table = aLookupTables.find(codepage::lower(field));
+  if (table == aLookupTables.end())
     return value;
   const auto entry = table->second.find(value);
   return entry == table->second.end() ? "?" : entry->second;
@@ -226,7 +227,7 @@ std::vector<DbfField> TXmlParser::Scan4Fields(int table, std::string& refusal) c
     const std::string type = valueOf(pairs, "type");
     DbfField field{upper(valueOf(pairs, "name")), type.empty() ? '?' : type[0],
                    static_cast<int>(numberOf(valueOf(pairs, "len"))), static_cast<int>(numberOf(valueOf(pairs, "dec")))};
-    if (!plainField(field) || type.size() != 1) {
+    if (!imp_xml::plainField(field) || type.size() != 1) {
       refusal = "The XML file defines a field that cannot be added: '" + valueOf(pairs, "name") + "'";
       return {};
     }
@@ -238,18 +239,21 @@ std::vector<DbfField> TXmlParser::Scan4Fields(int table, std::string& refusal) c
   return found;
 }
 
-bool TXmlParser::extendTables()
+bool TXmlParser::checkFields(std::vector<DbfField> (&added)[2]) const
 {
-  // Every field of both tables is checked before either table changes.
+  // Every field of both tables is checked before anything changes.
   std::string refusal;
-  std::vector<DbfField> added[2];
   ui().waitMessage("Scanning file for header data fields...", "", [&](WaitMessage&) { added[0] = Scan4Fields(1, refusal); });
   if (refusal.empty())
     ui().waitMessage("Scanning file for species data fields...", "", [&](WaitMessage&) { added[1] = Scan4Fields(2, refusal); });
-  if (!refusal.empty()) {
-    ui().stop(refusal);
-    return false;
-  }
+  if (refusal.empty())
+    return true;
+  ui().stop(refusal);
+  return false;
+}
+
+bool TXmlParser::extendTables(const std::vector<DbfField> (&added)[2])
+{
   for (int table = 1; table <= 2; ++table) {
     if (added[table - 1].empty())
       continue;
@@ -257,8 +261,13 @@ bool TXmlParser::extendTables()
     GLOBAL* g = OGLOBAL();
     if (!area || !g || g->aDbfSels.empty())
       return false;
+    // A field that the table took meanwhile (another import) is not added twice.
     std::vector<DbfField> fields = area->fields();
-    fields.insert(fields.end(), added[table - 1].begin(), added[table - 1].end());
+    for (const DbfField& f : added[table - 1])
+      if (area->fieldIndex(f.name) < 0)
+        fields.push_back(f);
+    if (fields.size() == area->fields().size())
+      continue;
     DbEntry entry = g->aDbfSels.front();
     bool goOn = false;
     ui().waitMessage(table == 1 ? "Extending header data file..." : "Extending species data file...", "",
@@ -267,63 +276,6 @@ bool TXmlParser::extendTables()
       return false;
   }
   return true;
-}
-
-std::optional<long> TXmlParser::CheckSpecies(long fileNr, const std::string& name, std::string& listName) const
-{
-  FLORA* flora = OFLORA();
-  WorkArea* list = flora ? Workspace::instance().area(flora->cAlias) : nullptr;
-  if (!list || fileNr <= 0 || !list->setOrder("speciesnr").isOk())
-    return std::nullopt;
-  list->seek(numberKey(static_cast<int>(fileNr)));
-  if (!list->found())
-    return std::nullopt;
-  const std::string here = xbase_text::trimRight(flora->DeCode(list->getString("ABBREVIAT")));
-  if (upper(here) != upper(name))
-    return std::nullopt;
-  listName = here;
-  return fileNr;
-}
-
-void TXmlParser::ReadSpecList(size_t from)
-{
-  std::vector<SpeciesMappingRow> rows;
-  for (size_t i = from; i < m_lines.size() && m_lines[i] != "</Species_list>"; ++i) {
-    if (m_lines[i].rfind("<species_record ", 0) != 0)
-      continue;
-    const auto pairs = GetAttrData(m_lines[i]);
-    SpeciesMappingRow row;
-    row.fileNr = numberOf(valueOf(pairs, "nr"));
-    row.fileName = valueOf(pairs, "name");
-    const std::optional<long> here = CheckSpecies(row.fileNr, row.fileName, row.listName);
-    row.listNr = here.value_or(0);
-    row.action = here ? "replace" : "ignore";
-    if (!here) {
-      ImportSession::log("", "Species name '" + row.fileName + "' not found");
-      m_nameNotFound[row.fileNr] = row.fileName;
-    }
-    m_species[row.fileNr] = here;
-    rows.push_back(row);
-  }
-  if (choice.importReleveData)
-    ReplaceSpecies(rows);
-}
-
-void TXmlParser::ReplaceSpecies(std::vector<SpeciesMappingRow>& rows)
-{
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const SpeciesMappingRow& a, const SpeciesMappingRow& b) { return a.fileName < b.fileName; });
-  const FLORA* flora = OFLORA();
-  if (imp_xml::mappingDialog() && !imp_xml::mappingDialog()(rows, flora ? flora->cAlias : std::string())) {
-    lCancel = true;
-    return;
-  }
-  for (const SpeciesMappingRow& row : rows) {
-    if (row.action == "replace" && row.listNr > 0)
-      m_species[row.fileNr] = row.listNr;
-    else if (row.action == "ignore")
-      m_species[row.fileNr] = std::nullopt;
-  }
 }
 
 bool TXmlParser::ReadPlotData(ImportSession& session)
@@ -366,7 +318,7 @@ bool TXmlParser::storeValue(WorkArea& area, int field, const std::string& value,
   }
 }
 
-void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* tableText) const
+void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* errorText) const
 {
   const auto pairs = GetAttrData(line);
   const std::string name = valueOf(pairs, "name");
@@ -376,8 +328,8 @@ void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* t
   if (field < 0 || type.size() != 1 || area.fields()[static_cast<size_t>(field)].type != type[0])
     return;
   if (!storeValue(area, field, valueOf(pairs, "value"), name))
-    ImportSession::log(std::to_string(m_releveNr),
-                       std::string("Error writing ") + tableText + " data to field '" + upper(name) + "'");
+    ImportSession::log(std::to_string(nReleve_nr),
+                       std::string(errorText) + upper(name) + "'");
   area.commit();
 }
 
@@ -395,31 +347,31 @@ void TXmlParser::ReadHeaderData(size_t& at)
     const std::string& line = m_lines[at];
     if (line.rfind("<standard_record ", 0) == 0) {
       const auto pairs = GetAttrData(line);
-      m_releveNr = pairs.empty() ? 0 : numberOf(pairs.front().second);
+      nReleve_nr = pairs.empty() ? 0 : numberOf(pairs.front().second);
       const std::string shown = pairs.empty() ? std::string() : pairs.front().second;
       hab.setOrder("releve_nr");
-      if (m_releveNr <= 0 || m_releveNr > kHighestReleve) {
+      if (nReleve_nr <= 0 || nReleve_nr > kHighestReleve) {
         ImportSession::log(shown, "Releve number not valid");
-        m_releveNr = 0;
+        nReleve_nr = 0;
         continue;
       }
-      hab.seek(releveNrKey(m_releveNr));
+      hab.seek(releveNrKey(nReleve_nr));
       if (hab.found()) {
         ImportSession::log(shown, "Releve number already in use in target database");
-        m_releveNr = 0;
+        nReleve_nr = 0;
         continue;
       }
-      if (!choice.importReleveData) {
-        m_releveNr = 0;
+      if (!lImportReleveData) {
+        nReleve_nr = 0;
         continue;
       }
       hab.appendBlank();
-      hab.putDouble("RELEVE_NR", static_cast<double>(m_releveNr));
+      hab.putDouble("RELEVE_NR", static_cast<double>(nReleve_nr));
       for (size_t i = 1; i < pairs.size(); ++i) {
         const int field = hab.fieldIndex(upper(pairs[i].first));
         if (pairs[i].first == "remarks") {
           hab.putString("REMARKS", pairs[i].second.substr(0, kRemarksFieldLength));
-          SAVEREMARKS(m_releveNr, pairs[i].second);
+          SAVEREMARKS(nReleve_nr, pairs[i].second);
         } else if (field >= 0) {
           storeValue(hab, field, pairs[i].second, pairs[i].first);
         }
@@ -432,8 +384,8 @@ void TXmlParser::ReadHeaderData(size_t& at)
       }
       if (m_cover)
         m_cover->Set(xbase_text::trim(hab.getString("COVERSCALE")));
-    } else if (line.rfind("<udf_record ", 0) == 0 && m_releveNr > 0) {
-      storeUdf(hab, line, "header");
+    } else if (line.rfind("<udf_record ", 0) == 0 && nReleve_nr > 0) {
+      storeUdf(hab, line, "Error writing header data to field '");
     }
   }
 }
@@ -443,21 +395,21 @@ void TXmlParser::ReadSpeciesData(size_t& at)
   WorkArea& abu = *Workspace::instance().area("abu");
   for (++at; at < m_lines.size() && m_lines[at] != "</species_data>"; ++at) {
     const std::string& line = m_lines[at];
-    if (!choice.importReleveData || m_releveNr <= 0)
+    if (!lImportReleveData || nReleve_nr <= 0)
       continue;
     if (line.rfind("<standard_record ", 0) == 0) {
       m_lastSpeciesWritten = false;
       const auto pairs = GetAttrData(line);
       const long fileNr = numberOf(valueOf(pairs, "nr"));
-      const auto entry = m_species.find(fileNr);
-      if (entry == m_species.end())
+      const auto entry = aSpeciesList.find(fileNr);
+      if (entry == aSpeciesList.end())
         continue;
-      long number = entry->second.value_or(-1);
-      const std::string notFound = m_nameNotFound.count(fileNr) ? m_nameNotFound[fileNr] : std::string();
+      const long number = entry->second.here.value_or(-1);
+      const std::string& notFound = entry->second.nameNotFound;
       if (number < 0 && (abu.fieldIndex("_ORIG_NAME") < 0 || notFound.empty() || notFound == "?"))
         continue;
       abu.appendBlank();
-      abu.putDouble("RELEVE_NR", static_cast<double>(m_releveNr));
+      abu.putDouble("RELEVE_NR", static_cast<double>(nReleve_nr));
       abu.putDouble("SPECIES_NR", static_cast<double>(number));
       const std::string cover = valueOf(pairs, "cover");
       abu.putString("COVER_CODE", m_cover ? m_cover->SaveCode(cover) : cover);
@@ -467,24 +419,30 @@ void TXmlParser::ReadSpeciesData(size_t& at)
       abu.commit();
       m_lastSpeciesWritten = true;
     } else if (line.rfind("<udf_record ", 0) == 0 && m_lastSpeciesWritten) {
-      storeUdf(abu, line, "species");
+      storeUdf(abu, line, "Error writing species data to field '");
     }
   }
 }
 
 bool TXmlParser::Read(const std::string& file)
 {
-  if (!load(file) || !IsQdXMLDoc())
+  if (!load(file) || !IsQdXMLDoc() || !Dialog())
     return false;
-  if (imp_xml::importDialog() && !imp_xml::importDialog()(choice))
-    return false;
-  if (!extendTables())
+  // The file's definitions are checked before anything is written.
+  std::vector<DbfField> added[2];
+  if (!checkFields(added))
     return false;
   const size_t lookup = find("<Lookup_tables>");
   if (lookup == std::string::npos) {
     ui().stop("Unable to find lookup tables in the XML file");
     return false;
   }
+  if (!checkTemplate() || !useSpeciesList())
+    return false;
+  useDictionary();
+  if (!SaveAttributes() || !extendTables(added))
+    return false;
+  const std::string folder = dictionaryFolder();
   const GLOBAL* g = OGLOBAL();
   static const CoverScaleList kNoScales;
   TCOVER cover(g ? g->aCoverScales : kNoScales);
@@ -493,13 +451,13 @@ bool TXmlParser::Read(const std::string& file)
   // The session's end unlocks the tables and closes the log on every way out.
   ImportSession session;
   ui().waitMessage("Checking and updating popup lists...", "", [&](WaitMessage&) {
-    ReadLookupTables(lookup + 1);
-    const size_t list = find("<Species_list>", lookup);
-    if (list != std::string::npos)
-      ReadSpecList(list + 1);
+    ReadLookupTables(lookup + 1, folder);
   });
-  if (!lCancel)
+  if (!lCancel) {
     ui().waitMessage("Importing releves...", "", [&](WaitMessage&) { done = ReadPlotData(session); });
+    if (lReLoad && g && g->reloadPopups)
+      g->reloadPopups();
+  }
   m_cover = nullptr;
   return done;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "databases/exclusive_use.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "foundation/access.h"
@@ -327,11 +328,11 @@ void useMonitoringDictionary()
   if (const DbEntry* known = g->DbfInfo(entry.name, g->SetFolder(entry), entry.area))
     entry = *known;
   const bool hadBrowse = OBROWSE() != nullptr;
-  open_database::closeOpenDatabase(hadBrowse);
+  closeOpenDatabase(hadBrowse);
   DbEntry exclusive = entry;
   if (OPENDATABASE_(exclusive, true, false))
     CLOSEDATABASE(true);
-  open_database::reopenShared(entry, true);
+  giveBackShared(entry, true);
 }
 
 bool refused(HandheldRead read, const std::string& file, const std::string& detail)

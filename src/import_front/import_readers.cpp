@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "import/imp_cornell.h"
+#include "import/headtable.h"
 #include "import/imp_xml.h"
 #include "import/imp_xml_ce.h"
+#include "import/spectable.h"
+#include "import/tsort.h"
 
 namespace {
 
@@ -12,8 +15,8 @@ namespace {
 // construction); 5 and 9 are not in the table, so they do nothing.
 const std::vector<ImportReaderEntry> kTable = {
     {1, "Cornell condensed species file", "IMP_CORNELL", IMP_CORNELL},
-    {3, "Free format species data table", "IMP_SPECTABLE", nullptr},
-    {4, "Free format header data table", "IMP_HEADTABLE", nullptr},
+    {3, "Free format species data table", "IMP_SPECTABLE", IMP_SPECTABLE},
+    {4, "Free format header data table", "IMP_HEADTABLE", IMP_HEADTABLE},
     {6, "", "", nullptr},
     {7, "", "IMP_SALTMARSH", nullptr},
     {8, "", "IMP_KAVLO", nullptr},
@@ -23,7 +26,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},
     {14, "", "IMP_DADUVUZ", nullptr},
     {15, "QuadrellCE XML file", "IMP_XML_CE", IMP_XML_CE},
-    {16, "SORT export table ('Tabulator Tabelle') ", "IMP_SORT", nullptr},
+    {16, "SORT export table ('Tabulator Tabelle') ", "IMP_SORT", IMP_SORT},
     {17, "", "IMP_ACCESSDB", nullptr},
 };
 

@@ -8,6 +8,7 @@
 
 #include "foundation/tcover.h"
 #include "platform/xbase/xb_value.h"
+#include "releves/browse_menu.h"
 #include "releves/checkdatabases.h"
 #include "releves/copyreleves.h"
 
@@ -50,6 +51,12 @@ public:
   std::string cIndex() const;
   // Rows reread / repainted after editors and commands changed "hab".
   void Reset() { resetGrid(); }
+  // Rows reread, the grid showing the record "hab" stands on.
+  void ResetAtCurrent()
+  {
+    if (view.resetHab)
+      view.resetHab();
+  }
   void Refresh()
   {
     if (view.refreshHab)
@@ -97,6 +104,23 @@ public:
   // Row change: the cover scale follows the relevé, the species window follows.
   void rowChanged();
 
+  // The context menu of the header grid and the commands on the current relevé.
+  bool editRight() const;
+  ContextMenuState contextState(int dataColumn, const std::string& clipboard) const;
+  // Runs an item's command; printing and the map services are the window's own.
+  void runContextAction(ContextAction action, int dataColumn, const std::string& clipboard);
+  void SORTHEADER(int column);
+  // Stores the grid code the service gives for the relevé's position in CEBA_GRID.
+  void GetCEBACode();
+  // Writes the map program's value of `kind` into `field`; false when nothing was written.
+  bool PasteIntoColumn(const std::string& field, const std::string& clipboard, ContextAction kind);
+  void CopyHeader();
+  bool PasteHeader();
+  // Duplicates the current relevé; its new number, 0 when none was made.
+  long CopyReleve();
+  bool copiedHeader() const { return !aRecord.empty(); }
+
+  std::vector<XbValue> aRecord;  // the copied header row; element 36 the full remarks
   std::vector<long> aDeleted;
   std::vector<int> aColumns;  // dictionary numbers of the data columns
   std::string cOrder;
@@ -133,6 +157,11 @@ public:
   // and reopens it with its browse.
   static std::function<void()> closeDatabase;
   static std::function<void()> reopenDatabase;
+  // Installed at start-up: national-grid metres of a longitude and latitude
+  // (nothing when they cannot be converted), and the search-and-replace
+  // dialog of a header field (dictionary number).
+  static std::function<bool(double longitude, double latitude, double& x, double& y)> nationalGrid;
+  static std::function<void(int field)> replaceItem;
 
 private:
   WorkArea* hab() const;
@@ -159,6 +188,15 @@ private:
 
   bool m_filterOn = false;
 };
+
+// The grid code the outside service gives for the query address; empty when none.
+std::string CEBACODE(const std::string& url);
+// The remarks box of the current relevé: the full remarks in `editRemarks`
+// (installed by the GUI; false on Cancel); a changed text is stored.
+bool MODIFYREMARKS();
+extern std::function<bool(std::string& text)> editRemarks;
+// The current relevé's text sheet, as the clipboard and the printer get it.
+std::string releveSheet(bool forPrinting);
 
 // Creates a new browse (replacing the one before).
 BROWSE* WBROWSE();

@@ -170,7 +170,7 @@ public:
     if (WorkArea* hab = area("hab"))
       last ? hab->goBottom() : hab->goTop();
     browse->rowChanged();
-    browse->Reset();
+    browse->ResetAtCurrent();
   }
 
 private:

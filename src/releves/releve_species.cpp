@@ -15,6 +15,18 @@ const char* const kReleveOrder = "releve_nr";
 
 long releveOf(const WorkArea& abu) { return static_cast<long>(abu.getDouble("RELEVE_NR")); }
 
+// The record `abu` stands on.
+SpeciesRecord recordOf(const WorkArea& abu, int codeField, int layerField, TCOVER& scale)
+{
+  SpeciesRecord r;
+  r.species = static_cast<int>(abu.getDouble("SPECIES_NR"));
+  r.layer = layerField < 0 ? 0 : static_cast<int>(abu.getDouble(layerField));
+  r.code = codeField < 0 ? std::string() : abu.getString(codeField);
+  // Counts of the number scales are packed bytes, a blank among them.
+  r.cover = scale.Code2Num(scale.lNumb() ? r.code : xbase_text::trim(r.code));
+  return r;
+}
+
 } // namespace
 
 std::string ReleveSpecies::key(long releveNr)
@@ -41,15 +53,20 @@ std::vector<SpeciesRecord> ReleveSpecies::read(WorkArea& abu, long releveNr, TCO
     return records;
   const int codeField = abu.fieldIndex("COVER_CODE");
   const int layerField = abu.fieldIndex("LAYER");
-  for (abu.seek(key(releveNr)); abu.found() && !abu.eof() && releveOf(abu) == releveNr; abu.skip()) {
-    SpeciesRecord r;
-    r.species = static_cast<int>(abu.getDouble("SPECIES_NR"));
-    r.layer = layerField < 0 ? 0 : static_cast<int>(abu.getDouble(layerField));
-    r.code = codeField < 0 ? std::string() : abu.getString(codeField);
-    // Counts of the number scales are packed bytes, a blank among them.
-    r.cover = scale.Code2Num(scale.lNumb() ? r.code : xbase_text::trim(r.code));
-    records.push_back(std::move(r));
-  }
+  for (abu.seek(key(releveNr)); abu.found() && !abu.eof() && releveOf(abu) == releveNr; abu.skip())
+    records.push_back(recordOf(abu, codeField, layerField, scale));
+  return records;
+}
+
+std::vector<SpeciesRecord> ReleveSpecies::readNext(WorkArea& abu, long releveNr, TCOVER& scale)
+{
+  std::vector<SpeciesRecord> records;
+  const int codeField = abu.fieldIndex("COVER_CODE");
+  const int layerField = abu.fieldIndex("LAYER");
+  while (!abu.eof() && releveOf(abu) < releveNr)
+    abu.skip();
+  for (; !abu.eof() && releveOf(abu) == releveNr; abu.skip())
+    records.push_back(recordOf(abu, codeField, layerField, scale));
   return records;
 }
 

@@ -28,6 +28,10 @@ public:
   // number, then layer). The area's order and record are kept; its scope is
   // the caller's business. `scale` is set to the relevé's scale by the caller.
   static std::vector<SpeciesRecord> read(WorkArea& abu, long releveNr, TCOVER& scale);
+  // The same for a walk over relevés in increasing number: `abu` stands in
+  // the tag releve_nr at or before the relevé's records, and is left on the
+  // first record after them. One pass over the table serves every relevé.
+  static std::vector<SpeciesRecord> readNext(WorkArea& abu, long releveNr, TCOVER& scale);
   // One entry per species in the order of first appearance, the covers of
   // its layers merged: c + (100 - c) x c2 / 100 (SumCovers). Each record's
   // cover is first raised to `floor` (0: as it is).

@@ -12,6 +12,7 @@
 #include "foundation/area_place.h"
 #include "foundation/errors.h"
 #include "foundation/global.h"
+#include "foundation/index_def.h"
 #include "foundation/opendbase.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
@@ -129,6 +130,38 @@ bool withLockedSpecies(const std::function<void(WorkArea& abu)>& work)
   return locked;
 }
 
+// Runs `work` on the species table opened for this process alone, the fast
+// way for changes of many records, when nobody else has it open; otherwise
+// under a file lock of the shared table. False when neither can be had.
+bool withSpeciesForBulk(const std::function<void(WorkArea& abu)>& work)
+{
+  Workspace& ws = Workspace::instance();
+  WorkArea* abu = ws.area("abu");
+  if (!abu)
+    return false;
+  const WorkArea* previous = ws.current();
+  const std::string previousAlias = previous && previous != abu ? previous->alias() : std::string();
+  const std::string table = abu->path();
+  const std::string base = table.size() > 4 ? table.substr(0, table.size() - 4) : table;
+  const std::vector<IndexDef> tags = releveIndexDefs("qdabund", base);
+  ws.close("abu");
+  bool ran = false;
+  bool written = true;
+  if (!TABLEINUSE(table) && OPENDBASE(base, "abu", true, false, false, false, tags)) {
+    WorkArea* own = ws.area("abu");
+    work(*own);
+    written = own->flush().isOk() && own->close().isOk();
+    ws.close("abu");
+    ran = true;
+  }
+  const bool reopened = OPENDBASE(base, "abu", true, true, false, false, tags);
+  if (!previousAlias.empty())
+    ws.select(previousAlias);
+  if (ran)
+    return written && reopened;
+  return reopened && withLockedSpecies(work);
+}
+
 // The open database's header row of a relevé made current; false when absent.
 bool seekHeader(WorkArea& hab, long releve)
 {
@@ -198,7 +231,7 @@ bool seekInOpen(long releveNr)
   if (found)
     if (BROWSE* browse = OBROWSE()) {
       browse->rowChanged();
-      browse->Reset();
+      browse->ResetAtCurrent();
     }
   return found;
 }
@@ -265,7 +298,7 @@ bool searchHeaderValue(int field, const std::string& value)
   }
   if (BROWSE* browse = OBROWSE()) {
     browse->rowChanged();
-    browse->Reset();
+    browse->ResetAtCurrent();
   }
   return true;
 }
@@ -308,7 +341,7 @@ bool searchReleveNumber(long releveNr)
       shown->goTo(at);
       if (BROWSE* browse = OBROWSE()) {
         browse->rowChanged();
-        browse->Reset();
+        browse->ResetAtCurrent();
       }
     }
     return true;
@@ -462,13 +495,8 @@ void afterSpeciesChange(WorkArea& abu, const std::vector<long>& releves, bool pr
     }
   }
   TADMIN* admin = OADMIN();
-  WorkArea* hab = area("hab");
-  if (!provenance || !admin || !admin->lOpen || !hab)
-    return;
-  AreaPlace keep(*hab);
-  for (long releve : touched)
-    if (seekHeader(*hab, releve))
-      admin->Update();
+  if (provenance && admin && admin->lOpen)
+    admin->UpdateMany(std::vector<long>(touched.begin(), touched.end()));
 }
 
 std::function<bool(ReplaceRequest&, int)>& replaceSpeciesDialog()
@@ -495,7 +523,7 @@ long REPLACESPECIES_(bool single, long lowest, long highest, long oldNr, long ne
   long count = 0;
   auto replaceIn = [&](bool inRange) {
     std::vector<long> releves;
-    withLockedSpecies([&](WorkArea& abu) {
+    withSpeciesForBulk([&](WorkArea& abu) {
       if (table)
         count += applyConversions(abu, rows, &releves);
       else if (inRange)
@@ -584,7 +612,7 @@ long REPLACESYNONYMS_()
     return 0;
   long count = 0;
   std::vector<long> releves;
-  const bool locked = withLockedSpecies([&](WorkArea& abu) {
+  const bool locked = withSpeciesForBulk([&](WorkArea& abu) {
     abu.setOrder("");
     std::map<int, int> accepted;  // synonym number -> accepted number, 0 when none
     for (abu.goTop(); !abu.eof(); abu.skip()) {

@@ -82,7 +82,7 @@ bool SelectionWalker::run(const std::string& tag, bool perDatabase, const Visit&
   sel->setOrder(tag);
   if (m_progress)
     m_progress->setTotal(static_cast<long>(sel->keyCount()));
-  long position = 0;
+  long position = 0, rowNumber = 0;
   bool haveCurrent = false, isOpen = false, cancelled = false;
   SelectedReleve current;
   DbEntry entry;
@@ -94,7 +94,8 @@ bool SelectionWalker::run(const std::string& tag, bool perDatabase, const Visit&
         break;
       }
     }
-    const SelectedReleve row = rowOf(*sel);
+    SelectedReleve row = rowOf(*sel);
+    row.position = ++rowNumber;
     const bool changed = !haveCurrent || !row.sameDatabase(current);
     if (changed) {
       // The walker may open other tables; the selection keeps its row through the record number.

@@ -15,6 +15,7 @@ struct SelectedReleve
   std::string database;
   std::string folder;  // the group folder between the area folder and the database
   std::string area;
+  long position = 0;  // 1-based place of the row in the walk's order
 
   // Rows of one database agree in name, folder and area; two databases of
   // one name may sit in different folders or areas.

@@ -43,6 +43,8 @@ std::string fit(std::string_view name, int width)
 
 } // namespace
 
+std::string SHORTEN(std::string_view cName, int nWidth) { return fit(cName, nWidth); }
+
 std::string FLORA_SHORTEN(std::string_view cName, int nWidth)
 {
   std::string name(cName);

@@ -129,3 +129,31 @@ TEST_F(ReleveSearch, HeaderValueWithAccentsIsFound)
   EXPECT_FALSE(searchHeaderValue(blok, "Karnten"));
   EXPECT_EQ(currentReleve(), before) << "a miss keeps the row";
 }
+
+TEST_F(ReleveSearch, ConversionRowDeletesInEveryOpenDatabase)
+{
+  const DbEntry heide = known("Heide", 2, 2);
+  const DbEntry duinen = known("Duinen", 3, 3);
+  env.global.aDbfSels = {heide, duinen};
+  const std::string conv = dir.path() + "conv.dbf";
+  WorkArea::create(conv, {{"OLD_NR", 'N', 5, 0}, {"NEW_NR", 'N', 5, 0}});
+  {
+    TableStatus status;
+    auto rows = WorkArea::open(conv, "fill_conv", {false, false}, status);
+    rows->appendBlank();
+    rows->putDouble("OLD_NR", 100);
+    rows->putDouble("NEW_NR", -1);
+    rows->commit();
+  }
+  EXPECT_EQ(REPLACESPECIES_(false, 0, 0, 0, 0, conv, "", ""), 4);
+  EXPECT_EQ(env.global.aDbfSels.size(), 2u) << "both databases stay the open ones";
+  for (const DbEntry& db : {heide, duinen}) {
+    TableStatus status;
+    auto abu = WorkArea::open(db.folder + "qdabund.dbf", "check", {true, true}, status);
+    ASSERT_TRUE(abu);
+    long live = 0;
+    for (abu->goTop(); !abu->eof(); abu->skip())
+      live += abu->deleted() ? 0 : 1;
+    EXPECT_EQ(live, 0) << db.name;
+  }
+}

@@ -60,6 +60,9 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(demo.ok) << demo.error;
+    // The message log lives in the temporary folder: this test's own, not the one other test programs share.
+    OGLOBAL()->cTempDir = dir.path() + "tmp/";
+    fs::create_directories(OGLOBAL()->cTempDir);
     log = std::make_unique<ERRORS>(OGLOBAL()->cTempDir);
     setOERRORS(log.get());
     options.folder = dir.path() + "out/";
@@ -185,8 +188,9 @@ TEST_F(ExpCornell, DataLinesFollowTheLayerAndCoverOptions)
     EXPECT_EQ(data, c.data);
     const auto end = std::find(lines.begin(), lines.end(), "0000");
     ASSERT_NE(end, lines.end());
-    if (!c.codes.empty())
+    if (!c.codes.empty()) {
       EXPECT_EQ(*(end + 1), c.codes);
+    }
   }
 }
 
@@ -258,6 +262,17 @@ TEST_F(ExpCornell, JuiceSpeciesFileIsTheClassicFileOfItsBaseName)
   EXPECT_EQ(lines[0], "Juice analysis" + std::string(56, ' ') + "T");
   EXPECT_EQ(lines[1], "(I5,5(I5,F8.2))" + std::string(54, ' ') + "5");
   EXPECT_EQ(lines.back(), "       1       2");
+  EXPECT_FALSE(fs::exists(dir.path() + "juice.exp"));
+
+  // With header data the header file of the picked fields comes first, under the same base name.
+  exporter.ComHabFlds();
+  exporter.aInfo = {XbValue::text(dir.path()), XbValue::text("juice.exp"), XbValue::text("juice.str"),
+                    XbValue::logical(true), XbValue::number(1), XbValue::number(static_cast<double>(exporter.aComHabFlds.size())),
+                    XbValue::logical(true)};
+  exporter.aHabPicks = {1};
+  export_writers::find(23)->run(exporter, meter);
+  EXPECT_TRUE(fs::exists(dir.path() + "juice.exp"));
+  EXPECT_TRUE(fs::exists(dir.path() + "juice.cc!"));
 }
 
 } // namespace

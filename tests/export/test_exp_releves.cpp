@@ -5,27 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "../export_front/scan_fixture.h"
+#include "recording_meter.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
 namespace {
-
-// Records the status texts and cancels once `steps` rows have passed.
-class RecordingMeter : public SilentMeter
-{
-public:
-  explicit RecordingMeter(long steps = -1) : m_steps(steps) {}
-  void setText(const std::string& text) override { texts.push_back(text); }
-  void set(long position) override
-  {
-    if (m_steps >= 0 && position > m_steps)
-      cancel();
-  }
-  std::vector<std::string> texts;
-
-private:
-  long m_steps;
-};
 
 size_t count(const std::string& text, const std::string& what)
 {

@@ -278,9 +278,20 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
         row.run(e, meter);
         return true;
       });
+      // The export without a dialog asks its folder itself.
+      if (!*entry.dialog)
+        ui.answerText(dir.path() + "folder/");
       EXPORT exporter;
       exporter.New(entry.nMode);
       EXPECT_TRUE(exporter.lExported);
+      // The fixture's relevés name no cover scale: MULVA says it will write ordinal classes.
+      if (std::string(entry.writer) == "EXP_MULVA" && releves > 0) {
+        EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Cover scale (  ) NOT found\r\nCover values will be "
+                                                              "transformed to ordinal values (1 - 9)"});
+        ui.clear();
+      }
+      if (!*entry.dialog)
+        ui.clear();
       // The handheld project file ends by saying where to copy it.
       if (entry.nMode == 32) {
         ASSERT_EQ(ui.texts("alert").size(), 1u);
@@ -291,6 +302,34 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
     }
   }
   EXPECT_FALSE(Workspace::instance().used("hab"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportNew, EspressoTakesAtMost2044SelectedReleves)
+{
+  installDictionary(fixture.env.global, dictionaryWith(1));
+  fixture.add("Heide", dictionaryWith(1), 2, 1, false);
+  bool shown = false;
+  export_writers::installDialog("Dialog_Export_Espresso", [&](EXPORT&, const ExportWriterEntry&) {
+    shown = true;
+    return false;
+  });
+  std::vector<long> numbers;
+  for (long n = 1; n <= 2044; ++n)
+    numbers.push_back(n);
+  fixture.selection->AddRows(numbers, "Heide", "", "P");
+  EXPORT().New(8);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(ui.texts("stop").empty());
+  shown = false;
+  fixture.selection->AddRows({2045}, "Heide", "", "P");
+  EXPORT().New(8);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(ui.texts("stop"),
+            std::vector<std::string>{"Sorry, the maximum number of releves you can export for ESPRESSO/TAB/TABWIN is 2044"});
 }
 
 } // namespace

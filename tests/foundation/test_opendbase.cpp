@@ -17,6 +17,7 @@
 #include "platform/table/table_io.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_expression.h"
+#include "platform/table/record_key.h"
 #include "platform/xbase/xb_key_shape.h"
 #include "platform/xbase/xb_value.h"
 #include "temp_dir.h"
@@ -330,12 +331,14 @@ TEST_F(OpenDbase, CompiledTextsReadTheSelectedAreaAndRefuseUnknownFunctions)
 
 // Keys of the common shapes are computed without the evaluator; they must be
 // the evaluator's bytes for every record, rounding, overflow stars, blank
-// dates and letters above 127 included. Other texts keep the evaluator.
+// fields and dates and letters above 127 included, both for the current
+// record and in a tag build that computes them from blocks of records.
+// Other texts keep the evaluator.
 TEST_F(OpenDbase, CompiledKeyShapesGiveTheEvaluatorsBytes)
 {
   const std::string path = dir.file("shapes.dbf");
   ASSERT_TRUE(WorkArea::create(path, {{"CODE", 'C', 10, 0}, {"NAME", 'C', 20, 0}, {"N1", 'N', 8, 0},
-                                      {"N2", 'N', 7, 2}, {"D", 'D', 8, 0}, {"F", 'L', 1, 0}})
+                                      {"N2", 'N', 7, 2}, {"D", 'D', 8, 0}, {"F", 'L', 1, 0}, {"N3", 'N', 12, 4}})
                   .isOk());
   TableStatus status;
   auto area = WorkArea::open(path, "shapes", {false, false}, status);
@@ -347,20 +350,47 @@ TEST_F(OpenDbase, CompiledKeyShapesGiveTheEvaluatorsBytes)
     double n1;
     double n2;
     XDate d;
+    double n3;
+    bool blankNumbers = false;
   };
-  const Row rows[] = {{"a1", "achillea \x82t\x87", 12, -0.125, XDate::fromYmd(2024, 2, 29)},
-                      {"", "", -24, 2.5, XDate()},
-                      {"zz", "\x90\x9A\xE1 mixed Case", 99999999, 9999.995, XDate::fromYmd(1900, 1, 1)},
-                      {"b", "  lead", -1234567, -0.005, XDate::fromYmd(2099, 12, 31)}};
+  const Row rows[] = {{"a1", "achillea \x82t\x87", 12, -0.125, XDate::fromYmd(2024, 2, 29), 0.00005},
+                      {"", "", -24, 2.5, XDate(), -0.00005},
+                      {"zz", "\x90\x9A\xE1 mixed Case", 99999999, 9999.995, XDate::fromYmd(1900, 1, 1), 1234567.12345},
+                      {"b", "  lead", -1234567, -0.005, XDate::fromYmd(2099, 12, 31), -9999999.99995},
+                      {"\x81" "ber", "\x81\xA4\x8A\x85\x94\xA0 \xB5\x99\x9A", 0.5, -999.995, XDate::fromYmd(1999, 12, 31), 2.5},
+                      {"blank", "numbers", 0, 0, XDate::fromYmd(2000, 1, 1), 0, true},
+                      {"neg", "-0", -0.4, -0.004, XDate::fromYmd(1, 1, 1), -0.00004},
+                      {"big", "x", 123456789012.0, 1e9, XDate::fromYmd(2024, 1, 1), 1e12}};
   for (const Row& r : rows) {
     ASSERT_TRUE(area->appendBlank().isOk());
     area->putString("CODE", r.code);
     area->putString("NAME", r.name);
-    area->putDouble("N1", r.n1);
-    area->putDouble("N2", r.n2);
+    if (!r.blankNumbers) {
+      area->putDouble("N1", r.n1);
+      area->putDouble("N2", r.n2);
+      area->putDouble("N3", r.n3);
+    }
     area->putDate("D", r.d);
   }
   ASSERT_TRUE(area->commit().isOk());
+  // Enough copies of the rows for the build to compute keys on several threads.
+  const char* const kFields[] = {"CODE", "NAME", "N1", "N2", "D", "N3"};
+  std::vector<std::vector<std::string>> stored;
+  for (uint32_t r = 1; r <= std::size(rows); ++r) {
+    ASSERT_TRUE(area->goTo(r).isOk());
+    stored.emplace_back();
+    for (const char* field : kFields)
+      stored.back().push_back(area->getString(field));
+  }
+  for (int copy = 0; copy < 2000; ++copy)
+    for (const std::vector<std::string>& values : stored) {
+      ASSERT_TRUE(area->appendBlank().isOk());
+      for (size_t f = 0; f < std::size(kFields); ++f)
+        area->putString(kFields[f], values[f]);
+    }
+  ASSERT_TRUE(area->commit().isOk());
+  ASSERT_TRUE(area->goTo(3).isOk());
+  ASSERT_TRUE(area->deleteRecord().isOk());
   const struct
   {
     const char* text;
@@ -371,10 +401,15 @@ TEST_F(OpenDbase, CompiledKeyShapesGiveTheEvaluatorsBytes)
                {"Str(N2) + Str(N2, 5) + STR(N2, 9, 3)", true},
                {"DTOS(D)+CODE", true},
                {"STR(N1, 3, 1)", true},
+               {"STR(N3) + STR(N3, 20, 6) + STR(N3, 6, 4) + STR(N3, 1)", true},
+               {"STR(N2, 10, 15) + STR(N1, 25, 2)", true},
+               {"UPPER(CODE) + NAME + DTOS(D) + STR(N2, 7, 1)", true},
                {"LOWER(NAME)", false},
                {"LEFT(NAME, 3)", false},
                {"CODE + 'x'", false},
                {"STR(N1, N1)", false},
+               {"STR(N1, 0)", false},
+               {"STR(N1, 5, 16)", false},
                {"N1", false},
                {"DTOS(CODE)", false}};
   for (const auto& c : cases) {
@@ -384,19 +419,43 @@ TEST_F(OpenDbase, CompiledKeyShapesGiveTheEvaluatorsBytes)
     char type = 0;
     int length = 0;
     std::string error;
-    ASSERT_TRUE(bindTag(*area, {"T", c.text, "", ""}, binding, type, length, error)) << error;
+    // Every other case keeps the records not deleted only.
+    const bool live = (&c - cases) % 2 == 1;
+    ASSERT_TRUE(bindTag(*area, {"T", c.text, "", live ? "!DELETED()" : ""}, binding, type, length, error)) << error;
+    EXPECT_EQ(RecordKey::isNotDeleted(binding.forCondition), live);
+    EXPECT_EQ(RecordKey::of(binding.key) != nullptr, c.compiled);
     AreaContext context(area.get());
     XbCompileOptions options;
     options.context = &context;
     const XbExpression evaluator = XbExpression::compile(c.text, options);
     ASSERT_TRUE(evaluator.isValid()) << evaluator.error();
+    std::vector<std::pair<std::string, uint32_t>> want;
     for (uint32_t r = 1; r <= area->recCount(); ++r) {
       ASSERT_TRUE(area->goTo(r).isOk());
       const XbValue v = evaluator.value();
-      const std::string want = type == 'C' ? cdxCharKey(v.asText(), length)
-                                           : cdxNumberKey(v.isNumber() ? v.asNumber() : 0.0);
-      EXPECT_EQ(binding.key(*area), want) << "record " << r;
+      const std::string key = type == 'C' ? cdxCharKey(v.asText(), length) : cdxNumberKey(v.isNumber() ? v.asNumber() : 0.0);
+      if (r <= std::size(rows)) {
+        EXPECT_EQ(binding.key(*area), key) << "record " << r;
+      }
+      if (!live || !area->deleted())
+        want.emplace_back(key, r);
     }
+    // The build's keys, read back in index order.
+    CdxTagDef def;
+    def.name = "T";
+    def.keyExpr = c.text;
+    def.keyType = type;
+    def.keyLength = length;
+    def.forExpr = live ? "!DELETED()" : "";
+    ASSERT_TRUE(area->createTag(dir.file("shapes.cdx"), def, binding.key, binding.forCondition).isOk());
+    ASSERT_TRUE(area->setOrder("T").isOk());
+    std::vector<std::pair<std::string, uint32_t>> built;
+    for (area->goTop(); !area->eof(); area->skip())
+      built.emplace_back(binding.key(*area), area->recno());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(built.size(), want.size());
+    EXPECT_TRUE(built == want);
+    ASSERT_TRUE(area->setOrder("").isOk());
   }
   // "! Deleted()" in its forms is read straight from the record.
   for (const char* text : {"! Deleted()", "!DELETED()", ".NOT. deleted ( )"})

@@ -92,6 +92,9 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(demo.ok) << demo.error;
+    // The message log lives in the temporary folder: this test's own, not the one other test programs share.
+    OGLOBAL()->cTempDir = dir.path() + "tmp/";
+    fs::create_directories(OGLOBAL()->cTempDir);
     log = std::make_unique<ERRORS>(OGLOBAL()->cTempDir);
     setOERRORS(log.get());
     source = demo.demo();
@@ -394,6 +397,32 @@ TEST_F(ImpCornell, UnfinishedImportIsResumedAndHandResolvedCodesAreRemembered)
   EXPECT_EQ(speciesRows(copy.folder + "qdabund.dbf"), (std::vector<SpeciesRow>{{1, 55, 6, "10"}, {1, 56, 6, "20"}}));
 }
 
+TEST_F(ImpCornell, AKeptImportWhoseFileIsGoneIsKeptOrLetGo)
+{
+  const std::string file = write("gone.cc", condensedFile({"    1    1   10.00"}, {"CALUVUL6"}, {"a"}));
+  const DbEntry copy = emptyDatabase("Gone");
+  imp_cornell::wizard() = [](CORNELL& c) { c.finishLater(true); };
+  ui.answerText(file);
+  IMPORT_(1);
+  ASSERT_TRUE(fs::exists(copy.folder + "cover.mem"));
+  fs::remove(file);
+  bool wizard = false;
+  imp_cornell::wizard() = [&](CORNELL&) { wizard = true; };
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    ui.clear();
+    if (keep)
+      ui.answerYes();
+    else
+      ui.answerNo();
+    IMPORT_(1);
+    EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unable to open " + codepage::upper(file)});
+    for (const char* name : {"tempspec.dbf", "temprel.dbf", "cover.mem"})
+      EXPECT_EQ(fs::exists(copy.folder + name), keep) << name;
+  }
+  EXPECT_FALSE(wizard);
+}
+
 TEST_F(ImpCornell, UntranslatedValuesKeepTheWizardOpen)
 {
   const std::string file = write("one.cc", condensedFile({"    1    1   10.00"}, {"CALUVUL6"}, {"a"}));
@@ -466,4 +495,43 @@ TEST_F(ImpCornell, DamagedFilesAreRefusedAndNothingIsWritten)
   }
   EXPECT_EQ(refused, static_cast<int>(damaged.size()));
   (void)name;
+}
+
+TEST_F(ImpCornell, ShadowListsMergeByStructureAndTheSpeciesListIsWrittenOut)
+{
+  CornellShadow shadow;
+  ASSERT_TRUE(shadow.open());
+  ASSERT_TRUE(shadow.add("KNOWN  6", 55));
+  shadow.close();
+  const std::string other = dir.path() + "other.dbf";
+  ASSERT_TRUE(WorkArea::create(other, {{"LETTERCODE", 'C', 8, 0}, {"SPECIES_NR", 'N', 5, 0}}).isOk());
+  {
+    TableStatus status;
+    auto area = WorkArea::open(other, "fill", {false, false}, status);
+    for (const auto& [code, number] : std::vector<std::pair<std::string, int>>{{"KNOWN  6", 55}, {"NEWCODE6", 56}}) {
+      area->appendBlank();
+      area->putString("LETTERCODE", code);
+      area->putDouble("SPECIES_NR", number);
+    }
+    area->close();
+  }
+  const std::string wrong = dir.path() + "wrong.dbf";
+  ASSERT_TRUE(WorkArea::create(wrong, {{"LETTERCODE", 'C', 7, 0}, {"SPECIES_NR", 'N', 5, 0}}).isOk());
+  ui.answerText(other);
+  MERGESHADOW();
+  ui.answerText(wrong);
+  MERGESHADOW();
+  EXPECT_EQ(ui.texts("info"), std::vector<std::string>{"Imported codes: 1\r\nDouble codes: 1"});
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{codepage::upper(wrong) + " is not the proper file"});
+  Workspace::instance().close("ccshadow");
+  EXPECT_EQ(shadowRows(), (std::vector<std::pair<std::string, int>>{{"KNOWN  6", 55}, {"NEWCODE6", 56}}));
+
+  CORNELL cornell;
+  cornell.lLayers = true;
+  cornell.oSpecies = {{"CALUVUL6", "Calluna vulgaris", 55, 6}, {"NOSUCH 6", "", 0, 0}};
+  const std::string list = dir.path() + "list.txt";
+  ASSERT_TRUE(cornell.EXPORT_LIST(list));
+  // Code (8), name (25) and number (5), each followed by two blanks, then the layer.
+  EXPECT_EQ(TempDir::read(list), "CALUVUL6  Calluna vulgaris" + std::string(9, ' ') + "     55  6  \r\n" +
+                                     "NOSUCH 6  " + std::string(25, ' ') + "      0  0  \r\n");
 }

@@ -16,6 +16,7 @@
 #include "foundation/global.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
+#include "imp_xml_fixture.h"
 #include "import/import_session.h"
 #include "import_fixture.h"
 #include "import_front/import.h"
@@ -27,123 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A remark longer than the header field, with every character the file codes.
-const std::string kLongRemark =
-    "Grazed by sheep & ponies; \"wet\" hollows with 'Sphagnum' <5 cm deep, >20 m from the path; "
-    "second visit planned after the burn of the northern slope";
-
-using Row = std::map<std::string, std::string>;
-
-// Every record of a table by its relevé number (several per relevé for
-// species), each as field name -> trimmed value; `skip` names fields left out.
-std::multimap<long, Row> table(const std::string& path, const std::set<std::string>& skip = {})
-{
-  TableStatus status;
-  auto area = WorkArea::open(path, "look", {true, true}, status);
-  std::multimap<long, Row> rows;
-  if (!area)
-    return rows;
-  for (area->goTop(); !area->eof(); area->skip()) {
-    Row row;
-    for (size_t i = 0; i < area->fields().size(); ++i)
-      if (!skip.count(area->fields()[i].name))
-        row[area->fields()[i].name] = xbase_text::trim(valueText(*area, static_cast<int>(i)));
-    rows.emplace(static_cast<long>(area->getDouble("RELEVE_NR")), row);
-  }
-  return rows;
-}
-
-std::multiset<std::pair<long, Row>> asSet(const std::multimap<long, Row>& rows)
-{
-  return {rows.begin(), rows.end()};
-}
-
-// The remarks of every relevé of an open database, as GETREMARKS reads them.
-std::map<long, std::string> remarks()
-{
-  std::map<long, std::string> texts;
-  WorkArea* hab = Workspace::instance().area("hab");
-  for (hab->goTop(); !hab->eof(); hab->skip())
-    texts[static_cast<long>(hab->getDouble("RELEVE_NR"))] = GETREMARKS();
-  return texts;
-}
-
-class ImpXml : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(demo.ok) << demo.error;
-    log = std::make_unique<ERRORS>(OGLOBAL()->cTempDir);
-    setOERRORS(log.get());
-    source = demo.demo();
-    writeLongRemark();
-  }
-  void TearDown() override
-  {
-    imp_xml::mappingDialog() = {};
-    imp_xml::importDialog() = {};
-    setOERRORS(nullptr);
-  }
-
-  void writeLongRemark()
-  {
-    DbEntry e = source;
-    ASSERT_TRUE(OPENDATABASE_(e));
-    WorkArea* hab = Workspace::instance().area("hab");
-    hab->setOrder("releve_nr");
-    hab->goTop();
-    ASSERT_TRUE(hab->lockRecord().isOk());
-    hab->putString("REMARKS", kLongRemark.substr(0, 56));
-    hab->commit();
-    hab->unlock();
-    ASSERT_TRUE(SAVEREMARKS(static_cast<long>(hab->getDouble("RELEVE_NR")), kLongRemark));
-    sourceRemarks = remarks();
-    CLOSEDATABASE();
-  }
-
-  // Exports the selected relevés of the demo database; returns the file.
-  std::string exportDemo(const std::vector<long>& numbers = {})
-  {
-    demo.select(numbers);
-    EXPORT exporter;
-    exporter.nMode = 25;
-    SilentMeter meter;
-    exporter.Scan(meter);
-    XmlExportOptions options;
-    options.folder = dir.path();
-    return EXP_XML(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds);
-  }
-
-  // A new empty database with the demo's species list, open as the only one.
-  DbEntry emptyDatabase(const std::string& name)
-  {
-    NewDatabaseChoice choice;
-    choice.name = name;
-    choice.speciesList = source.speciesList;
-    choice.dictionary = "Default dictionary";
-    choice.rangeMin = 1;
-    choice.rangeMax = 999999;
-    EXPECT_TRUE(createDatabase(choice));
-    GLOBAL* g = OGLOBAL();
-    EXPECT_EQ(g->aDbfSels.size(), 1u);
-    return g->aDbfSels.empty() ? DbEntry{} : g->aDbfSels.front();
-  }
-
-  void importFile(const std::string& path)
-  {
-    ui.answerText(path);
-    IMPORT_(13);
-  }
-
-  TempDir dir;
-  TestUi ui;
-  DemoInstallation demo{dir.path()};
-  std::unique_ptr<ERRORS> log;
-  DbEntry source;
-  std::map<long, std::string> sourceRemarks;
-};
 
 TEST_F(ImpXml, DemoDatabaseComesBackWithTheSameReleves)
 {
@@ -195,8 +79,11 @@ TEST_F(ImpXml, UnknownSpeciesGoThroughTheMapping)
   const std::string record = "<species_record nr=\"53\" code=\"";
   const size_t at = text.find(record);
   ASSERT_NE(at, std::string::npos);
+  // Neither its name nor its author is known here.
   const size_t name = text.find("name=\"", at) + 6;
   text.replace(name, text.find('"', name) - name, "Planta ignota");
+  const size_t author = text.find("author=\"", at) + 8;
+  text.replace(author, text.find('"', author) - author, "Nemo");
   const std::string file = dir.path() + "mapped.xml";
   std::ofstream(file, std::ios::binary) << text;
 
@@ -209,7 +96,7 @@ TEST_F(ImpXml, UnknownSpeciesGoThroughTheMapping)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<SpeciesMappingRow> shown;
-    imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>& rows, const std::string&) {
+    imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>& rows, const std::string&, bool) {
       for (SpeciesMappingRow& row : rows)
         if (row.fileNr == 53) {
           shown.push_back(row);
@@ -331,7 +218,7 @@ TEST_F(ImpXml, CancelledMappingImportsNothingAndSaysNothingMore)
 {
   const std::string file = exportDemo();
   const DbEntry copy = emptyDatabase("Copy");
-  imp_xml::mappingDialog() = [](std::vector<SpeciesMappingRow>&, const std::string&) { return false; };
+  imp_xml::mappingDialog() = [](std::vector<SpeciesMappingRow>&, const std::string&, bool) { return false; };
   importFile(file);
   CLOSEDATABASE();
   EXPECT_TRUE(ui.texts("stop").empty());

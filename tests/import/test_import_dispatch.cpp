@@ -49,7 +49,7 @@ TEST_F(ImportDispatch, CodesWithoutAnImporterSayWhy)
       {9, "", ""},
       {0, "", ""},
       {18, "", ""},
-      {3, "info", "The import \"Free format species data table\" is not available in this version of the program."},
+      {12, "info", "The import \"XY-coordinates from Shapefile\" is not available in this version of the program."},
       {7, "info", "The import \"IMP_SALTMARSH\" is not available in this version of the program."},
   };
   for (const auto& c : cases) {

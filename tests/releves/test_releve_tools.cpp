@@ -17,6 +17,8 @@
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/selection.h"
+#include "species/flora.h"
+#include "species/species_list_table.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -383,4 +385,87 @@ TEST_F(ReleveToolsTest, UnknownScaleStopsTheSubplotsWithoutWriting)
   EXPECT_EQ(SUBPLOTS2PLOTS_(request), -1);
   EXPECT_EQ(records(), (std::vector<std::string>{"1:10/0=10"}));
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unkown coverscale in releve_nr 2; operation will be aborted"});
+}
+
+TEST_F(ReleveToolsTest, SynonymsGetTheirAcceptedNumbers)
+{
+  // List: 10 and 11 are synonyms of 20, 12 is accepted, 13 a synonym without an accepted number.
+  env->access.cFloraDir = dir.path() + "lists/";
+  std::filesystem::create_directories(env->access.cFloraDir + "Test");
+  std::vector<DbfField> fields = newListFields();
+  fields.push_back({"VALID_NR", 'N', 5, 0});
+  const std::string list = env->access.cFloraDir + "Test/species.dbf";
+  WorkArea::create(list, fields);
+  {
+    TableStatus status;
+    auto rows = WorkArea::open(list, "fill_list", {false, false}, status);
+    const struct
+    {
+      int number, valid;
+      bool synonym;
+    } taxa[] = {{10, 20, true}, {11, 20, true}, {12, 12, false}, {13, 0, true}, {20, 20, false}};
+    for (const auto& t : taxa) {
+      rows->appendBlank();
+      rows->putDouble("SPECIES_NR", t.number);
+      rows->putDouble("VALID_NR", t.valid);
+      rows->putBool("SYNONYM", t.synonym);
+      rows->putString("SHORTNAME", "Taxon " + std::to_string(t.number));
+      rows->putString("ABBREVIAT", "Taxon " + std::to_string(t.number));
+      rows->commit();
+    }
+  }
+  FLORA flora;
+  setOFLORA(&flora);
+  ASSERT_TRUE(flora.Set("Test"));
+  build(kTwoReleves, {{1, 10, "5", 0}, {1, 12, "6", 0}, {2, 11, "7", 3}, {2, 13, "8", 0}, {2, 20, "9", 3}});
+  log.Open();
+  EXPECT_EQ(REPLACESYNONYMS_(), 2);
+  EXPECT_EQ(records(), (std::vector<std::string>{"1:20/0=5", "1:12/0=6", "2:20/3=7", "2:13/0=8", "2:20/3=9"}));
+  // Relevé 2 now holds species 20 twice in layer 3: named, both records kept.
+  const std::vector<std::string> lines = logged();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 7), "     2|");
+  setOFLORA(nullptr);
+}
+
+TEST_F(ReleveToolsTest, CombiningNeedsTwoSelectedRelevesAndBothLocks)
+{
+  build(kTwoReleves, {{1, 5, "20", 0}, {2, 5, "40", 0}});
+  env->selection->AddRow(1, "Combine", "", "");
+  MERGERELEVES();
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"For combining select more than one releve first"});
+
+  // Another user holds the species table: nothing is written.
+  env->selection->AddRow(2, "Combine", "", "");
+  ui.clear();
+  const std::vector<std::string> before = records();
+  TableStatus status;
+  auto other = WorkArea::open(folder + "qdabund.dbf", "other_user", {true, false}, status);
+  ASSERT_TRUE(other && other->lockFile().isOk());
+  ui.answerNo();  // "Can not lock file. Retry ?"
+  EXPECT_EQ(MERGERELEVES_(false), 0);
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unable to lock the database"});
+  other->unlock();
+  other.reset();
+  EXPECT_EQ(records(), before);
+  WorkArea* hab = Workspace::instance().area("hab");
+  EXPECT_EQ(hab->recCount(), 2u);
+}
+
+TEST_F(ReleveToolsTest, NoNumberAbove999999IsGiven)
+{
+  build({{1, "00", 100, "A", "1", 5, "Ann"}, {999999, "00", 300, "A", "2", 6, "Bob"}},
+        {{1, 5, "20", 0}, {999999, 5, "40", 0}});
+  env->selection->AddRow(1, "Combine", "", "");
+  env->selection->AddRow(999999, "Combine", "", "");
+  const std::vector<std::string> before = records();
+  EXPECT_EQ(MERGERELEVES_(false), 0);
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"No relevé number above 999999 is free: nothing was combined"});
+  EXPECT_EQ(records(), before);
+  SubplotRequest request;
+  request.plotField = 3;
+  request.subplotField = 4;
+  EXPECT_EQ(SUBPLOTS2PLOTS_(request), -1);
+  EXPECT_EQ(records(), before);
+  EXPECT_EQ(Workspace::instance().area("hab")->recCount(), 2u);
 }

@@ -65,3 +65,16 @@ TEST(FloraShorten, DummyVariantAbbreviatesRanksAndKeepsNotes)
     expectFitted(shortenAbbreviated(c.name, c.width), c);
   }
 }
+
+TEST(FloraShorten, PlainShortenKeepsNotesAndOnlyShortensWords)
+{
+  const FitCase cases[] = {
+      {"Poa annua", 22, "Poa annua"},
+      {"Rubus fruticosus (incl. R. plicatus)", 22, "Rubu frut (inc R. plic"},
+      {"Dactylorhiza maculata s. ericetorum", 22, "Dactyl macula s. erice"},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(c.width));
+    expectFitted(SHORTEN(c.name, c.width), c);
+  }
+}

@@ -1,6 +1,7 @@
 #include "app/gui/frame_hooks.h"
 
 #include "analysis/gui/compare_dialog.h"
+#include "app/gui/header_dialogs.h"
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
 #include "databases/gui/backup_dialogs.h"
@@ -66,6 +67,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
   setFloraDialogs(m_flora.get());
   m_eco = std::make_unique<QtEcoDialogs>(&frame);
   setEcoDialogs(m_eco.get());
+  installHeaderDialogs();
   m_compare = std::make_unique<QtCompareView>(&frame);
   setCompareView(m_compare.get());
   BrowseHabWindow::install(frame.mdiArea());
@@ -88,6 +90,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
 
 FrameHooks::~FrameHooks()
 {
+  installHeaderDialogs(false);
   ERRORS::setViewFactory({});
   BROWSE::openHabWindow = nullptr;
   BROWSE::openAbuWindow = nullptr;

@@ -110,7 +110,7 @@ void CornellExportDialog::buildFields()
   m_parameter->setEnabled(m_parameter->count() > 1);
   grid->addWidget(m_parameter, 1, 1);
   grid->addWidget(new QLabel("Title", this), 2, 0);
-  m_title = new QLineEdit(QString(kTitleWidth, ' '), this);
+  m_title = new QLineEdit(this);
   m_title->setObjectName(dialog_controls::controlName(106));
   m_title->setMaxLength(kTitleWidth);
   grid->addWidget(m_title, 2, 1);

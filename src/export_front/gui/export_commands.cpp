@@ -6,12 +6,26 @@
 #include "export_front/export_writers.h"
 #include "export_front/gui/cornell_export_dialog.h"
 #include "export_front/gui/juice_export_dialog.h"
+#include "export/header_cornell.h"
+#include "export_front/gui/espresso_dialog.h"
+#include "export_front/gui/fuzphy_dialog.h"
+#include "export_front/gui/header_export_dialog.h"
+#include "export_front/gui/header_variables_dialog.h"
+#include "export_front/gui/mulva_dialog.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
+#include "export_front/gui/sdf_dialog.h"
+#include "export_front/gui/syntax_dialog.h"
+#include "export_front/gui/syntaxon_export_dialog.h"
+#include "export_front/gui/tabelkop_dialog.h"
+#include "export_front/gui/table_export_dialog.h"
+#include "export_front/gui/taxal_dialog.h"
 #include "export_front/gui/releve_sheets_dialog.h"
 #include "export_front/gui/xml_ce_export_dialog.h"
 #include "export_front/gui/xml_export_dialog.h"
 #include "species/flora.h"
 #include "foundation/command_registry.h"
+#include "foundation/ui.h"
+#include "foundation/xbase_text.h"
 
 namespace {
 
@@ -19,12 +33,18 @@ QWidget* activeWindow() { return QApplication::activeWindow(); }
 
 // Shows an export's option dialog, which runs the writer on "&Export".
 template <class Dialog>
-bool showDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+bool runDialog(Dialog& dialog, EXPORT& exporter, const ExportWriterEntry& entry)
 {
-  Dialog dialog(exporter, activeWindow());
   dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
   dialog.exec();
   return dialog.exported();
+}
+
+template <class Dialog>
+bool showDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  Dialog dialog(exporter, activeWindow());
+  return runDialog(dialog, exporter, entry);
 }
 
 bool showReleveSheetsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
@@ -33,11 +53,50 @@ bool showReleveSheetsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   FLORA* flora = OFLORA();
   const bool connected = flora && flora->EcoConnect();
   ReleveSheetsDialog dialog(exporter, activeWindow());
-  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
-  dialog.exec();
+  const bool exported = runDialog(dialog, exporter, entry);
   if (connected)
     flora->EcoDisConnect();
-  return dialog.exported();
+  return exported;
+}
+
+bool showHeaderDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  exporter.ComHabFlds();
+  HeaderExportDialog dialog(exporter, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
+bool showTableDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  // Workbooks are written by the program itself: the look-up only shows its message.
+  ui().waitMessage("Checking Excel version...", "", [](WaitMessage&) {});
+  exporter.ComHabFlds();
+  FLORA* flora = OFLORA();
+  const bool connected = flora && flora->EcoConnect();
+  std::vector<std::string> ecoLabels;
+  if (flora)
+    for (const EcoEntry& e : flora->aEco)
+      ecoLabels.push_back(xbase_text::trim(e.longAlias));
+  TableExportDialog dialog(exporter, ecoLabels, activeWindow());
+  const bool exported = runDialog(dialog, exporter, entry);
+  if (connected)
+    flora->EcoDisConnect();
+  return exported;
+}
+
+bool showSyntaxonDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  SyntaxonExportDialog dialog(exporter, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
+// The one-file dialog serves several exports, each with its own title.
+bool showTabelkopDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  const bool evvegeta = entry.nMode == 13;
+  TabelkopDialog dialog(exporter, evvegeta ? "Export to EVVEGETA format" : "Export to TABHEAD input file",
+                        evvegeta ? 30 : 38, evvegeta ? "qdexport.prj" : "qdhabitx.xas", !evvegeta, activeWindow());
+  return runDialog(dialog, exporter, entry);
 }
 
 bool showCornellDialog(EXPORT& exporter, const ExportWriterEntry& entry)
@@ -45,29 +104,39 @@ bool showCornellDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   // The species exclusion lists the ecological fields of the species list's side table.
   FLORA* flora = OFLORA();
   const bool connected = flora && flora->EcoConnect();
+  exporter.ComHabFlds();
   CornellExportDialog dialog(exporter, activeWindow());
-  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
-  dialog.exec();
+  const bool exported = runDialog(dialog, exporter, entry);
   if (connected)
     flora->EcoDisConnect();
-  return dialog.exported();
+  return exported;
 }
 
 bool showJuiceDialog(EXPORT& exporter, const ExportWriterEntry& entry)
 {
+  exporter.ComHabFlds();
   JuiceExportDialog dialog(exporter, activeWindow());
-  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
-  dialog.exec();
-  return dialog.exported();
+  return runDialog(dialog, exporter, entry);
 }
 
 } // namespace
 
 void registerExportCommands()
 {
-  export_writers::installDialog("Dialog_Export_Quadrell", &showDialog<QuadrellCopyDialog>);
   export_writers::installDialog("Dialog_Export_Cornell", &showCornellDialog);
   export_writers::installDialog("Dialog_Export_Juice", &showJuiceDialog);
+  export_writers::installDialog("Dialog_Export_Quadrell", &showDialog<QuadrellCopyDialog>);
+  export_writers::installDialog("Dialog_Export_Tabelkop", &showTabelkopDialog);
+  export_writers::installDialog("Dialog_Export_Sdf", &showDialog<SdfDialog>);
+  export_writers::installDialog("Dialog_Export_Espresso", &showDialog<EspressoDialog>);
+  export_writers::installDialog("Dialog_Export_Mulva", &showDialog<MulvaDialog>);
+  export_writers::installDialog("Dialog_Export_Syntax", &showDialog<SyntaxDialog>);
+  export_writers::installDialog("Dialog_Export_Taxal", &showDialog<TaxalDialog>);
+  export_writers::installDialog("Dialog_Export_FuzPhy", &showDialog<FuzphyDialog>);
+  export_writers::installDialog("Dialog_Export_Header", &showHeaderDialog);
+  export_writers::installDialog("_Dialog_Export_Table32", &showTableDialog);
+  export_writers::installDialog("Dialog_Export_Syntaxon", &showSyntaxonDialog);
+  setHeaderVariablesDialog(&runHeaderVariables);
   export_writers::installDialog("Dialog_Export_Releves32", &showReleveSheetsDialog);
   export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
   export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);

@@ -123,6 +123,28 @@ QComboBox* ExportDialog::addEncodingRow(const QString& label, int number)
 
 std::string ExportDialog::fileName() const { return m_file ? dialog_controls::trimmedText(m_file) : std::string(); }
 
+void ExportDialog::setFileName(const std::string& name)
+{
+  if (m_file)
+    m_file->setText(dialog_controls::padded(name, kPathWidth));
+}
+
+void ExportDialog::fillInfo(const std::function<void(std::vector<XbValue>&)>& fill)
+{
+  std::vector<XbValue>& info = m_exporter.aInfo;
+  info.resize(std::max<size_t>(info.size(), 2));
+  const XbValue folder = info[0];
+  const XbValue file = info[1];
+  fill(info);
+  info[0] = folder;
+  info[1] = file;
+}
+
+std::string ExportDialog::folderName() const
+{
+  return m_folder ? paths::withSlash(dialog_controls::trimmedText(m_folder)) : std::string();
+}
+
 bool ExportDialog::checkFolder()
 {
   if (!m_folder)

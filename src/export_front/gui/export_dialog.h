@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "foundation/ui.h"
+#include "platform/xbase/xb_value.h"
 
 class EXPORT;
 class QComboBox;
@@ -56,6 +57,12 @@ protected:
   // export's character sets, set to the stored one; returns the combo box.
   QComboBox* addEncodingRow(const QString& label, int number);
   std::string fileName() const;
+  void setFileName(const std::string& name);
+  QPushButton* exportButton() const { return m_export; }
+  // Runs `fill` on the option array; the folder and file slots keep the padded texts the dialog put there.
+  void fillInfo(const std::function<void(std::vector<XbValue>&)>& fill);
+  // The folder as the dialog shows it, with a trailing separator.
+  std::string folderName() const;
 
 private:
   bool checkFolder();

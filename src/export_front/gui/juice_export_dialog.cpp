@@ -26,9 +26,8 @@ namespace {
 constexpr int kHelpTopic = 122;
 const char* const kSection = "Preferences";
 const char* const kFieldsKey = "Header data";
-// Slots of the header part, then the dialog's own: header wanted and the picked positions.
+// The dialog's own slot after those of the header part: whether the header file is written.
 constexpr size_t kHeaderSlot = 7;
-constexpr size_t kFieldsSlot = 8;
 constexpr int kSdfFormat = 1;
 
 std::string iniPath()
@@ -133,8 +132,5 @@ void JuiceExportDialog::collectOptions()
   put(info, 5, XbValue::number(kSdfFormat));
   put(info, 6, XbValue::number(static_cast<double>(exporter().aComHabFlds.size())));
   put(info, kHeaderSlot, XbValue::logical(m_header->isChecked()));
-  XbValue fields = XbValue::newArray();
-  for (const int p : picked())
-    fields.asArray()->push_back(XbValue::number(p));
-  put(info, kFieldsSlot, fields);
+  exporter().aHabPicks = m_header->isChecked() ? picked() : std::vector<int>{};
 }

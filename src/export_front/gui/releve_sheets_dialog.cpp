@@ -14,10 +14,7 @@ constexpr int kHelpTopic = 59;
 
 QCheckBox* checkBox(const char* text, int number, bool checked, QWidget* parent)
 {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(dialog_controls::controlName(number));
-  box->setChecked(checked);
-  return box;
+  return dialog_controls::numberedCheckBox(text, number, checked, parent);
 }
 
 } // namespace

@@ -30,9 +30,7 @@ std::string iniPath()
 
 QCheckBox* checkBox(const char* text, int number, QWidget* parent)
 {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(dialog_controls::controlName(number));
-  return box;
+  return dialog_controls::numberedCheckBox(text, number, false, parent);
 }
 
 } // namespace

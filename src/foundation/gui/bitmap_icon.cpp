@@ -25,7 +25,7 @@ const QMap<QString, QString>& iconNames()
       {"_grphbar", "x-office-presentation"}, {"_median", "x-office-presentation"}, {"_cascade", "window-new"},
       {"_vertical", "format-justify-fill"}, {"_horizon", "format-justify-left"}, {"_default", "view-fullscreen"},
       {"_doc", "help-browser"},        {"_mail", "mail-message-new"},    {"_explorer", "internet-web-browser"},
-      {"_info", "dialog-information"}, {"foldclose", "folder"},    {"foldopen", "folder-open"},
+      {"_info", "dialog-information"}, {"foldclose", "folder"},    {"foldopen", "folder-open"}, {"_tree", "folder-open"},
       {"_computer", "computer"},       {"docsmal", "x-office-document"},
   };
   return names;

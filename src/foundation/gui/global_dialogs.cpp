@@ -63,6 +63,7 @@ void installGlobalDialogs(GLOBAL& global)
 {
   // The desktop has one warning sound; the message-box type does not change it.
   global.beepSound = [](int) { QApplication::beep(); };
+  global.perc2OrdDialog = [] { return runPerc2Ord(); };
   global.defFloraDialog = [](const std::string& name, std::string& list, std::string& dictionary,
                              std::string& map) { return runDefFlora(name, list, dictionary, map); };
 }

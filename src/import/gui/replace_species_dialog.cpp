@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 #include "foundation/gui/qt_convert.h"
+#include "foundation/get_file.h"
 #include "foundation/ui.h"
+#include "foundation/write2excel.h"
+#include "platform/codepage/codepage.h"
 #include "species/flora.h"
 #include "species/species.h"
 
@@ -18,7 +21,6 @@ namespace {
 
 enum Column { kFileNr, kFileName, kListName, kListNr, kAction };
 constexpr int kHelpTopic = 139;
-const QStringList kActions = {"replace", "ignore"};
 
 QTableWidgetItem* fixedItem(const QString& text)
 {
@@ -32,9 +34,12 @@ QTableWidgetItem* fixedItem(const QString& text)
 } // namespace
 
 ReplaceSpeciesDialog::ReplaceSpeciesDialog(std::vector<SpeciesMappingRow>& rows, const std::string& listAlias,
-                                           QWidget* parent)
+                                           bool allowNew, QWidget* parent)
     : QDialog(parent), m_rows(rows)
 {
+  m_actions = {"replace", "ignore"};
+  if (allowNew)
+    m_actions << "new";
   setObjectName("Import_Xml_Replacespecies");
   setWindowTitle(toQt("Map taxa from XML file with taxa from species list '" + listAlias + "'"));
   // Only the buttons end the dialog.
@@ -45,7 +50,10 @@ ReplaceSpeciesDialog::ReplaceSpeciesDialog(std::vector<SpeciesMappingRow>& rows,
   m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_table->verticalHeader()->hide();
   m_all = new QComboBox(this);
-  m_all->addItems(QStringList{""} + kActions);
+  m_all->addItems(QStringList{""} + m_actions);
+  auto* save = new QPushButton("&Save", this);
+  save->setObjectName("c1002");
+  save->setToolTip("Save species list to file");
   auto* import = new QPushButton("&Import", this);
   import->setObjectName("c1001");
   auto* cancel = new QPushButton("&Cancel", this);
@@ -55,6 +63,7 @@ ReplaceSpeciesDialog::ReplaceSpeciesDialog(std::vector<SpeciesMappingRow>& rows,
   buttons->addWidget(new QLabel("Set action of all species without number:", this));
   buttons->addWidget(m_all);
   buttons->addStretch();
+  buttons->addWidget(save);
   buttons->addWidget(import);
   buttons->addWidget(cancel);
   buttons->addWidget(help);
@@ -62,6 +71,7 @@ ReplaceSpeciesDialog::ReplaceSpeciesDialog(std::vector<SpeciesMappingRow>& rows,
   layout->addWidget(m_table);
   layout->addLayout(buttons);
   fill();
+  connect(save, &QPushButton::clicked, this, &ReplaceSpeciesDialog::save);
   connect(import, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [] { ui().showHelpTopic(kHelpTopic); });
@@ -84,7 +94,7 @@ void ReplaceSpeciesDialog::fill()
     m_table->setItem(row, kListName, fixedItem(toQt(r.listName)));
     m_table->setItem(row, kListNr, new QTableWidgetItem);
     auto* action = new QComboBox(m_table);
-    action->addItems(kActions);
+    action->addItems(m_actions);
     m_table->setCellWidget(row, kAction, action);
     connect(action, &QComboBox::textActivated, this, [this, row](const QString& text) { actionChosen(row, text); });
     showRow(row);
@@ -164,11 +174,21 @@ void ReplaceSpeciesDialog::setAll(const QString& action)
     }
 }
 
+void ReplaceSpeciesDialog::save()
+{
+  const std::string file = GETFILE("Excel files (*.xls) |*.xls|", "Save species list as...");
+  if (file.empty())
+    return;
+  // The spreadsheet writer says why it failed; the file it could not create is named here.
+  if (!WRITE2EXCEL(file, imp_xml::mappingSheet(m_rows)))
+    ui().alert("Unable to create " + codepage::upper(excelFileName(file)));
+}
+
 void ReplaceSpeciesDialog::install()
 {
-  imp_xml::mappingDialog() = [](std::vector<SpeciesMappingRow>& rows, const std::string& listAlias) {
+  imp_xml::mappingDialog() = [](std::vector<SpeciesMappingRow>& rows, const std::string& listAlias, bool allowNew) {
     std::vector<SpeciesMappingRow> edited = rows;
-    ReplaceSpeciesDialog dialog(edited, listAlias);
+    ReplaceSpeciesDialog dialog(edited, listAlias, allowNew);
     if (dialog.exec() != QDialog::Accepted)
       return false;
     rows = edited;

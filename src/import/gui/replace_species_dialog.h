@@ -14,7 +14,9 @@ class QTableWidget;
 class ReplaceSpeciesDialog : public QDialog
 {
 public:
-  ReplaceSpeciesDialog(std::vector<SpeciesMappingRow>& rows, const std::string& listAlias, QWidget* parent = nullptr);
+  // "new" is offered when `allowNew` (the species list is updated).
+  ReplaceSpeciesDialog(std::vector<SpeciesMappingRow>& rows, const std::string& listAlias, bool allowNew = false,
+                       QWidget* parent = nullptr);
 
   // Installs the dialog as the XML import's taxon mapping.
   static void install();
@@ -26,8 +28,10 @@ private:
   void actionChosen(int row, const QString& action);
   void pick(int row);
   void setAll(const QString& action);
+  void save();
 
   std::vector<SpeciesMappingRow>& m_rows;
+  QStringList m_actions;
   QTableWidget* m_table = nullptr;
   QComboBox* m_all = nullptr;
   bool m_filling = false;

@@ -8,19 +8,139 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/table/parallel_work.h"
+
 namespace {
 
+// Lists shorter than this sort on the calling thread alone.
+constexpr size_t kParallelEntries = size_t{1} << 16;
+// Items one piece of work on a thread takes at least.
+constexpr size_t kPieceItems = size_t{1} << 15;
+
 template <class T>
-std::vector<T> hugeVector(size_t count)
+CdxBlock<T> hugeVector(size_t count)
 {
-  std::vector<T> v;
+  CdxBlock<T> v;
   v.reserve(count);
   CdxEntrySorter::adviseHugePages(v.data(), count * sizeof(T));
   v.resize(count);
   return v;
 }
 
-// Keys up to 32 bytes sort as big-endian 64-bit words held next to the
+// Pieces [0, count) is cut into for work on several threads: always the
+// same ones for the same count.
+size_t piecesFor(size_t count) { return std::clamp<size_t>(count / kPieceItems, 1, ParallelWork::threads() * 4); }
+
+template <class F>
+void forRanges(size_t count, F range)
+{
+  const size_t pieces = piecesFor(count);
+  ParallelWork::run(pieces, [&](size_t p) { range(count * p / pieces, count * (p + 1) / pieces); });
+}
+
+// Whether record numbers ascend through the list, as a scan gives them:
+// then none stands twice, and no (key, record number) pair can repeat.
+bool recnosAscend(const CdxKeyList& keys)
+{
+  for (size_t i = 1; i < keys.size(); ++i)
+    if (keys.recnos[i] <= keys.recnos[i - 1])
+      return false;
+  return true;
+}
+
+// Writes entries that come in index order into a fresh list, a repeated
+// (key, record number) pair once (none repeats when `distinct`). `source`
+// tells of item i its record number, whether its key is that of item i - 1,
+// and writes its key; it may ask for item i's memory ahead of its use.
+template <class Source>
+CdxKeyList emitOrdered(size_t count, size_t length, const Source& source, bool distinct)
+{
+  auto keep = [&](size_t i) { return distinct || i == 0 || source.recno(i) != source.recno(i - 1) || !source.sameKey(i); };
+  const size_t pieces = piecesFor(count);
+  auto from = [&](size_t p) { return count * p / pieces; };
+  std::vector<size_t> kept(pieces + 1, 0);
+  ParallelWork::run(pieces, [&](size_t p) {
+    if (distinct) {
+      kept[p + 1] = from(p + 1) - from(p);
+      return;
+    }
+    for (size_t i = from(p); i < from(p + 1); ++i)
+      kept[p + 1] += keep(i) ? 1 : 0;
+  });
+  std::partial_sum(kept.begin(), kept.end(), kept.begin());
+  CdxKeyList out(static_cast<int>(length));
+  out.bytes = hugeVector<char>(kept[pieces] * length);
+  out.recnos = hugeVector<uint32_t>(kept[pieces]);
+  constexpr size_t kAhead = 16;
+  ParallelWork::run(pieces, [&](size_t p) {
+    size_t at = kept[p];
+    for (size_t i = from(p); i < from(p + 1); ++i) {
+      if (i + kAhead < from(p + 1))
+        source.prefetch(i + kAhead);
+      if (!keep(i))
+        continue;
+      source.writeKey(i, out.bytes.data() + at * length);
+      out.recnos[at++] = source.recno(i);
+    }
+  });
+  out.ordered = true;
+  return out;
+}
+
+// Sorts distinct items on several threads: splitters drawn from an even
+// sample cut the items into buckets that follow one another in order, and
+// each bucket is sorted on its own by `sortBucket(first, last)`. Entries
+// are distinct (they differ in record number at least), so the buckets come
+// out about even however many keys repeat.
+template <class T, class Less, class SortBucket>
+void sampleSort(CdxBlock<T>& items, Less less, SortBucket sortBucket)
+{
+  const size_t n = items.size();
+  const size_t buckets = ParallelWork::threads() * 4;
+  if (n < kParallelEntries || ParallelWork::threads() < 2) {
+    sortBucket(items.data(), items.data() + n);
+    return;
+  }
+  constexpr size_t kOversample = 32;
+  std::vector<T> sample;
+  for (size_t k = 0; k < buckets * kOversample; ++k)
+    sample.push_back(items[k * n / (buckets * kOversample)]);
+  std::sort(sample.begin(), sample.end(), less);
+  std::vector<T> splitters;
+  for (size_t b = 1; b < buckets; ++b)
+    splitters.push_back(sample[b * kOversample]);
+  // Each piece counts its items per bucket, then moves them to their place:
+  // bucket by bucket, piece by piece within a bucket, so the move is stable.
+  const size_t pieces = buckets;
+  auto from = [&](size_t p) { return n * p / pieces; };
+  std::vector<uint8_t> bucketOf(n);
+  std::vector<std::vector<size_t>> places(pieces, std::vector<size_t>(buckets, 0));
+  ParallelWork::run(pieces, [&](size_t p) {
+    for (size_t i = from(p); i < from(p + 1); ++i) {
+      const auto b = static_cast<size_t>(std::upper_bound(splitters.begin(), splitters.end(), items[i], less) - splitters.begin());
+      bucketOf[i] = static_cast<uint8_t>(b);
+      ++places[p][b];
+    }
+  });
+  std::vector<size_t> bucketStart(buckets + 1, n);
+  size_t at = 0;
+  for (size_t b = 0; b < buckets; ++b) {
+    bucketStart[b] = at;
+    for (size_t p = 0; p < pieces; ++p)
+      at += std::exchange(places[p][b], at);
+  }
+  {
+    CdxBlock<T> moved = hugeVector<T>(n);
+    ParallelWork::run(pieces, [&](size_t p) {
+      for (size_t i = from(p); i < from(p + 1); ++i)
+        moved[places[p][bucketOf[i]]++] = items[i];
+    });
+    items.swap(moved);
+  }
+  ParallelWork::run(buckets, [&](size_t b) { sortBucket(items.data() + bucketStart[b], items.data() + bucketStart[b + 1]); });
+}
+
+// Keys up to 48 bytes sort as big-endian 64-bit words held next to the
 // record number, so that comparing never leaves the record.
 template <size_t W>
 struct Packed
@@ -54,7 +174,7 @@ unsigned digitOf(const Packed<W>& item, size_t digit)
 // record numbers that already ascend need no pass at all. False when a
 // comparison sort suits the items better.
 template <size_t W>
-bool radixSort(std::vector<Packed<W>>& items)
+bool radixSort(Packed<W>* items, size_t count)
 {
   constexpr size_t kDigits = 4 + 8 * W;
   constexpr size_t kMaxPasses = 8;
@@ -62,7 +182,7 @@ bool radixSort(std::vector<Packed<W>>& items)
   for (auto& c : counts)
     c.fill(0);
   bool recnosAscend = true;
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     for (size_t d = 0; d < kDigits; ++d)
       ++counts[d][digitOf(items[i], d)];
     if (i > 0 && items[i].recno <= items[i - 1].recno)
@@ -70,26 +190,24 @@ bool radixSort(std::vector<Packed<W>>& items)
   }
   std::vector<size_t> passes;
   for (size_t d = recnosAscend ? 4 : 0; d < kDigits; ++d)
-    if (std::count(counts[d].begin(), counts[d].end(), items.size()) == 0)
+    if (std::count(counts[d].begin(), counts[d].end(), count) == 0)
       passes.push_back(d);
   if (passes.size() > kMaxPasses)
     return false;
-  std::vector<Packed<W>> other(items.size());
+  std::vector<Packed<W>> other(count);
+  Packed<W>* in = items;
+  Packed<W>* out = other.data();
   for (size_t d : passes) {
     size_t start = 0;
     for (size_t& c : counts[d])
       start += std::exchange(c, start);
-    for (const Packed<W>& item : items)
-      other[counts[d][digitOf(item, d)]++] = item;
-    items.swap(other);
+    for (size_t i = 0; i < count; ++i)
+      out[counts[d][digitOf(in[i], d)]++] = in[i];
+    std::swap(in, out);
   }
+  if (in != items)
+    std::copy(in, in + count, items);
   return true;
-}
-
-void release(CdxKeyList& keys)
-{
-  std::vector<char>().swap(keys.bytes);
-  std::vector<uint32_t>().swap(keys.recnos);
 }
 
 // The byte positions where keys differ, as runs. Positions where every key
@@ -102,24 +220,41 @@ public:
   explicit Varying(const CdxKeyList& keys) : m_length(static_cast<size_t>(keys.keyLength))
   {
     m_model.assign(keys.key(0), keys.key(0) + m_length);
-    const size_t words = m_length / 8;
-    std::vector<uint64_t> diff(words + 1, 0);
-    std::vector<uint64_t> first(words + 1, 0);
-    std::memcpy(first.data(), m_model.data(), m_length);
-    for (size_t i = 1; i < keys.size(); ++i) {
-      const char* k = keys.key(i);
-      for (size_t w = 0; w < words; ++w) {
-        uint64_t v;
-        std::memcpy(&v, k + w * 8, 8);
-        diff[w] |= v ^ first[w];
+    // Keys are read in words at 0, 8, 16 ... and one that ends at the key's
+    // end, which together cover every byte; shorter keys byte by byte.
+    std::vector<size_t> at;
+    for (size_t o = 0; o + 8 <= m_length; o += 8)
+      at.push_back(o);
+    if (m_length >= 8 && m_length % 8 != 0)
+      at.push_back(m_length - 8);
+    std::vector<uint64_t> first(at.size());
+    for (size_t w = 0; w < at.size(); ++w)
+      std::memcpy(&first[w], m_model.data() + at[w], 8);
+    std::vector<std::vector<uint8_t>> diffs(piecesFor(keys.size()), std::vector<uint8_t>(m_length, 0));
+    ParallelWork::run(diffs.size(), [&](size_t p) {
+      std::vector<uint64_t> words(at.size(), 0);
+      std::vector<uint8_t>& diff = diffs[p];
+      for (size_t i = keys.size() * p / diffs.size(); i < keys.size() * (p + 1) / diffs.size(); ++i) {
+        const char* k = keys.key(i);
+        if (at.empty()) {
+          for (size_t b = 0; b < m_length; ++b)
+            diff[b] |= static_cast<uint8_t>(k[b] ^ m_model[b]);
+          continue;
+        }
+        for (size_t w = 0; w < at.size(); ++w) {
+          uint64_t v;
+          std::memcpy(&v, k + at[w], 8);
+          words[w] |= v ^ first[w];
+        }
       }
-      uint64_t tail = 0;
-      std::memcpy(&tail, k + words * 8, m_length - words * 8);
-      diff[words] |= tail ^ first[words];
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(diff.data());
+      for (size_t w = 0; w < at.size(); ++w)
+        for (size_t b = 0; b < 8; ++b)
+          diff[at[w] + b] |= static_cast<uint8_t>(words[w] >> (8 * b));
+    });
     for (size_t p = 0; p < m_length; ++p) {
-      if (bytes[p] == 0)
+      for (size_t d = 1; d < diffs.size(); ++d)
+        diffs[0][p] |= diffs[d][p];
+      if (diffs[0][p] == 0)
         continue;
       if (!m_runs.empty() && m_runs.back().first + m_runs.back().second == p)
         ++m_runs.back().second;
@@ -137,7 +272,7 @@ public:
       out += length;
     }
   }
-  void unpack(const uint8_t* packed, uint8_t* out) const
+  void unpack(const uint8_t* packed, char* out) const
   {
     std::memcpy(out, m_model.data(), m_length);
     for (const auto& [start, length] : m_runs) {
@@ -149,7 +284,7 @@ public:
 private:
   size_t m_length;
   size_t m_bytes = 0;
-  std::vector<uint8_t> m_model;
+  std::vector<char> m_model;
   std::vector<std::pair<size_t, size_t>> m_runs;
 };
 
@@ -196,38 +331,51 @@ void sortFrom(Packed<W>* items, ptrdiff_t count, size_t depth)
 }
 
 template <size_t W>
-void sortPacked(CdxKeyList& keys, const Varying& varying, bool unique, const CdxEntrySorter::Sink& sink)
+struct PackedSource
 {
-  std::vector<Packed<W>> items = hugeVector<Packed<W>>(keys.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    uint8_t bytes[W * 8] = {};
-    varying.pack(keys.key(i), bytes);
-    for (size_t w = 0; w < W; ++w) {
-      uint64_t v;
-      std::memcpy(&v, bytes + w * 8, 8);
-      items[i].words[w] = __builtin_bswap64(v);
-    }
-    items[i].recno = keys.recnos[i];
-  }
-  const size_t length = static_cast<size_t>(keys.keyLength);
-  release(keys);
-  bool sorted = false;
-  if constexpr (W == 1)
-    sorted = radixSort(items);
-  if (!sorted)
-    sortFrom(items.data(), static_cast<ptrdiff_t>(items.size()), 0);
-  uint8_t bytes[W * 8];
-  std::vector<uint8_t> key(length);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0 && items[i].sameKey(items[i - 1]) && (unique || items[i].recno == items[i - 1].recno))
-      continue;
+  const CdxBlock<Packed<W>>& items;
+  const Varying& varying;
+
+  uint32_t recno(size_t i) const { return items[i].recno; }
+  void prefetch(size_t) const {}
+  bool sameKey(size_t i) const { return items[i].sameKey(items[i - 1]); }
+  void writeKey(size_t i, char* out) const
+  {
+    uint8_t bytes[W * 8];
     for (size_t w = 0; w < W; ++w) {
       const uint64_t v = __builtin_bswap64(items[i].words[w]);
       std::memcpy(bytes + w * 8, &v, 8);
     }
-    varying.unpack(bytes, key.data());
-    sink(key.data(), items[i].recno);
+    varying.unpack(bytes, out);
   }
+};
+
+template <size_t W>
+void orderPacked(CdxKeyList& keys, const Varying& varying)
+{
+  CdxBlock<Packed<W>> items = hugeVector<Packed<W>>(keys.size());
+  forRanges(items.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      uint8_t bytes[W * 8] = {};
+      varying.pack(keys.key(i), bytes);
+      for (size_t w = 0; w < W; ++w) {
+        uint64_t v;
+        std::memcpy(&v, bytes + w * 8, 8);
+        items[i].words[w] = __builtin_bswap64(v);
+      }
+      items[i].recno = keys.recnos[i];
+    }
+  });
+  const size_t length = static_cast<size_t>(keys.keyLength);
+  keys.release();
+  sampleSort(items, std::less<Packed<W>>(), [](Packed<W>* first, Packed<W>* last) {
+    bool sorted = false;
+    if constexpr (W == 1)
+      sorted = radixSort(first, static_cast<size_t>(last - first));
+    if (!sorted)
+      sortFrom(first, last - first, 0);
+  });
+  keys = emitOrdered(items.size(), length, PackedSource<W>{items, varying}, false);
 }
 
 // Long keys sort word by word: entries carry the eight key bytes of the
@@ -248,12 +396,16 @@ public:
   {
   }
 
-  std::vector<WordSlot> run()
+  CdxBlock<WordSlot> run() const
   {
-    std::vector<WordSlot> slots = hugeVector<WordSlot>(m_keys.size());
+    CdxBlock<WordSlot> slots = hugeVector<WordSlot>(m_keys.size());
     for (size_t i = 0; i < slots.size(); ++i)
       slots[i].at = static_cast<uint32_t>(i);
-    sortRange(slots.data(), slots.data() + slots.size(), 0);
+    auto less = [this](const WordSlot& a, const WordSlot& b) {
+      const int c = std::memcmp(m_keys.key(a.at), m_keys.key(b.at), m_length);
+      return c != 0 ? c < 0 : m_keys.recnos[a.at] < m_keys.recnos[b.at];
+    };
+    sampleSort(slots, less, [this](WordSlot* first, WordSlot* last) { sortRange(first, last, 0); });
     return slots;
   }
 
@@ -267,7 +419,7 @@ private:
     return __builtin_bswap64(v);
   }
 
-  void sortRange(WordSlot* first, WordSlot* last, size_t depth)
+  void sortRange(WordSlot* first, WordSlot* last, size_t depth) const
   {
     constexpr ptrdiff_t kAhead = 16;
     const ptrdiff_t n = last - first;
@@ -298,21 +450,40 @@ private:
   size_t m_words;
 };
 
-void sortIndirect(CdxKeyList& keys, bool unique, const CdxEntrySorter::Sink& sink)
+// Entries given by their place in a list, in index order.
+struct PlacedSource
 {
-  const size_t kl = static_cast<size_t>(keys.keyLength);
-  const std::vector<WordSlot> order = WordSort(keys).run();
-  auto compare = [&](uint32_t a, uint32_t b) { return std::memcmp(keys.key(a), keys.key(b), kl); };
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i + kAhead < order.size())
-      __builtin_prefetch(keys.key(order[i + kAhead].at));
-    const uint32_t at = order[i].at;
-    if (i > 0 && compare(at, order[i - 1].at) == 0 && (unique || keys.recnos[at] == keys.recnos[order[i - 1].at]))
-      continue;
-    sink(reinterpret_cast<const uint8_t*>(keys.key(at)), keys.recnos[at]);
+  const CdxKeyList& keys;
+  const CdxBlock<uint32_t>& places;
+
+  uint32_t recno(size_t i) const { return keys.recnos[places[i]]; }
+  void prefetch(size_t i) const
+  {
+    __builtin_prefetch(keys.key(places[i]));
+    __builtin_prefetch(&keys.recnos[places[i]]);
   }
-  release(keys);
+  bool sameKey(size_t i) const
+  {
+    return std::memcmp(keys.key(places[i]), keys.key(places[i - 1]), static_cast<size_t>(keys.keyLength)) == 0;
+  }
+  void writeKey(size_t i, char* out) const
+  {
+    std::memcpy(out, keys.key(places[i]), static_cast<size_t>(keys.keyLength));
+  }
+};
+
+void orderIndirect(CdxKeyList& keys)
+{
+  CdxBlock<uint32_t> places;
+  {
+    const CdxBlock<WordSlot> slots = WordSort(keys).run();
+    places = hugeVector<uint32_t>(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+      places[i] = slots[i].at;
+  }
+  CdxKeyList out =
+      emitOrdered(places.size(), static_cast<size_t>(keys.keyLength), PlacedSource{keys, places}, recnosAscend(keys));
+  keys = std::move(out);
 }
 
 // Keys whose byte positions each take few values (digits, codes) map to
@@ -328,40 +499,49 @@ public:
 
   explicit CodeSort(const CdxKeyList& keys) : m_keys(keys), m_length(static_cast<size_t>(keys.keyLength)) {}
 
-  bool run(bool unique, const CdxEntrySorter::Sink& sink)
+  // The places of the entries in index order; false when the keys do not suit.
+  bool run(CdxBlock<uint32_t>& places)
   {
     const size_t n = m_keys.size();
-    if (n < kMinEntries || m_length > kMaxKeyLength || !recnosAscend() || !buildWeights())
+    if (n < kMinEntries || m_length > kMaxKeyLength || !recnosAscend(m_keys) || !buildWeights())
       return false;
-    std::vector<uint64_t> items = hugeVector<uint64_t>(n);
-    for (size_t i = 0; i < n; ++i)
-      items[i] = (codeOf(m_keys.key(i)) << m_placeBits) | i;
+    CdxBlock<uint64_t> items = hugeVector<uint64_t>(n);
+    forRanges(n, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i)
+        items[i] = (codeOf(m_keys.key(i)) << m_placeBits) | i;
+    });
     sortByCode(items);
-    emit(items, unique, sink);
+    const uint64_t placeMask = (uint64_t{1} << m_placeBits) - 1;
+    places = hugeVector<uint32_t>(n);
+    forRanges(n, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i)
+        places[i] = static_cast<uint32_t>(items[i] & placeMask);
+    });
     return true;
   }
 
 private:
-  bool recnosAscend() const
-  {
-    for (size_t i = 1; i < m_keys.size(); ++i)
-      if (m_keys.recnos[i] <= m_keys.recnos[i - 1])
-        return false;
-    return true;
-  }
-
   // The weight of each value at each position; false when codes and places
   // do not fit together in 64 bits.
   bool buildWeights()
   {
-    std::vector<std::array<bool, 256>> seen(m_length);
-    for (auto& s : seen)
-      s.fill(false);
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-      const auto* k = reinterpret_cast<const uint8_t*>(m_keys.key(i));
+    using Seen = std::vector<std::array<bool, 256>>;
+    std::vector<Seen> seenBy(piecesFor(m_keys.size()), Seen(m_length));
+    ParallelWork::run(seenBy.size(), [&](size_t piece) {
+      Seen& seen = seenBy[piece];
+      for (auto& s : seen)
+        s.fill(false);
+      for (size_t i = m_keys.size() * piece / seenBy.size(); i < m_keys.size() * (piece + 1) / seenBy.size(); ++i) {
+        const auto* k = reinterpret_cast<const uint8_t*>(m_keys.key(i));
+        for (size_t p = 0; p < m_length; ++p)
+          seen[p][k[p]] = true;
+      }
+    });
+    Seen& seen = seenBy[0];
+    for (size_t piece = 1; piece < seenBy.size(); ++piece)
       for (size_t p = 0; p < m_length; ++p)
-        seen[p][k[p]] = true;
-    }
+        for (size_t b = 0; b < 256; ++b)
+          seen[p][b] = seen[p][b] || seenBy[piece][p][b];
     m_placeBits = 0;
     while ((uint64_t{1} << m_placeBits) < m_keys.size())
       ++m_placeBits;
@@ -370,9 +550,9 @@ private:
     m_weights.assign(m_length, {});
     for (size_t p = m_length; p-- > 0;) {
       uint64_t rank = 0;
-      for (int b = 0; b < 256; ++b) {
-        m_weights[p][static_cast<size_t>(b)] = static_cast<uint64_t>(rank * weight);
-        rank += seen[p][static_cast<size_t>(b)] ? 1 : 0;
+      for (size_t b = 0; b < 256; ++b) {
+        m_weights[p][b] = static_cast<uint64_t>(rank * weight);
+        rank += seen[p][b] ? 1 : 0;
       }
       weight *= rank;
       if (weight > limit)
@@ -395,9 +575,9 @@ private:
 
   // Stable byte passes over the code bits only: the places below them are
   // already in order.
-  void sortByCode(std::vector<uint64_t>& items) const
+  void sortByCode(CdxBlock<uint64_t>& items) const
   {
-    std::vector<uint64_t> other = hugeVector<uint64_t>(items.size());
+    CdxBlock<uint64_t> other = hugeVector<uint64_t>(items.size());
     for (int shift = m_placeBits; shift < m_placeBits + m_codeBits; shift += 8) {
       std::array<size_t, 256> counts{};
       for (uint64_t item : items)
@@ -410,23 +590,6 @@ private:
       for (uint64_t item : items)
         other[counts[(item >> shift) & 0xFF]++] = item;
       items.swap(other);
-    }
-  }
-
-  void emit(const std::vector<uint64_t>& items, bool unique, const CdxEntrySorter::Sink& sink) const
-  {
-    constexpr size_t kAhead = 16;
-    const uint64_t placeMask = (uint64_t{1} << m_placeBits) - 1;
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (i + kAhead < items.size()) {
-        const size_t ahead = items[i + kAhead] & placeMask;
-        __builtin_prefetch(m_keys.key(ahead));
-        __builtin_prefetch(&m_keys.recnos[ahead]);
-      }
-      if (unique && i > 0 && (items[i] >> m_placeBits) == (items[i - 1] >> m_placeBits))
-        continue;
-      const size_t at = items[i] & placeMask;
-      sink(reinterpret_cast<const uint8_t*>(m_keys.key(at)), m_keys.recnos[at]);
     }
   }
 
@@ -449,29 +612,36 @@ void CdxEntrySorter::adviseHugePages(const void* data, size_t bytes)
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-void CdxEntrySorter::sort(CdxKeyList& keys, bool unique, const Sink& sink)
+void CdxEntrySorter::order(CdxKeyList& keys)
 {
-  if (CodeSort(keys).run(unique, sink)) {
-    release(keys);
+  if (keys.ordered)
+    return;
+  if (keys.size() == 0) {
+    keys.release();
+    keys.ordered = true;
     return;
   }
-  if (keys.size() == 0)
-    return release(keys);
+  CdxBlock<uint32_t> places;
+  if (CodeSort(keys).run(places)) {
+    // Codes are only taken when record numbers ascend in the list.
+    keys = emitOrdered(places.size(), static_cast<size_t>(keys.keyLength), PlacedSource{keys, places}, true);
+    return;
+  }
   const Varying varying(keys);
   switch (std::max<size_t>(1, (varying.bytes() + 7) / 8)) {
   case 1:
-    return sortPacked<1>(keys, varying, unique, sink);
+    return orderPacked<1>(keys, varying);
   case 2:
-    return sortPacked<2>(keys, varying, unique, sink);
+    return orderPacked<2>(keys, varying);
   case 3:
-    return sortPacked<3>(keys, varying, unique, sink);
+    return orderPacked<3>(keys, varying);
   case 4:
-    return sortPacked<4>(keys, varying, unique, sink);
+    return orderPacked<4>(keys, varying);
   case 5:
-    return sortPacked<5>(keys, varying, unique, sink);
+    return orderPacked<5>(keys, varying);
   case 6:
-    return sortPacked<6>(keys, varying, unique, sink);
+    return orderPacked<6>(keys, varying);
   default:
-    return sortIndirect(keys, unique, sink);
+    return orderIndirect(keys);
   }
 }

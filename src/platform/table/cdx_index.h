@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/table/table_status.h"
+#include "platform/table/uninitialised_allocator.h"
 #include "platform/table/xdate.h"
 
 class CdxCursor;
@@ -37,20 +38,33 @@ double cdxKeyNumber(std::string_view key);
 // A (key, record number) pair given to a tag build.
 using CdxEntry = std::pair<std::string, uint32_t>;
 
+// A block of a tag build's entries; growing it leaves the new ones unset.
+template <class T>
+using CdxBlock = std::vector<T, UninitialisedAllocator<T>>;
+
 // The entries of a tag build held flat: every key is `keyLength` bytes, so
 // the keys lie side by side in one block, with their record numbers beside.
 struct CdxKeyList
 {
   explicit CdxKeyList(int length = 0) : keyLength(length) {}
   int keyLength;
-  std::vector<char> bytes;
-  std::vector<uint32_t> recnos;
+  CdxBlock<char> bytes;
+  CdxBlock<uint32_t> recnos;
+  // The entries are in index order (key bytes, then record number), each
+  // pair once, so a build takes them as they are.
+  bool ordered = false;
 
   size_t size() const { return recnos.size(); }
   const char* key(size_t i) const { return bytes.data() + i * static_cast<size_t>(keyLength); }
   // Room for `count` keys; large blocks ask for huge pages, since a build
   // reads them back in sorted, scattered order.
   void reserve(size_t count);
+  // Empties the list and gives its memory back.
+  void release()
+  {
+    CdxBlock<char>().swap(bytes);
+    CdxBlock<uint32_t>().swap(recnos);
+  }
   // False (nothing added) when the key is not keyLength bytes.
   bool add(std::string_view key, uint32_t recno)
   {

@@ -11,6 +11,24 @@
 
 namespace {
 
+// A unique tag keeps the first entry of each key: the lowest record number.
+void keepFirstOfEachKey(CdxKeyList& keys)
+{
+  const size_t length = static_cast<size_t>(keys.keyLength);
+  size_t kept = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (kept > 0 && std::memcmp(keys.key(i), keys.key(kept - 1), length) == 0)
+      continue;
+    if (kept != i) {
+      std::memcpy(keys.bytes.data() + kept * length, keys.key(i), length);
+      keys.recnos[kept] = keys.recnos[i];
+    }
+    ++kept;
+  }
+  keys.bytes.resize(kept * length);
+  keys.recnos.resize(kept);
+}
+
 constexpr int kMaxKeyLength = 240;
 
 std::string upper(std::string_view text)
@@ -252,8 +270,11 @@ void CdxIndexCore::addTag(const CdxTagDef& given, CdxKeyList keys)
     header = m_file->allocate(2);
   }
   CdxTreeBuilder builder(*m_file, def.keyLength, trailFor(def.keyType));
-  CdxEntrySorter::sort(keys, def.unique, [&](const uint8_t* key, uint32_t recno) { builder.add(key, recno); });
-  writeHeader(header, def, builder.finish());
+  CdxEntrySorter::order(keys);
+  if (def.unique)
+    keepFirstOfEachKey(keys);
+  writeHeader(header, def, builder.build(keys));
+  keys.release();
   if (existing < 0) {
     const std::string name = cdxCharKey(def.name, kNameLength);
     directory().insert(reinterpret_cast<const uint8_t*>(name.data()), header);

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/table/cdx_index.h"
 #include "platform/table/cdx_page_file.h"
+#include "platform/table/parallel_work.h"
 
 namespace {
 
 constexpr size_t kLeafSpace = 488;  // a leaf page less its 24-byte header
 constexpr size_t kRightSibling = 8;
+// Entries whose leaves are planned together: a leaf never spans two
+// stretches. Fixed, so that the same entries always give the same file.
+constexpr size_t kStretch = size_t{1} << 16;
+// Leaves encoded in one batch before their pages are stored.
+constexpr size_t kBatchLeaves = 8192;
 
 void putLe32(uint8_t* p, uint32_t v)
 {
@@ -21,70 +28,105 @@ void putLe32(uint8_t* p, uint32_t v)
 CdxTreeBuilder::CdxTreeBuilder(CdxPageFile& file, int keyLength, int trail)
     : m_file(file), m_keyLength(keyLength), m_trail(CdxNodeCodec::encodeTrail(keyLength, trail))
 {
-  m_leaf.attributes = kCdxLeafNode;
-  m_leaf.keyLength = keyLength;
 }
 
-void CdxTreeBuilder::add(const uint8_t* key, uint32_t recno)
+// Fills leaves greedily: an entry joins the leaf while its stored key bytes
+// and the entry bytes of every entry (sized for the leaf's largest record
+// number) fit the page.
+void CdxTreeBuilder::planStretch(const CdxKeyList& keys, size_t from, size_t to, std::vector<size_t>& starts) const
 {
-  const size_t n = m_leaf.count();
-  const uint8_t* previous = n ? m_leaf.key(n - 1) : nullptr;
-  size_t stored = static_cast<size_t>(CdxNodeCodec::storedLength(previous, key, m_keyLength, m_trail));
-  uint32_t maxRecno = std::max(m_maxRecno, recno);
-  if (maxRecno > m_entryLimit) {
-    m_entryBytes = static_cast<size_t>(CdxNodeCodec::leafEntryBytes(m_keyLength, maxRecno));
-    m_entryLimit = maxRecno;
+  size_t n = 0;
+  size_t used = 0;
+  uint32_t maxRecno = 0;
+  size_t entry = 3;
+  for (size_t i = from; i < to; ++i) {
+    const auto* key = reinterpret_cast<const uint8_t*>(keys.key(i));
+    const uint8_t* previous = n ? key - m_keyLength : nullptr;
+    size_t stored = static_cast<size_t>(CdxNodeCodec::storedLength(previous, key, m_keyLength, m_trail));
+    if (keys.recnos[i] > maxRecno) {
+      maxRecno = keys.recnos[i];
+      entry = static_cast<size_t>(CdxNodeCodec::leafEntryBytes(m_keyLength, maxRecno));
+    }
+    if (n > 0 && used + stored + (n + 1) * entry > kLeafSpace) {
+      starts.push_back(i);
+      n = 0;
+      stored = static_cast<size_t>(CdxNodeCodec::storedLength(nullptr, key, m_keyLength, m_trail));
+      maxRecno = keys.recnos[i];
+      entry = static_cast<size_t>(CdxNodeCodec::leafEntryBytes(m_keyLength, maxRecno));
+      used = 0;
+    }
+    used += stored;
+    ++n;
   }
-  const size_t entry = m_entryBytes;
-  if (n > 0 && m_leafBytes + stored + (n + 1) * entry > kLeafSpace) {
-    emitLeaf(false);
-    stored = static_cast<size_t>(CdxNodeCodec::storedLength(nullptr, key, m_keyLength, m_trail));
-    maxRecno = recno;
-    m_entryBytes = static_cast<size_t>(CdxNodeCodec::leafEntryBytes(m_keyLength, maxRecno));
-    m_entryLimit = maxRecno;
-  }
-  m_leaf.keys.insert(m_leaf.keys.end(), key, key + m_keyLength);
-  m_leaf.recnos.push_back(recno);
-  m_leafBytes += stored;
-  m_maxRecno = maxRecno;
 }
 
-void CdxTreeBuilder::emitLeaf(bool root)
+// The first entry of every leaf, and the number of entries last.
+std::vector<size_t> CdxTreeBuilder::planLeaves(const CdxKeyList& keys) const
 {
-  const uint32_t page = m_file.allocate();
-  m_leaf.attributes = root ? (kCdxLeafNode | kCdxRootNode) : kCdxLeafNode;
-  m_leaf.left = m_previousLeaf;
-  m_leaf.right = kCdxNoPage;
-  if (m_previousLeaf != kCdxNoPage)
-    putLe32(m_file.write(m_previousLeaf) + kRightSibling, page);
-  if (!m_file.store(page, m_leaf, m_trail, false))
-    m_file.fail(page, "leaf overfilled by the build");
-  if (m_leaf.count() > 0) {
-    m_leaves.keys.insert(m_leaves.keys.end(), m_leaf.keys.end() - m_keyLength, m_leaf.keys.end());
-    m_leaves.recnos.push_back(m_leaf.recnos.back());
-    m_leaves.pages.push_back(page);
-  }
-  m_previousLeaf = page;
-  m_leaf.keys.clear();
-  m_leaf.recnos.clear();
-  m_leafBytes = 0;
-  m_maxRecno = 0;
+  const size_t count = keys.size();
+  const size_t stretches = std::max<size_t>(1, (count + kStretch - 1) / kStretch);
+  std::vector<std::vector<size_t>> starts(stretches);
+  ParallelWork::run(stretches, [&](size_t s) {
+    const size_t from = s * kStretch;
+    starts[s].push_back(from);
+    planStretch(keys, from, std::min(count, from + kStretch), starts[s]);
+  });
+  std::vector<size_t> bounds;
+  for (const std::vector<size_t>& s : starts)
+    bounds.insert(bounds.end(), s.begin(), s.end());
+  bounds.push_back(count);
+  return bounds;
 }
 
-uint32_t CdxTreeBuilder::finish()
+void CdxTreeBuilder::writeLeaves(const CdxKeyList& keys, const std::vector<size_t>& bounds, Level& leaves)
 {
-  if (m_leaves.pages.empty()) {
-    emitLeaf(true);
-    return m_previousLeaf;
+  const size_t count = bounds.size() - 1;
+  const size_t kl = static_cast<size_t>(m_keyLength);
+  std::vector<uint32_t> pages(count);
+  for (uint32_t& page : pages)
+    page = m_file.allocate();
+  std::vector<uint8_t> encoded(std::min(count, kBatchLeaves) * kCdxPageSize);
+  for (size_t first = 0; first < count; first += kBatchLeaves) {
+    const size_t batch = std::min(kBatchLeaves, count - first);
+    ParallelWork::run((batch + 255) / 256, [&](size_t piece) {
+      CdxNode leaf;
+      leaf.keyLength = m_keyLength;
+      for (size_t l = first + piece * 256; l < std::min(first + batch, first + piece * 256 + 256); ++l) {
+        leaf.attributes = count == 1 ? (kCdxLeafNode | kCdxRootNode) : kCdxLeafNode;
+        leaf.left = l > 0 ? pages[l - 1] : kCdxNoPage;
+        leaf.right = l + 1 < count ? pages[l + 1] : kCdxNoPage;
+        leaf.keys.assign(keys.key(bounds[l]), keys.key(bounds[l + 1]));
+        leaf.recnos.assign(keys.recnos.begin() + static_cast<std::ptrdiff_t>(bounds[l]),
+                           keys.recnos.begin() + static_cast<std::ptrdiff_t>(bounds[l + 1]));
+        if (!CdxNodeCodec::encode(leaf, m_trail, encoded.data() + (l - first) * kCdxPageSize))
+          m_file.fail(pages[l], "leaf overfilled by the build");
+      }
+    });
+    for (size_t l = first; l < first + batch; ++l)
+      std::memcpy(m_file.write(pages[l]), encoded.data() + (l - first) * kCdxPageSize, kCdxPageSize);
   }
-  if (m_leaf.count() > 0)
-    emitLeaf(false);
-  if (m_leaves.pages.size() == 1) {
-    const uint32_t page = m_leaves.pages[0];
-    m_file.write(page)[0] |= kCdxRootNode;
+  for (size_t l = 0; l < count; ++l) {
+    const char* last = keys.key(bounds[l + 1] - 1);
+    leaves.keys.insert(leaves.keys.end(), last, last + kl);
+    leaves.recnos.push_back(keys.recnos[bounds[l + 1] - 1]);
+    leaves.pages.push_back(pages[l]);
+  }
+}
+
+uint32_t CdxTreeBuilder::build(const CdxKeyList& keys)
+{
+  if (keys.size() == 0) {
+    CdxNode root;
+    root.attributes = kCdxLeafNode | kCdxRootNode;
+    root.keyLength = m_keyLength;
+    const uint32_t page = m_file.allocate();
+    m_file.store(page, root, m_trail, false);
     return page;
   }
-  Level below = std::move(m_leaves);
+  Level below;
+  writeLeaves(keys, planLeaves(keys), below);
+  if (below.pages.size() == 1)
+    return below.pages[0];
   for (;;) {
     Level above;
     const uint32_t last = buildLevel(below, above);

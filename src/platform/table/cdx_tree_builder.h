@@ -1,5 +1,5 @@
 #pragma once
-// Writes a whole tag tree bottom-up from entries given in index order: full leaves first, then each level above.
+// Writes a whole tag tree bottom-up from entries in index order: the leaves first, then each level above.
 
 #include <cstdint>
 #include <vector>
@@ -7,16 +7,17 @@
 #include "platform/table/cdx_node.h"
 
 class CdxPageFile;
+struct CdxKeyList;
 
 class CdxTreeBuilder
 {
 public:
   CdxTreeBuilder(CdxPageFile& file, int keyLength, int trail);
 
-  // Entries must come in index order.
-  void add(const uint8_t* key, uint32_t recno);
-  // Writes what is left and the levels above; returns the root page.
-  uint32_t finish();
+  // Writes the tree of `keys`, which must be in index order, and returns its
+  // root page. Leaves are planned and encoded on several threads; their
+  // pages are taken from the file in leaf order, as one by one.
+  uint32_t build(const CdxKeyList& keys);
 
 private:
   struct Level
@@ -26,17 +27,12 @@ private:
     std::vector<uint32_t> pages;
   };
 
-  void emitLeaf(bool root);
+  void planStretch(const CdxKeyList& keys, size_t from, size_t to, std::vector<size_t>& starts) const;
+  std::vector<size_t> planLeaves(const CdxKeyList& keys) const;
+  void writeLeaves(const CdxKeyList& keys, const std::vector<size_t>& bounds, Level& leaves);
   uint32_t buildLevel(const Level& below, Level& above);
 
   CdxPageFile& m_file;
   int m_keyLength;
   int m_trail;
-  CdxNode m_leaf;
-  size_t m_leafBytes = 0;
-  uint32_t m_maxRecno = 0;
-  size_t m_entryBytes = 3;   // entry size for record numbers up to m_entryLimit
-  uint32_t m_entryLimit = 0;
-  uint32_t m_previousLeaf = kCdxNoPage;
-  Level m_leaves;
 };

@@ -308,6 +308,24 @@ TableStatus DbfFile::readRecord(uint32_t recno, char* buf)
   return {};
 }
 
+TableStatus DbfFile::readRecords(uint32_t first, uint32_t count, char* buf)
+{
+  if (count == 0)
+    return {};
+  const uint32_t last = first + count - 1;
+  // Records that the map of the file holds, with no pending append in their
+  // place, come in one copy.
+  const bool mapped = last <= m_mapRecords || (m_exclusive && mapFile() && last <= m_mapRecords);
+  if (first > 0 && last <= m_count && (m_pendingFirst == 0 || last < m_pendingFirst) && mapped) {
+    std::memcpy(buf, m_map + m_headerLength + size_t(first - 1) * m_recordLength, size_t(count) * m_recordLength);
+    return {};
+  }
+  for (uint32_t i = 0; i < count; ++i)
+    if (TableStatus st = readRecord(first + i, buf + size_t(i) * m_recordLength); !st)
+      return st;
+  return {};
+}
+
 TableStatus DbfFile::loadCache(uint32_t recno)
 {
   const bool ahead = recno == m_lastRead + 1 || recno + 1 == m_lastRead;

@@ -53,6 +53,8 @@ public:
 
   // Copies record `recno` (1-based, at most recordCount()) into `buf`.
   TableStatus readRecord(uint32_t recno, char* buf);
+  // Copies records first .. first + count - 1 side by side into `buf`.
+  TableStatus readRecords(uint32_t first, uint32_t count, char* buf);
   TableStatus writeRecord(uint32_t recno, const char* buf);
   // Adds a record after the last one. The record is written before the header
   // count, so a crash between the two leaves the table as it was.

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <unistd.h>
 
 #include "platform/paths/paths.h"
+#include "platform/table/cdx_entry_sorter.h"
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
+#include "platform/table/record_key_scan.h"
 #include "platform/table/tag_set.h"
 
 // An existing file of the same name in another case is replaced, not joined by a second one.
@@ -152,9 +155,26 @@ void WorkArea::syncCursor()
 
 TableStatus WorkArea::refreshShared()
 {
-  if (!m_options.shared)
+  if (!m_options.shared || m_readRun > 0)
     return {};
   return m_dbf->reloadHeader();
+}
+
+WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area)
+{
+  if (!area.m_options.shared || area.m_readRun > 0 || !area.m_tags || area.m_dirty || !area.refreshShared())
+    return;
+  m_held = area.m_tags->beginRead().isOk();
+  if (m_held)
+    ++area.m_readRun;
+}
+
+WorkArea::ReadRun::~ReadRun()
+{
+  if (!m_held)
+    return;
+  --m_area.m_readRun;
+  m_area.m_tags->endRead();
 }
 
 namespace {
@@ -164,9 +184,10 @@ namespace {
 class ReadSection
 {
 public:
-  explicit ReadSection(TagSet& tags) : m_tags(tags)
+  // Inside a read run the run holds the lock already.
+  ReadSection(TagSet& tags, bool inRun) : m_tags(tags)
   {
-    if (tags.shared())
+    if (tags.shared() && !inRun)
       m_held = (m_status = tags.beginRead()).isOk();
   }
   ~ReadSection()
@@ -190,7 +211,7 @@ TableStatus WorkArea::goEnd(bool top)
     return st;
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   uint32_t r = top ? 1 : m_dbf->recordCount();
@@ -215,7 +236,7 @@ TableStatus WorkArea::skip(long count)
   if (count == 0)
     return afterMove(m_eof ? TableStatus{} : loadRecord(m_recno));
   const bool forward = count > 0;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   TableStatus st;
@@ -268,7 +289,7 @@ TableStatus WorkArea::seek(std::string_view key, bool soft, bool last)
     return {TableStatus::Invalid, path() + ": seek without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   m_bof = false;
@@ -347,6 +368,10 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
   const uint32_t total = m_dbf->recordCount();
   const uint32_t every = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(std::sqrt(double(total)))));
   std::vector<CdxKeyList> lists;
+  if (RecordKeyScan::suits(tags)) {
+    status = RecordKeyScan::run(*m_dbf, tags, every, progress, lists);
+    return lists;
+  }
   for (const TagRequest& t : tags) {
     lists.emplace_back(t.def.keyLength);
     lists.back().reserve(total);
@@ -388,10 +413,21 @@ TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std:
   std::vector<CdxKeyList> keys;
   if (st)
     keys = collectKeys(tags, progress, st);
+  // Each tag's entries are put in order on other threads while the tag
+  // before it is written; the file gets the tags one after the other.
+  std::future<void> next;
   for (size_t i = 0; i < tags.size() && st; ++i) {
+    if (next.valid())
+      next.get();
+    else
+      CdxEntrySorter::order(keys[i]);
+    if (i + 1 < tags.size())
+      next = std::async(std::launch::async, [&keys, i] { CdxEntrySorter::order(keys[i + 1]); });
     TagRequest& t = tags[i];
     st = m_tags->add(index, t.def, std::move(t.key), std::move(t.forCondition), std::move(keys[i]));
   }
+  if (next.valid())
+    next.wait();
   if (writing)
     if (TableStatus end = m_tags->endWrite(st.isOk()); st)
       st = end;
@@ -463,15 +499,38 @@ uint32_t WorkArea::keyCount()
 {
   if (m_tags->active() < 0)
     return m_dbf->recordCount();
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   return section.status() ? m_tags->keyCount() : 0;
+}
+
+TableStatus WorkArea::scanKeys(std::string_view prefix, const std::function<void(std::string_view key)>& visit)
+{
+  if (TableStatus st = commit(); !st)
+    return st;
+  const int active = m_tags->active();
+  if (active < 0)
+    return {TableStatus::Invalid, path() + ": key scan without an active order"};
+  if (TableStatus st = refreshShared(); !st)
+    return st;
+  ReadSection section(*m_tags, m_readRun > 0);
+  if (!section.status())
+    return section.status();
+  const TagSet::Tag& tag = m_tags->tag(active);
+  const std::unique_ptr<CdxCursor> cursor = tag.index->cursor(tag.number);
+  for (bool on = cursor->seek(prefix); on && cursor->valid(); on = cursor->next()) {
+    const std::string key = cursor->key();
+    if (key.compare(0, prefix.size(), prefix) != 0)
+      break;
+    visit(key);
+  }
+  return cursor->status();
 }
 
 uint32_t WorkArea::keyPosition()
 {
   if (m_tags->active() < 0)
     return m_eof ? 0 : m_recno;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return 0;
   if (!m_tags->placed())
@@ -485,7 +544,7 @@ TableStatus WorkArea::goToKeyPosition(uint32_t position)
     return goTo(position);
   if (TableStatus st = commit(); !st)
     return st;
-  ReadSection section(*m_tags);
+  ReadSection section(*m_tags, m_readRun > 0);
   if (!section.status())
     return section.status();
   uint32_t r = 0;

@@ -16,6 +16,7 @@
 
 class FptFile;
 class LockManager;
+class RecordKey;
 class TagSet;
 class WorkArea;
 
@@ -164,6 +165,10 @@ public:
   // among them ("k of n"); record count and number in record-number order.
   uint32_t keyCount();
   uint32_t keyPosition();
+  // Gives each key of the active order that starts with `prefix` to `visit`,
+  // in index order, from the index alone: no record is read and the record
+  // pointer stays. The scope and filter are not applied.
+  TableStatus scanKeys(std::string_view prefix, const std::function<void(std::string_view key)>& visit);
   TableStatus goToKeyPosition(uint32_t position);
 
   // After every move of this area the child seeks the key computed here.
@@ -179,9 +184,8 @@ public:
   XDate getDate(FieldRef field) const;
   bool getBool(FieldRef field) const;
   TableStatus getMemo(FieldRef field, std::string& text) const;
-  // Appends the stored bytes of field `index` (0-based; nothing when out of
-  // range) to `out`: what getString gives, without a string of its own.
-  void appendField(int index, std::string& out) const;
+  // The key `key` gives for the current record.
+  std::string keyOf(const RecordKey& key) const;
   // Setters change the buffer; commit (or a move) writes it. putString takes a
   // field's text form for any type (C padded or cut, N and F read as a number,
   // D as yyyymmdd, L as T/F/Y/N); putDouble fills N and F ("*" when too wide).
@@ -201,6 +205,26 @@ public:
   // renamed over the table) and rebuilds the open tags; zap removes every record.
   TableStatus pack();
   TableStatus zap();
+
+  // A run of reads of a shared area: while one lives, the area takes the
+  // index lock (shared) and reads the record count once for the run instead
+  // of at every move, so other handles cannot change the index under it and
+  // the run sees the table as it stood when the run began. Only moves and
+  // reads belong in a run; nothing may be written meanwhile. A run inside a
+  // run adds nothing. Without an index lock to be had, the moves lock one by
+  // one as usual.
+  class ReadRun
+  {
+  public:
+    explicit ReadRun(WorkArea& area);
+    ~ReadRun();
+    ReadRun(const ReadRun&) = delete;
+    ReadRun& operator=(const ReadRun&) = delete;
+
+  private:
+    WorkArea& m_area;
+    bool m_held = false;
+  };
 
   // Locks (lock scheme 2). Taking a lock reads the record count, the current
   // record and the index pages again. Locked is retryable; nothing waits.
@@ -259,6 +283,7 @@ private:
   bool m_bof = true;
   bool m_found = false;
   bool m_hideDeleted = false;
+  int m_readRun = 0;  // ReadRun objects alive; moves then neither lock nor refresh
   AreaCondition m_filter;
   std::vector<Relation> m_relations;
 };

@@ -7,6 +7,7 @@
 #include "platform/table/dbf_value.h"
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
+#include "platform/table/record_key.h"
 #include "platform/table/tag_set.h"
 
 // ---- field access ----
@@ -55,12 +56,14 @@ double WorkArea::getDouble(FieldRef field) const
   return dbfvalue::parseNumber(m_record.data() + f.offset, f.length);
 }
 
-void WorkArea::appendField(int index, std::string& out) const
+std::string WorkArea::keyOf(const RecordKey& key) const
 {
-  if (index < 0 || index >= static_cast<int>(m_dbf->fields().size()))
-    return;
-  const DbfField& f = m_dbf->fields()[size_t(index)];
-  out.append(m_record, size_t(f.offset), size_t(f.length));
+  std::string out(key.length(), ' ');
+  if (m_record.size() == size_t(m_dbf->recordLength()))
+    key.write(m_record.data(), out.data());
+  else
+    key.write(std::string(size_t(m_dbf->recordLength()), ' ').data(), out.data());
+  return out;
 }
 
 XDate WorkArea::getDate(FieldRef field) const

@@ -1,6 +1,7 @@
 #include "platform/xbase/xb_key_shape.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/codepage/codepage.h"
 #include "platform/table/dbf_value.h"
@@ -106,6 +107,9 @@ std::shared_ptr<const XbKeyShape> XbKeyShape::compile(std::string_view text, con
         return nullptr;
       t.width = area.fields()[size_t(t.field)].length;
     }
+    const DbfField& f = area.fields()[size_t(t.field)];
+    t.offset = static_cast<size_t>(f.offset);
+    t.length = f.length;
     shape->m_terms.push_back(t);
     shape->m_length += static_cast<size_t>(t.width);
     if (tokens[at].kind == Kind::End)
@@ -129,31 +133,27 @@ bool XbKeyShape::isNotDeleted(std::string_view text)
   return joined == "! DELETED ( ) " || joined == ".NOT. DELETED ( ) ";
 }
 
-std::string XbKeyShape::key(const WorkArea& area) const
+void XbKeyShape::write(const char* record, char* out) const
 {
-  std::string out;
-  out.reserve(m_length);
   for (const Term& t : m_terms) {
+    const char* field = record + t.offset;
     switch (t.op) {
     case Op::Bytes:
-      area.appendField(t.field, out);
+      std::memcpy(out, field, static_cast<size_t>(t.length));
       break;
-    case Op::Upper: {
-      const size_t from = out.size();
-      area.appendField(t.field, out);
-      codepage::upperOem(out.data() + from, out.size() - from);
+    case Op::Upper:
+      std::memcpy(out, field, static_cast<size_t>(t.length));
+      codepage::upperOem(out, static_cast<size_t>(t.length));
       break;
-    }
-    case Op::Str: {
-      const size_t from = out.size();
-      out.resize(from + static_cast<size_t>(t.width));
-      dbfvalue::formatNumber(area.getDouble(t.field), t.width, t.decimals, out.data() + from);
+    case Op::Str:
+      dbfvalue::formatNumber(dbfvalue::parseNumber(field, t.length), t.width, t.decimals, out);
       break;
-    }
-    case Op::Dtos:
-      out += area.getDate(t.field).dtos();
+    case Op::Dtos: {
+      const std::string text = XDate::fromDtos(std::string_view(field, 8)).dtos();
+      std::memcpy(out, text.data(), 8);
       break;
     }
+    }
+    out += t.width;
   }
-  return out;
 }

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-class WorkArea;
+#include "platform/table/record_key.h"
 
-class XbKeyShape
+class XbKeyShape : public RecordKey
 {
 public:
   // The shape of `text` over the fields of `area`: terms joined by "+",
@@ -20,10 +20,8 @@ public:
   // Whether `text` is "! Deleted()" written in any of its forms.
   static bool isNotDeleted(std::string_view text);
 
-  // The key of the area's current record.
-  std::string key(const WorkArea& area) const;
-  // Bytes of every key.
-  size_t length() const { return m_length; }
+  size_t length() const override { return m_length; }
+  void write(const char* record, char* out) const override;
 
 private:
   enum class Op
@@ -37,8 +35,10 @@ private:
   {
     Op op;
     int field;
-    int width;
-    int decimals;
+    int width;     // bytes of the term in the key
+    int decimals;  // Str only
+    size_t offset = 0;  // of the field in the record
+    int length = 0;     // of the field
   };
 
   std::vector<Term> m_terms;

@@ -27,6 +27,7 @@
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
+#include "releves/gui/browse_context_menu.h"
 #include "releves/gui/hab_message_bar.h"
 #include "releves/gui/header_cell_delegate.h"
 #include "foundation/gui/work_area_model.h"
@@ -93,6 +94,11 @@ std::vector<WorkAreaModel::Column> headerColumns(const BROWSE& browse)
 
 void BrowseHabWindow::install(QMdiArea* mdi)
 {
+  editRemarks = editRemarksBox;
+  CommandRegistry::instance().add("COPY2CLIP:1", [] {
+    if (OBROWSE())
+      COPY2CLIP();
+  });
   BROWSE::openHabWindow = [mdi](BROWSE& browse) {
     auto* window = new BrowseHabWindow(browse, mdi);
     QMdiSubWindow* sub = mdi->addSubWindow(window);
@@ -222,6 +228,10 @@ void BrowseHabWindow::connectButton(QAction* action)
     connect(action, &QAction::triggered, this, [] { ui().showHelpTopic(75); });
   else if (name == "_query")
     connect(action, &QAction::triggered, this, [] { CommandRegistry::instance().run("_QUERY"); });
+  else if (name == "_printer")
+    connect(action, &QAction::triggered, this, [this] { PrintReleve(this); });
+  else if (name == "_copy")
+    connect(action, &QAction::triggered, this, [] { COPY2CLIP(); });
   else if (name == "_close")
     connect(action, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
   else
@@ -250,9 +260,26 @@ void BrowseHabWindow::createGrid()
                                                     QAbstractItemView::AnyKeyPressed
                                               : QAbstractItemView::NoEditTriggers);
   // In form editing a double click opens the header form.
-  connect(m_view, &QTableView::doubleClicked, this, [this] {
+  connect(m_view, &QTableView::doubleClicked, this, [this, fieldOf](const QModelIndex& index) {
     if (!m_browse.lTableEdit)
       EDITHEADER(false);
+    else if (fieldOf(index.column()) == dict::kRemarksField)
+      MODIFYREMARKS();
+  });
+  m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_view, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = m_view->indexAt(at);
+    if (!index.isValid())
+      return;
+    goToRow(index.row());
+    showHeaderContextMenu(m_browse, index.column() - kFirstDataColumn, m_view->viewport()->mapToGlobal(at),
+                          {m_view, m_frozen});
+  });
+  // A click on a column header searches and replaces in that column.
+  connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, fieldOf](int column) {
+    const int field = fieldOf(column);
+    if (field > 1 && m_browse.editRight() && BROWSE::replaceItem)
+      BROWSE::replaceItem(field);
   });
   m_view->setStyleSheet("QTableView::item:selected { background: grey; color: white; }");
   if (const FontSpec font = GETFONT("Browse"); !font.face.empty())
@@ -381,6 +408,15 @@ void BrowseHabWindow::createFrozenView()
       m_frozen->setColumnWidth(section, size);
       placeFrozenView();
     }
+  });
+  m_frozen->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_frozen, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = m_frozen->indexAt(at);
+    if (!index.isValid() || index.column() < kFirstDataColumn)
+      return;
+    goToRow(index.row());
+    showHeaderContextMenu(m_browse, index.column() - kFirstDataColumn, m_frozen->viewport()->mapToGlobal(at),
+                          {m_view, m_frozen});
   });
   connect(m_frozen, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (index.column() == kQualityColumn)

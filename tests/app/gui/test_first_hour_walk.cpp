@@ -1,6 +1,8 @@
 // Every enabled menu entry, toolbar button and message-bar item of the main
 // and browse windows answers when chosen: it shows something or changes state.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,13 +28,14 @@ class Walk : public FirstHour
 {
 protected:
   // What a user could see change: open databases, the browse and its row,
-  // marks, the selection, the windows and their places, the settings of the menu.
+  // marks, the selection, the windows and their places, the settings of the
+  // menu, the clipboard.
   std::string state() const
   {
     std::ostringstream s;
     const GLOBAL& g = *OGLOBAL();
     s << g.aDbfSels.size() << " " << static_cast<const void*>(OBROWSE()) << " mozaiek " << g.nMozaiek << " format "
-      << g.nFormatLongLat;
+      << g.nFormatLongLat << " clipboard " << QApplication::clipboard()->text().toStdString();
     if (OBROWSE())
       s << " edit " << OBROWSE()->lTableEdit << " deleted " << OBROWSE()->aDeleted.size();
     if (const SELECTION* selection = OSELECT())

@@ -12,26 +12,12 @@
 #include "export_front/export.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
 #include "export_front/gui/releve_sheets_dialog.h"
+#include "dialog_test_support.h"
 #include "scan_fixture.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
 namespace {
-
-template <class T>
-T* control(QWidget& dialog, int number)
-{
-  return dialog.findChild<T*>("c" + QString::number(number));
-}
-
-// Saves the dialog's picture when QD_SCREENSHOT_DIR names a folder.
-void screenshot(QWidget& dialog, const char* name)
-{
-  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
-    dialog.adjustSize();
-    EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/" + name));
-  }
-}
 
 class ReleveDialogs : public ::testing::Test
 {

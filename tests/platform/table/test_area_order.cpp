@@ -92,6 +92,36 @@ TEST(AreaOrder, WalksAndSeeksInKeyOrder)
   EXPECT_EQ(area->seek("  1").code(), TableStatus::Invalid);
 }
 
+TEST(AreaOrder, KeyScanReadsTheIndexOnlyAndKeepsTheRecord)
+{
+  TempDir dir;
+  auto area = grouped(dir);
+  ASSERT_TRUE(area->goTo(8));
+  area->deleteRecord();
+  area->commit();
+  ASSERT_TRUE(area->goTo(5));
+  const struct
+  {
+    const char* prefix;
+    std::vector<std::string> keys;
+  } cases[] = {{"  3", {"  3a     ", "  3e     "}},  // 3c, record 8, is deleted and out of the tag
+               {"  2c", {"  2c     "}},
+               {"  6", {}},
+               {"  0", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    std::vector<std::string> keys;
+    ASSERT_TRUE(area->scanKeys(c.prefix, [&](std::string_view k) { keys.emplace_back(k); }));
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(area->recno(), 5u);
+  }
+  std::vector<std::string> all;
+  ASSERT_TRUE(area->scanKeys("", [&](std::string_view k) { all.emplace_back(k); }));
+  EXPECT_EQ(all.size(), 14u);
+  ASSERT_TRUE(area->setOrder(""));
+  EXPECT_EQ(area->scanKeys("  1", [](std::string_view) {}).code(), TableStatus::Invalid);
+}
+
 TEST(AreaOrder, ScopesLimitWalkCountAndPosition)
 {
   TempDir dir;

@@ -189,55 +189,90 @@ TEST(CdxIndex, BuildSortsEveryKeySizeAndDropsRepeats)
   }
 }
 
+namespace {
+
+struct SortCase
+{
+  int length;
+  std::string alphabet;
+  bool unique;
+  int blankMiddle = 0;       // bytes in the middle that every key holds blank
+  bool recnosMixed = false;  // record numbers in no order
+  int entries = 5000;
+};
+
+// Builds a tag of random keys of the case's shape and compares it with a
+// plain sort of the same entries: a repeated (key, record number) pair once,
+// the first entry of each key in a unique tag.
+void checkSortedBuild(CdxIndex& index, const SortCase& c, const std::string& name, std::mt19937& rng)
+{
+  SCOPED_TRACE(std::to_string(c.length) + (c.unique ? " unique" : "") + " of " + std::to_string(c.alphabet.size()) +
+               ", blank middle " + std::to_string(c.blankMiddle) + (c.recnosMixed ? ", mixed" : "") + ", " +
+               std::to_string(c.entries) + " entries");
+  CdxKeyList keys(c.length);
+  std::vector<Entry> want;
+  uint32_t recno = 0;
+  const size_t middleFrom = static_cast<size_t>(c.length - c.blankMiddle) / 2;
+  for (int i = 0; i < c.entries; ++i) {
+    std::string key(static_cast<size_t>(c.length), ' ');
+    for (size_t at = 0; at < key.size(); ++at)
+      if (at < middleFrom || at >= middleFrom + size_t(c.blankMiddle))
+        key[at] = c.alphabet[rng() % c.alphabet.size()];
+    recno = c.recnosMixed ? 1 + rng() % 100000 : recno + 1 + rng() % 3;
+    ASSERT_TRUE(keys.add(key, recno));
+    want.emplace_back(key, recno);
+  }
+  std::sort(want.begin(), want.end());
+  want.erase(std::unique(want.begin(), want.end()), want.end());
+  if (c.unique)
+    want.erase(std::unique(want.begin(), want.end(), [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+               want.end());
+  ASSERT_TRUE(index.addTag(tagDef(name, 'C', c.length, c.unique), std::move(keys)));
+  EXPECT_EQ(walk(*index.cursor(index.tagIndex(name))), want);
+}
+
+// Each case built as a tag of its own into one file.
+void checkSortedBuilds(const std::vector<SortCase>& cases, unsigned seed)
+{
+  TempDir dir;
+  auto index = createIndex(dir.file("t.cdx"));
+  std::mt19937 rng(seed);
+  int n = 0;
+  for (const SortCase& c : cases)
+    checkSortedBuild(*index, c, "C" + std::to_string(++n), rng);
+  const TableStatus layout = index->check();
+  EXPECT_TRUE(layout) << layout.message();
+}
+
+const std::string kDigits = " 0123456789";
+const std::string kWide = std::string("\x00\x01 9az\x7f\x80\xfe\xff", 10) + "AB";
+
+}  // namespace
+
 // Keys gathered by a scan (record numbers ascending) of digit-like keys sort
 // through codes of their byte positions; keys with too many values per
 // position, or too long, sort the general way. Every case must give the
 // order of a plain sort, with the first entry of each key in a unique tag.
 TEST(CdxIndex, BuildFromAScanSortsLikeAPlainSort)
 {
-  struct Case
-  {
-    int length;
-    std::string alphabet;
-    bool unique;
-    int blankMiddle = 0;     // bytes in the middle that every key holds blank
-    bool recnosMixed = false;  // record numbers in no order
-  };
-  const std::string digits = " 0123456789";
-  const std::string wide = std::string("\x00\x01 9az\x7f\x80\xfe\xff", 10) + "AB";
-  const Case cases[] = {{3, digits, false}, {12, digits, false}, {12, digits, true}, {6, "ab", true},
-                        {32, "xy", false},  {32, wide, false},   {33, digits, false}, {8, wide, true},
-                        // Long keys whose middle never varies sort on the rest.
-                        {68, "ab", false, 50},  {68, "abc", false, 58, true}, {68, digits, true, 40},
-                        {100, wide, false, 40, true}, {60, "ab", false, 0, true}};
-  TempDir dir;
-  auto index = createIndex(dir.file("t.cdx"));
-  std::mt19937 rng(9);
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.length) + (c.unique ? " unique" : "") + " of " + std::to_string(c.alphabet.size()) +
-                 ", blank middle " + std::to_string(c.blankMiddle) + (c.recnosMixed ? ", mixed" : ""));
-    CdxKeyList keys(c.length);
-    std::vector<Entry> want;
-    uint32_t recno = 0;
-    const size_t middleFrom = static_cast<size_t>(c.length - c.blankMiddle) / 2;
-    for (int i = 0; i < 5000; ++i) {
-      std::string key(static_cast<size_t>(c.length), ' ');
-      for (size_t at = 0; at < key.size(); ++at)
-        if (at < middleFrom || at >= middleFrom + size_t(c.blankMiddle))
-          key[at] = c.alphabet[rng() % c.alphabet.size()];
-      recno = c.recnosMixed ? 1 + rng() % 100000 : recno + 1 + rng() % 3;
-      ASSERT_TRUE(keys.add(key, recno));
-      want.emplace_back(key, recno);
-    }
-    std::sort(want.begin(), want.end());
-    if (c.unique)
-      want.erase(std::unique(want.begin(), want.end(), [](const Entry& a, const Entry& b) { return a.first == b.first; }),
-                 want.end());
-    const std::string name = "C" + std::to_string(++n);
-    ASSERT_TRUE(index->addTag(tagDef(name, 'C', c.length, c.unique), std::move(keys)));
-    EXPECT_EQ(walk(*index->cursor(index->tagIndex(name))), want);
-  }
+  checkSortedBuilds({{3, kDigits, false}, {12, kDigits, false}, {12, kDigits, true}, {6, "ab", true},
+                     {32, "xy", false}, {32, kWide, false}, {33, kDigits, false}, {8, kWide, true},
+                     // Long keys whose middle never varies sort on the rest.
+                     {68, "ab", false, 50}, {68, "abc", false, 58, true}, {68, kDigits, true, 40},
+                     {100, kWide, false, 40, true}, {60, "ab", false, 0, true}},
+                    9);
+}
+
+// Lists this long sort on several threads, cut into buckets by sampled
+// splitters: the order across bucket edges, repeats that straddle them and
+// the keys' shapes (codes, one word, several words, long keys) must all
+// come out as a plain sort gives them.
+TEST(CdxIndex, LargeBuildsSortedOnSeveralThreadsMatchAPlainSort)
+{
+  checkSortedBuilds({{10, kDigits, false, 0, false, 100000}, {6, "ab", true, 0, true, 100000},
+                     {5, kWide, false, 0, true, 100000}, {68, kWide, false, 30, true, 100000},
+                     {68, "ab", true, 58, false, 100000}, {100, kWide, false, 10, true, 100000}},
+                    11);
 }
 
 TEST(CdxIndex, SoftSeekPrefixAndSeekLast)

@@ -160,3 +160,44 @@ TEST(IndexLock, SharedAppendsBesideAnotherIndexWriterKeepTheIndexWhole)
   EXPECT_TRUE(layout) << layout.message();
   EXPECT_EQ(index->cursor(0)->keyCount(), uint32_t(50 + 2 * kEach));
 }
+
+// A read run holds the reader's lock of the index for all its moves, so no
+// writer changes the index under it, and gives it back at its end; the moves
+// inside it find what moves outside it find.
+TEST(IndexLock, ReadRunHoldsTheReadLockForItsMoves)
+{
+  TempDir dir;
+  const std::string dbf = makeNumbered(dir.file("r.dbf"), 30);
+  const std::string cdx = dir.file("r.cdx");
+  {
+    auto area = openArea(dbf);
+    ASSERT_TRUE(area->createTag(cdx, nameTag(), nameKey()));
+  }
+  auto area = openArea(dbf, true, true);
+  ASSERT_TRUE(area->openIndex(cdx, {{"NAME", nameKey(), {}, 'C'}}));
+  ASSERT_TRUE(area->setOrder("NAME"));
+  const auto walk = [&] {
+    std::vector<std::string> seen;
+    area->seek("r2");
+    for (int i = 0; i < 5 && !area->eof(); ++i, area->skip())
+      seen.push_back(area->getString("S"));
+    return seen;
+  };
+  const std::vector<std::string> outside = walk();
+  const int other = ::open(cdx.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  {
+    const WorkArea::ReadRun run(*area);
+    EXPECT_FALSE(canLock(other, F_WRLCK, kLockStart, kLockPool + 1));
+    EXPECT_EQ(walk(), outside);
+    {
+      const WorkArea::ReadRun inner(*area);
+      EXPECT_EQ(walk(), outside);
+    }
+    // The inner run's end leaves the outer one's lock in place.
+    EXPECT_FALSE(canLock(other, F_WRLCK, kLockStart, kLockPool + 1));
+  }
+  EXPECT_TRUE(canLock(other, F_WRLCK, kLockStart, kLockPool + 1));
+  EXPECT_EQ(outside, (std::vector<std::string>{"r2      ", "r20     ", "r21     ", "r22     ", "r23     "}));
+  ::close(other);
+}

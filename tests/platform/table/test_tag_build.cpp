@@ -1,12 +1,14 @@
 #include "platform/table/work_area.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "platform/table/record_key.h"
 #include "table_fixture.h"
 #include "temp_dir.h"
 
@@ -201,4 +203,101 @@ TEST(TagBuild, PacksOfAReopenedTableDoNotGrowTheIndex)
   ASSERT_TRUE(index) << st.message();
   EXPECT_EQ(index->tags().size(), requests().size());
   EXPECT_TRUE(index->check());
+}
+
+namespace {
+
+// GRP and NAME side by side, read from the stored record: the bytes the
+// callback grpName of requests() gives.
+class GrpNameKey : public RecordKey
+{
+public:
+  explicit GrpNameKey(const WorkArea& area)
+  {
+    for (const DbfField& f : area.fields())
+      if (f.name == "GRP" || f.name == "NAME")
+        m_fields.emplace_back(size_t(f.offset), size_t(f.length));
+  }
+  size_t length() const override { return 9; }
+  void write(const char* record, char* out) const override
+  {
+    for (const auto& [offset, length] : m_fields) {
+      std::memcpy(out, record + offset, length);
+      out += length;
+    }
+  }
+
+private:
+  std::vector<std::pair<size_t, size_t>> m_fields;
+};
+
+// 30,000 records, enough for the keys to be computed on several threads;
+// every 7th deleted.
+std::string makeLarge(TempDir& dir)
+{
+  const std::string path = dir.file("large.dbf");
+  EXPECT_TRUE(WorkArea::create(path, {{"GRP", 'N', 3, 0}, {"NAME", 'C', 6, 0}}));
+  auto area = openArea(path);
+  for (int i = 1; i <= 30000; ++i) {
+    area->appendBlank();
+    area->putDouble("GRP", (i * 7919) % 997);
+    area->putString("NAME", std::string(1, char('a' + i % 26)) + std::to_string(i % 101));
+    if (i % 7 == 0)
+      area->deleteRecord();
+  }
+  EXPECT_TRUE(area->close());
+  return path;
+}
+
+}  // namespace
+
+// Keys that read the stored record alone are computed a block of records at
+// a time on several threads; the index file, the progress told and a cancel
+// are those of the build that asks the area record by record.
+TEST(TagBuild, KeysFromStoredRecordsGiveTheIndexOfTheRecordByRecordBuild)
+{
+  TempDir dir;
+  auto area = openArea(makeLarge(dir));
+  auto grpName = [](WorkArea& a) { return a.getString("GRP") + a.getString("NAME"); };
+  const AreaKey direct = RecordKey::bind(std::make_shared<GrpNameKey>(*area));
+  std::vector<TagRequest> slow = {{def("LIVE", 'C', 9, false, false), grpName, notDeleted},
+                                  {def("ALL", 'C', 9, false, false), grpName, {}},
+                                  {def("FIRST", 'C', 9, true, false), grpName, notDeleted}};
+  std::vector<TagRequest> fast = slow;
+  for (TagRequest& t : fast) {
+    t.key = direct;
+    if (t.forCondition)
+      t.forCondition = RecordKey::notDeleted();
+  }
+  std::map<std::string, std::vector<uint32_t>> told;
+  auto progressInto = [&](const std::string& name) {
+    return [&told, name](uint32_t done, uint32_t total) {
+      EXPECT_EQ(total, 30000u);
+      told[name].push_back(done);
+      return true;
+    };
+  };
+  ASSERT_TRUE(area->createTags(dir.file("slow.cdx"), slow, progressInto("slow")));
+  ASSERT_TRUE(area->createTags(dir.file("fast.cdx"), fast, progressInto("fast")));
+  EXPECT_EQ(area->keyOf(GrpNameKey(*area)), grpName(*area));
+  ASSERT_TRUE(area->close());
+  EXPECT_EQ(bytesOf(dir.file("fast.cdx")), bytesOf(dir.file("slow.cdx")));
+  EXPECT_EQ(told["fast"].size(), 173u);  // every 173 records: the square root of 30,000
+  EXPECT_EQ(told["fast"], told["slow"]);
+
+  auto reopened = openArea(dir.file("large.dbf"));
+  std::vector<TagBinding> bindings;
+  for (const TagRequest& t : fast)
+    bindings.push_back({t.def.name, t.key, t.forCondition, t.def.keyType});
+  ASSERT_TRUE(reopened->openIndex(dir.file("fast.cdx"), bindings));
+  for (const TagRequest& t : slow) {
+    SCOPED_TRACE(t.def.name);
+    EXPECT_EQ(walk(*reopened, t), expected(*reopened, t));
+  }
+  // A cancel stops the build and leaves no tag behind.
+  const TableStatus st = reopened->createTags(dir.file("cancelled.cdx"), {fast[0]},
+                                              [](uint32_t done, uint32_t) { return done < 10000; });
+  EXPECT_EQ(st.code(), TableStatus::Invalid);
+  EXPECT_NE(st.message().find("index build cancelled"), std::string::npos) << st.message();
+  EXPECT_EQ(reopened->tagNames().size(), fast.size());
 }

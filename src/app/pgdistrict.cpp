@@ -1,0 +1,84 @@
+#include "app/pgdistrict.h"
+
+#include <cmath>
+
+#include "foundation/access.h"
+#include "foundation/index_def.h"
+#include "foundation/opendbase.h"
+#include "foundation/workspace.h"
+#include "foundation/xbase_text.h"
+#include "maps/national_grid.h"
+#include "platform/paths/paths.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/xb_number_format.h"
+
+namespace {
+
+const char* const kAlias = "pgdistrict";
+const char* const kTable = "floradistricten";
+
+WorkArea* districtTable()
+{
+  Workspace& ws = Workspace::instance();
+  if (WorkArea* open = ws.area(kAlias))
+    return open;
+  const ACCESS* access = OACCESS();
+  if (!access || access->cPopUpDir.empty())
+    return nullptr;
+  const std::string base = paths::join(access->cPopUpDir, kTable);
+  if (!paths::isFile(base + ".dbf"))
+    return nullptr;
+  const std::vector<IndexDef> defs = {{"xy", "Str(x, 3, 0)  + Str(y, 3, 0)", base}, {"kmhok", "kmhok", base}};
+  WorkArea* previous = ws.current();
+  const bool opened = OPENDBASE(base, kAlias, true, true, false, true, defs);
+  if (previous)
+    ws.select(previous->alias());
+  return opened ? ws.area(kAlias) : nullptr;
+}
+
+std::string squareKey(double x, double y)
+{
+  std::string key;
+  xbnum::appendFixed(key, std::trunc(x), 3, 0);
+  xbnum::appendFixed(key, std::trunc(y), 3, 0);
+  return key;
+}
+
+} // namespace
+
+std::string ADDPLANTENGEOGRAFISCHDISTRICT(bool close)
+{
+  Workspace& ws = Workspace::instance();
+  if (close) {
+    ws.close(kAlias);
+    return {};
+  }
+  WorkArea* hab = ws.area("hab");
+  if (!hab || hab->eof() || hab->fieldIndex("PGDISTRICT") < 0)
+    return {};
+  WorkArea* districts = districtTable();
+  if (!districts)
+    return {};
+  double x = hab->fieldIndex("KM_HOK_X") >= 0 ? hab->getDouble("KM_HOK_X") : 0;
+  double y = hab->fieldIndex("KM_HOK_Y") >= 0 ? hab->getDouble("KM_HOK_Y") : 0;
+  const std::string block = hab->fieldIndex("BLOK") >= 0 ? xbase_text::trim(hab->getString("BLOK")) : "";
+  if (x == 0 && y == 0 && block.size() >= 6)
+    if (const std::optional<GridPoint> p = UH2AMERSFRT(block)) {
+      x = p->x;
+      y = p->y;
+    }
+  const std::string key = squareKey(x, y);
+  districts->setOrder("xy");
+  std::string codes;
+  for (districts->seek(key); districts->found() && !districts->eof(); districts->skip()) {
+    const std::string rowKey = squareKey(districts->getDouble("X"), districts->getDouble("Y"));
+    if (rowKey != key)
+      break;
+    const int field = districts->fieldIndex("FLDCODE");
+    const char type = field >= 0 ? districts->fields()[static_cast<size_t>(field)].type : 'C';
+    codes += type == 'N' ? xbase_text::numberText(districts->getDouble("FLDCODE"), 0)
+                         : xbase_text::trim(districts->getString("FLDCODE"));
+  }
+  hab->putString("PGDISTRICT", codes);
+  return codes;
+}

@@ -1,0 +1,251 @@
+#include "import/spectable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "databases/tadmin.h"
+#include "foundation/global.h"
+#include "foundation/tcover.h"
+#include "foundation/ui.h"
+#include "foundation/workspace.h"
+#include "foundation/xbase_text.h"
+#include "import/extenddbase.h"
+#include "import/import_session.h"
+#include "platform/codepage/codepage.h"
+#include "platform/table/work_area.h"
+#include "species/flora.h"
+
+namespace {
+
+constexpr long kHighestReleve = 999999;
+constexpr long kWordScaleMax = 65024;
+constexpr long kPackedScaleMax = 24000;
+
+const CoverScaleList& coverScales()
+{
+  static const CoverScaleList kNone;
+  const GLOBAL* g = OGLOBAL();
+  return g ? g->aCoverScales : kNone;
+}
+
+bool codeScale(const TCOVER& scale) { return !scale.lPerc() && !scale.lNumb(); }
+
+// The name a row had in the source: without a chosen name after " -> " and one pair of brackets.
+std::string sourceName(const std::string& cell)
+{
+  const size_t arrow = cell.find(" -> ");
+  std::string name = xbase_text::trim(arrow == std::string::npos ? cell : cell.substr(0, arrow));
+  if (!name.empty() && name.front() == '[')
+    name.erase(0, 1);
+  if (!name.empty() && name.back() == ']')
+    name.pop_back();
+  return name;
+}
+
+CoverAnswer askCover(const std::string& code, const TCOVER& scale)
+{
+  if (spectable::coverQuestion())
+    return spectable::coverQuestion()(code, scale);
+  std::vector<std::string> items = scale.aCode();
+  items.push_back("Ignore all");
+  const int chosen = ui().chooseFromList(items, "Replace cover code '" + code + "' with...", "Replace all");
+  if (chosen < 0)
+    return std::nullopt;
+  return chosen + 1 == static_cast<int>(items.size()) ? std::string() : xbase_text::trim(items[static_cast<size_t>(chosen)]);
+}
+
+} // namespace
+
+std::string SPECTABLE::coverKey(const std::string& cell, bool codeScale) const
+{
+  std::string text = xbase_text::trim(cell);
+  if (lContainaAddValues) {
+    const size_t at = text.find(cSeparator);
+    if (at != std::string::npos)
+      text = xbase_text::trim(text.substr(0, at));
+  }
+  if (codeScale)
+    text = xbase_text::padRight(xbase_text::replaceAll(text, ",", "."), std::max<int>(2, static_cast<int>(text.size())));
+  return text;
+}
+
+const std::string* SPECTABLE::coverOf(const std::string& key) const
+{
+  for (const auto& [code, target] : aCover)
+    if (code == key)
+      return &target;
+  return nullptr;
+}
+
+bool SPECTABLE::CheckCover()
+{
+  TCOVER scale(coverScales());
+  scale.Set(cScale);
+  if (!codeScale(scale))
+    return true;
+  for (size_t row = 0; row < source.rows().size(); ++row) {
+    if (speciesNr[row] <= 0)
+      continue;
+    for (const int column : marked()) {
+      const std::string key = coverKey(source.cell(row, column), true);
+      if (coverOf(key))
+        continue;
+      const std::string shown = xbase_text::trim(key);
+      if (shown.empty() || shown == ".") {
+        aCover.emplace_back(key, "");
+        continue;
+      }
+      const CoverAnswer answer = askCover(shown, scale);
+      if (!answer)
+        return false;
+      aCover.emplace_back(key, *answer);
+    }
+  }
+  return true;
+}
+
+// The stored cover of a cell, and its additional value; nothing when the cell adds no species.
+std::optional<std::string> SPECTABLE::storedCover(const std::string& cell, const TCOVER& scale, std::string& extra) const
+{
+  std::string text = xbase_text::trim(cell);
+  extra.clear();
+  if (lContainaAddValues) {
+    const size_t at = text.find(cSeparator);
+    if (at != std::string::npos) {
+      extra = xbase_text::trim(text.substr(at + 1));
+      text = xbase_text::trim(text.substr(0, at));
+    }
+  }
+  if (!codeScale(scale)) {
+    const double value = xbase_text::val(xbase_text::replaceAll(text, ",", "."));
+    if (value <= 0)
+      return std::nullopt;
+    if (!scale.lNumb())
+      return scale.SaveCode(xbase_text::numberText(value, 2));
+    const long limit = scale.cScale() == "98" ? kWordScaleMax : kPackedScaleMax;
+    return scale.SaveCode(std::to_string(std::min(limit, std::lround(value))));
+  }
+  const std::string* target = coverOf(coverKey(cell, true));
+  if (!target || xbase_text::trim(*target).empty())
+    return std::nullopt;
+  return scale.SaveCode(*target);
+}
+
+bool SPECTABLE::checkRange(long last, long count) const
+{
+  const GLOBAL* g = OGLOBAL();
+  long low = 1;
+  long high = kHighestReleve;
+  if (g && !g->aDbfSels.empty()) {
+    low = std::max(low, g->aDbfSels.front().rangeMin);
+    if (g->aDbfSels.front().rangeMax > 0)
+      high = std::min(high, g->aDbfSels.front().rangeMax);
+  }
+  if (last + 1 >= low && last + count <= high)
+    return true;
+  ui().alert("The new releve numbers " + std::to_string(last + 1) + " to " + std::to_string(last + count) +
+             " lie outside the releve range of the database (" + std::to_string(low) + " - " + std::to_string(high) +
+             ")\r\nNothing was imported");
+  return false;
+}
+
+bool SPECTABLE::Complete()
+{
+  WorkArea* abu = Workspace::instance().area("abu");
+  GLOBAL* g = OGLOBAL();
+  if (!abu || !g || g->aDbfSels.empty())
+    return false;
+  if (abu->fieldIndex("_ORIG_NAME") < 0) {
+    std::vector<DbfField> fields = abu->fields();
+    fields.push_back({"_ORIG_NAME", 'C', 56, 0});
+    DbEntry entry = g->aDbfSels.front();
+    if (!EXTENDDBASE(entry, fields, 2))
+      return false;
+  }
+  const std::vector<int> columns = marked();
+  written.clear();
+  {
+    ImportSession session;
+    if (!session.locked()) {
+      ui().alert("Unable to lock the database; the table cannot be written to the database");
+      return false;
+    }
+    WorkArea* hab = Workspace::instance().area("hab");
+    long last = session.highestReleveNr();
+    if (hab->recCount() == 0)
+      last = std::max(0L, g->aDbfSels.front().rangeMin - 1);
+    if (!checkRange(last, static_cast<long>(columns.size())))
+      return false;
+    TCOVER scale(coverScales());
+    scale.Set(cScale);
+    std::vector<std::string> names;
+    for (size_t row = 0; row < source.rows().size(); ++row) {
+      names.push_back(sourceName(source.cell(row, nColSpec - 1)));
+      if (speciesNr[row] > 0 || names.back().empty())
+        continue;
+      const bool present = std::any_of(columns.begin(), columns.end(), [&](int c) {
+        const std::string cell = xbase_text::trim(source.cell(row, c));
+        return !cell.empty() && cell != "." && cell != "0";
+      });
+      if (present)
+        ImportSession::log("", "Species '" + names.back() + "' is not in the species list: left out");
+    }
+    ui().meter("Importing releves...", "", [&](Meter& meter) {
+      meter.setTotal(static_cast<long>(columns.size()));
+      for (size_t i = 0; i < columns.size() && !meter.cancelled(); ++i) {
+        writeReleve(columns[i], ++last, scale, names);
+        written.push_back(last);
+        meter.set(static_cast<long>(i + 1));
+      }
+    });
+  }
+  CloseShadow();
+  return true;
+}
+
+void SPECTABLE::writeReleve(int column, long number, const TCOVER& scale, const std::vector<std::string>& names)
+{
+  WorkArea& hab = *Workspace::instance().area("hab");
+  WorkArea& abu = *Workspace::instance().area("abu");
+  hab.appendBlank();
+  hab.putDouble("RELEVE_NR", static_cast<double>(number));
+  hab.putString("COVERSCALE", cScale);
+  hab.commit();
+  if (TADMIN* admin = OADMIN())
+    admin->Append(number);
+  const FLORA* flora = OFLORA();
+  const bool layers = !flora || flora->lIsLayer;
+  const int extraField = cAddField.empty() ? -1 : abu.fieldIndex(cAddField);
+  const int origField = abu.fieldIndex("_ORIG_NAME");
+  std::set<std::pair<long, int>> seen;
+  for (size_t row = 0; row < source.rows().size(); ++row) {
+    if (speciesNr[row] <= 0)
+      continue;
+    std::string extra;
+    const auto cover = storedCover(source.cell(row, column), scale, extra);
+    if (!cover)
+      continue;
+    const int rowLayer = layers ? layer[row] : 0;
+    if (!seen.insert({speciesNr[row], rowLayer}).second) {
+      ImportSession::log(std::to_string(number), "Species '" + names[row] + "' occurs twice in the same layer: the first is kept");
+      continue;
+    }
+    abu.appendBlank();
+    abu.putDouble("RELEVE_NR", static_cast<double>(number));
+    abu.putDouble("SPECIES_NR", static_cast<double>(speciesNr[row]));
+    abu.putString("COVER_CODE", *cover);
+    if (layers)
+      abu.putDouble("LAYER", static_cast<double>(rowLayer));
+    if (extraField >= 0) {
+      const char type = abu.fields()[static_cast<size_t>(extraField)].type;
+      if (type == 'N' || type == 'F')
+        abu.putDouble(extraField, xbase_text::val(extra));
+      else
+        abu.putString(extraField, codepage::ansiToOem(extra));
+    }
+    if (origField >= 0)
+      abu.putString(origField, codepage::ansiToOem(names[row]));
+  }
+  abu.commit();
+}

@@ -1,0 +1,188 @@
+#include "import/headtable.h"
+
+#include "foundation/workspace.h"
+#include "free_format_fixture.h"
+#include "import/scanned_text.h"
+#include "import_front/import.h"
+#include "platform/table/work_area.h"
+
+namespace {
+
+class Headtable : public FreeFormatTest
+{
+protected:
+  void TearDown() override
+  {
+    headtable::wizard() = {};
+    FreeFormatTest::TearDown();
+  }
+
+  // Header records with these numbers and TABLE_NR values.
+  void addReleves(const std::vector<std::pair<long, std::string>>& releves)
+  {
+    WorkArea* hab = Workspace::instance().area("hab");
+    ASSERT_TRUE(hab->lockFile().isOk());
+    for (const auto& [number, table] : releves) {
+      hab->appendBlank();
+      hab->putDouble("RELEVE_NR", static_cast<double>(number));
+      hab->putString("TABLE_NR", table);
+    }
+    hab->commit();
+    hab->unlock();
+  }
+
+  // A text source with a field-names row in row 1, cut by `layout`.
+  void loadText(HEADTABLE& t, const std::string& file, int layout)
+  {
+    ASSERT_TRUE(t.Load(file));
+    t.source.SetLayout(layout);
+    t.nFieldRow = 1;
+    ASSERT_TRUE(t.Next());
+  }
+
+  DbfField field(const std::string& name)
+  {
+    const WorkArea* hab = Workspace::instance().area("hab");
+    const int at = hab->fieldIndex(name);
+    return at < 0 ? DbfField{} : hab->fields()[static_cast<size_t>(at)];
+  }
+};
+
+TEST_F(Headtable, KeyedByReleveNumberWithNewFieldsAndDates)
+{
+  addReleves({{1, ""}, {2, ""}, {3, ""}, {12, ""}, {123, ""}});
+  const std::string file = write("header.csv",
+                                 "releve_nr;altitude;date;ph;soil\r\n"
+                                 "1;12;1-2-2005;4,5;sand\r\n"
+                                 "3;7;31/12/1999;5.25;clay loam\r\n"
+                                 "\r\n"
+                                 "12;;01/01/05;;\"peat; wet\"\r\n"
+                                 "777;5;;;\r\n"
+                                 "1234567;5;;;\r\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kSemicolon);
+  EXPECT_EQ(t.title(), "Import Ascii header data table - Step 2/2");
+  ASSERT_EQ(t.aColumns.size(), 5u);
+  EXPECT_EQ(t.aColumns[3].header, "ph");
+  EXPECT_EQ(t.SetField(0, "releve_nr", true, 1), "");
+  EXPECT_EQ(t.SetField(2, "DATE", false, 1, "dd/mm/yyyy"), "");
+  EXPECT_EQ(t.cDateFormat, "dd/mm/yyyy");
+  ui.answerYes(2);  // add PH, add SOIL
+  ui.answerYes();   // unknown relevé numbers become relevés
+  ASSERT_TRUE(t.Complete());
+  EXPECT_EQ(ui.texts("yesno"), (std::vector<std::string>{
+                                   "Add 'PH' as a new field", "Add 'SOIL' as a new field",
+                                   "Unknow releve numbers are found!\r\nWould you like to add these as new releves?"}));
+  const DbfField ph = field("PH");
+  EXPECT_EQ(ph.type, 'N');
+  EXPECT_EQ(ph.length, 4);
+  EXPECT_EQ(ph.decimals, 2);
+  EXPECT_EQ(field("SOIL").type, 'C');
+  EXPECT_EQ(field("SOIL").length, 9);
+  EXPECT_EQ(headerValue(1, "ALTITUDE"), "12");
+  EXPECT_EQ(headerValue(1, "DATE"), "20050201");
+  EXPECT_EQ(headerValue(1, "PH"), "4.5");
+  EXPECT_EQ(headerValue(3, "DATE"), "19991231");
+  EXPECT_EQ(headerValue(3, "SOIL"), "clay loam");
+  EXPECT_EQ(headerValue(12, "DATE"), "20050101");
+  EXPECT_EQ(headerValue(12, "SOIL"), "peat; wet");
+  EXPECT_EQ(headerValue(123, "ALTITUDE"), "0");
+  EXPECT_EQ(headerValue(777, "ALTITUDE"), "5");
+  EXPECT_EQ(headerValue(1234567, "ALTITUDE"), "<no releve>");
+  // The field-names row is no relevé and is not reported.
+  EXPECT_EQ(logMessages(), std::vector<std::string>{"Releve number outside the range of the database (1 - 999999)"});
+  EXPECT_TRUE(tablesFree());
+}
+
+TEST_F(Headtable, AnotherKeyMatchesWholeValuesOnly)
+{
+  addReleves({{1, "A"}, {2, "A"}, {12, "12"}, {123, "123"}});
+  const std::string file = write("bytable.txt", "table_nr\taltitude\tdepth\n12\t50\t1.5\nA\t60\t12\nX\t70\t\n1\t80\t\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kTab);
+  EXPECT_EQ(t.SetField(0, "TABLE_NR", true, 1), "");
+  EXPECT_EQ(t.SetField(1, "ALTITUDE", false, 10), "");
+  EXPECT_EQ(t.SetField(2, "DEPTH", false, 10), "");
+  t.lAutomatic = true;
+  ASSERT_TRUE(t.Complete());
+  EXPECT_TRUE(ui.texts("yesno").empty());
+  EXPECT_EQ(headerValue(12, "ALTITUDE"), "500");
+  EXPECT_EQ(headerValue(123, "ALTITUDE"), "0");
+  EXPECT_EQ(headerValue(1, "ALTITUDE"), "600");
+  EXPECT_EQ(headerValue(2, "ALTITUDE"), "0");
+  // Sized for the multiplied values 15 and 120.
+  EXPECT_EQ(field("DEPTH").type, 'N');
+  EXPECT_EQ(field("DEPTH").length, 3);
+  EXPECT_EQ(headerValue(12, "DEPTH"), "15");
+  EXPECT_EQ(logMessages(), (std::vector<std::string>{"More than one releve has this TABLE_NR; only the first is updated",
+                                                     "Releve not found", "Releve not found"}));
+}
+
+TEST_F(Headtable, FieldChoicesAreChecked)
+{
+  const std::string file = write("fields.csv", "releve_nr,a,b\r\n1,2,3\r\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kComma);
+  const struct
+  {
+    int column;
+    const char* name;
+    bool key;
+    const char* refusal;
+  } cases[] = {
+      {1, "A-B", false, "'A-B' is not a valid field name"},
+      {1, "SOIL^2", false, "'SOIL^2' is not a valid field name"},
+      {1, "1SOIL", false, "'1SOIL' is not a valid field name"},
+      {1, "ELEVENCHARS", false, "'ELEVENCHARS' is not a valid field name"},
+      {1, "NEWKEY", true, "NEWKEY is NOT a valid key field\r\nSelect one from the list of 'existing fields'"},
+      {1, "SOIL0", false, ""},
+      {0, "RELEVE_NR", true, ""},
+      {2, "ALTITUDE", true, "Another column is the key field already"},
+      {2, "", false, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(t.SetField(c.column, c.name, c.key, 1), c.refusal) << c.name;
+  EXPECT_EQ(t.aColumns[0].header, "*releve_nr");
+  EXPECT_EQ(t.aColumns[1].header, "soil0");
+  EXPECT_EQ(t.aColumns[2].header, "");
+  // Empty headers ask once; No keeps the wizard open.
+  t.SetField(1, "", false, 1);
+  ui.answerNo();
+  EXPECT_FALSE(t.CheckFields());
+  EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Empty column headers found. Continue ?"});
+  t.SetField(0, "", false, 1);
+  EXPECT_FALSE(t.CheckFields());
+  EXPECT_EQ(ui.texts("alert").back(), "None of the columns are marked as key field");
+}
+
+TEST_F(Headtable, DeclinedFieldsAreLeftOutAndADbaseSourceStaysAsItWas)
+{
+  addReleves({{5, ""}});
+  const std::string path = dir.path() + "source.dbf";
+  ASSERT_TRUE(WorkArea::create(path, {{"RELEVE_NR", 'N', 6, 0}, {"ALTITUDE", 'N', 5, 0}, {"SOIL", 'C', 10, 0}}).isOk());
+  {
+    TableStatus status;
+    auto area = WorkArea::open(path, "fixture", {false, false}, status);
+    area->appendBlank();
+    area->putDouble(0, 5);
+    area->putDouble(1, 40);
+    area->putString(2, "sand");
+    area->close();
+  }
+  const std::string before = TempDir::read(path);
+  headtable::wizard() = [](HEADTABLE& t) {
+    EXPECT_TRUE(t.lDbase);
+    EXPECT_EQ(t.aColumns[0].header, "releve_nr");
+    t.SetField(0, "RELEVE_NR", true, 1);
+    return t.Complete();
+  };
+  ui.answerText(path);
+  ui.answerNo();  // SOIL is not added
+  IMPORT_(4);
+  EXPECT_EQ(headerValue(5, "ALTITUDE"), "40");
+  EXPECT_EQ(field("SOIL").name, "");
+  EXPECT_EQ(TempDir::read(path), before);
+  EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "releves/gui/browse_context_menu.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QDialog>
+#include <QMenu>
+#include <QPageSize>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "../../foundation/gui/modal.h"
+#include "foundation/workspace.h"
+#include "platform/table/work_area.h"
+#include "releve_fixture.h"
+#include "releves/browse.h"
+#include "releves/gui/browse_hab_window.h"
+#include "foundation/gui/work_area_model.h"
+#include "temp_dir.h"
+#include "test_ui.h"
+
+namespace {
+
+std::vector<QString> texts(const QMenu& menu)
+{
+  std::vector<QString> out;
+  for (const QAction* a : menu.actions())
+    out.push_back(a->isSeparator() ? "-" : a->text());
+  return out;
+}
+
+TEST(BrowseContextMenu, TheMenuShowsTheItemsAsTheyAre)
+{
+  ContextMenuState s;
+  s.dataColumn = 1;
+  s.header = s.caption = "Author";
+  s.hasRows = true;
+  s.editRight = true;
+  s.rowLines = true;
+  const std::vector<ContextItem> items = contextMenuItems(s);
+  QMenu menu;
+  fillContextMenu(menu, items);
+  ASSERT_EQ(menu.actions().size(), static_cast<qsizetype>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const QAction* a = menu.actions()[static_cast<qsizetype>(i)];
+    SCOPED_TRACE(items[i].caption);
+    EXPECT_EQ(a->isSeparator(), items[i].separator());
+    if (a->isSeparator())
+      continue;
+    EXPECT_EQ(a->text().toStdString(), items[i].caption);
+    EXPECT_EQ(a->isEnabled(), items[i].enabled);
+    EXPECT_EQ(a->isChecked(), items[i].checked);
+    EXPECT_EQ(a->data().toInt(), static_cast<int>(i));
+  }
+}
+
+class BrowseRightClick : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    env = std::make_unique<releve_fixture::Environment>(dir.path(), 12, 3);
+    env->access.nLevel = 0;
+    mdi.resize(1100, 650);
+    BrowseHabWindow::install(&mdi);
+    browse = WBROWSE();
+    browse->New();
+    ASSERT_TRUE(browse->OpenHab());
+    header = mdi.findChild<BrowseHabWindow*>();
+    ASSERT_TRUE(header);
+    mdi.show();
+  }
+  void TearDown() override
+  {
+    for (QMdiSubWindow* sub : mdi.subWindowList())
+      sub->close();
+    BROWSE::openHabWindow = nullptr;
+    BROWSE::openAbuWindow = nullptr;
+    OBROWSE(true);
+    env.reset();
+  }
+
+  TempDir dir;
+  TestUi ui;
+  std::unique_ptr<releve_fixture::Environment> env;
+  QMdiArea mdi;
+  BROWSE* browse = nullptr;
+  BrowseHabWindow* header = nullptr;
+};
+
+TEST_F(BrowseRightClick, ARightClickOnACellOpensTheMenuOfItsColumnAndRunsTheChoice)
+{
+  QTableView* view = header->view();
+  const int column = BrowseHabWindow::kFirstDataColumn + 2;  // the author, after number and cover scale
+  const QRect cell = view->visualRect(header->model()->index(3, column));
+  std::vector<QString> shown;
+  onModal<QMenu>([&](QMenu* menu) {
+    shown = texts(*menu);
+    if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
+      QTest::qWait(200);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/browse_context_menu.png");
+    }
+    for (QAction* a : menu->actions())
+      if (a->text() == "Copy header data")
+        menu->setActiveAction(a);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  emit view->customContextMenuRequested(cell.center());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), "Build query");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Search and replace 'Author'"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Sort header data on 'Author'"), shown.end());
+  // The grid moved to the clicked row, and its header data were copied.
+  EXPECT_EQ(static_cast<long>(Workspace::instance().area("hab")->getDouble("RELEVE_NR")), 4);
+  ASSERT_TRUE(browse->copiedHeader());
+  EXPECT_EQ(browse->aRecord[0].asNumber(), 4);
+}
+
+TEST_F(BrowseRightClick, ThePrintedSheetRunsOverAsManyPagesAsItsLinesNeed)
+{
+  const std::string sheet = releveSheet(true);
+  EXPECT_NE(sheet.find("Author"), std::string::npos);
+  const struct
+  {
+    const char* name;
+    std::string text;
+    int pages;
+  } cases[] = {{"the relevé", sheet, 1}, {"a long sheet", [] {
+                                            std::string t;
+                                            for (int i = 0; i < 200; ++i)
+                                              t += "line " + std::to_string(i) + "\r\n";
+                                            return t;
+                                          }(),
+                                          4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir.path() + "sheet.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const int pages = printSheet(printer, c.text);
+    EXPECT_GE(pages, c.pages);
+    if (c.pages == 1) {
+      EXPECT_EQ(pages, 1);
+    }
+    // The PDF holds one page object per page printed.
+    const std::string bytes = TempDir::read(pdf);
+    size_t objects = 0;
+    for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+      ++objects;
+    EXPECT_EQ(objects, static_cast<size_t>(pages));
+  }
+}
+
+TEST_F(BrowseRightClick, TheRemarksBoxShowsAndReturnsTheWholeText)
+{
+  const std::string longText(1500, 'x');
+  std::string text = longText;
+  onModal<QDialog>([&](QDialog* dialog) {
+    EXPECT_EQ(dialog->objectName(), "Edit_Record_Remarks");
+    EXPECT_EQ(dialog->windowTitle(), "Edit remarks");
+    auto* edit = dialog->findChild<QPlainTextEdit*>("c101");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->toPlainText().size(), 1500);
+    edit->setPlainText("first line\nsecond line");
+    if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+      dialog->grab().save(QString::fromLocal8Bit(folder) + "/edit_remarks.png");
+    dialog->accept();
+  });
+  ASSERT_TRUE(editRemarksBox(text));
+  EXPECT_EQ(text, "first line\r\nsecond line");
+}
+
+} // namespace
