@@ -2,6 +2,8 @@
 
 #include "foundation/command_registry.h"
 #include "foundation/errors.h"
+#include "identification/identify_pane.h"
+#include "releves/browse.h"
 #include "releves/combine_releves.h"
 #include "releves/releve_tools.h"
 
@@ -14,5 +16,7 @@ void registerReleveToolCommands()
   r.add("MERGERELEVES", MERGERELEVES);
   r.add("SUBPLOTS2PLOTS", SUBPLOTS2PLOTS);
   r.add("CLASSIFY", CLASSIFY);
+  identifyHook() = [] { IDENTIFY_(); };
+  BROWSE::openIdentification = [] { return IdentifyPane::open(); };
   ERRORS::setSearch([](long releveNr) { SEARCH(releveNr); });
 }

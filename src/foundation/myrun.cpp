@@ -1,10 +1,15 @@
 #include "foundation/myrun.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -14,11 +19,18 @@ namespace {
 class SpawnSetup
 {
 public:
-  SpawnSetup()
+  explicit SpawnSetup(const RunOptions& options = {})
   {
     posix_spawn_file_actions_init(&m_actions);
     posix_spawnattr_init(&m_attributes);
-    posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string input = options.standardInput.empty() ? std::string("/dev/null") : options.standardInput;
+    posix_spawn_file_actions_addopen(&m_actions, 0, input.c_str(), O_RDONLY, 0);
+    if (!options.standardOutput.empty())
+      posix_spawn_file_actions_addopen(&m_actions, 1, options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    // The child changes folder; ours stays where it is.
+    if (!options.folder.empty())
+      posix_spawn_file_actions_addchdir_np(&m_actions, options.folder.c_str());
     // The program starts with the default signal handling, whatever ours is.
     sigset_t all;
     sigfillset(&all);
@@ -46,7 +58,42 @@ private:
 
 }  // namespace
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void noteStatus(ProgramRun& run, const std::string& program, int status)
+{
+  if (WIFEXITED(status))
+    run.exitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status) && !run.timedOut && !run.stopped)
+    run.error = program + " ended on signal " + std::to_string(WTERMSIG(status));
+}
+
+// Asks the program to end, forces it after a second, and reaps it.
+void endProgram(pid_t pid, int& status)
+{
+  kill(pid, SIGTERM);
+  const Clock::time_point force = Clock::now() + std::chrono::seconds(1);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() >= force) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+} // namespace
+
 ProgramRun runProgram(const std::vector<std::string>& arguments)
+{
+  return runProgram(arguments, RunOptions{});
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOptions& options)
 {
   ProgramRun run;
   if (arguments.empty() || arguments.front().empty()) {
@@ -58,7 +105,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  const SpawnSetup setup;
+  const SpawnSetup setup(options);
   pid_t pid = 0;
   const char* program = arguments.front().c_str();
   const bool hasFolder = arguments.front().find('/') != std::string::npos;
@@ -70,15 +117,38 @@ ProgramRun runProgram(const std::vector<std::string>& arguments)
   }
   run.started = true;
   int status = 0;
-  pid_t waited = 0;
-  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  if (!options.keepWaiting && options.timeoutSeconds <= 0) {
+    pid_t waited = 0;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited != pid)
+      run.error = "Lost track of " + arguments.front() + " (" + std::strerror(errno) + ")";
+    else
+      noteStatus(run, arguments.front(), status);
+    return run;
   }
-  if (waited != pid)
-    run.error = "Lost track of " + arguments.front() + " (" + std::strerror(errno) + ")";
-  else if (WIFEXITED(status))
-    run.exitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    run.error = arguments.front() + " ended on signal " + std::to_string(WTERMSIG(status));
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(static_cast<long>(options.timeoutSeconds * 1000));
+  const auto pause = std::chrono::milliseconds(std::max(1L, static_cast<long>(options.pollSeconds * 1000)));
+  for (;;) {
+    const pid_t waited = waitpid(pid, &status, WNOHANG);
+    if (waited == pid)
+      break;
+    if (waited < 0 && errno != EINTR) {
+      run.error = "Lost track of " + arguments.front() + " (" + std::strerror(errno) + ")";
+      return run;
+    }
+    if (options.timeoutSeconds > 0 && Clock::now() >= deadline)
+      run.timedOut = true;
+    else if (options.keepWaiting && !options.keepWaiting())
+      run.stopped = true;
+    if (run.timedOut || run.stopped) {
+      endProgram(pid, status);
+      break;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+  noteStatus(run, arguments.front(), status);
   return run;
 }
 

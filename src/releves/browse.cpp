@@ -50,6 +50,7 @@ const DbEntry* openDatabase()
 
 } // namespace
 
+std::function<std::unique_ptr<IdentificationResults>()> BROWSE::openIdentification;
 std::function<void(BROWSE&)> BROWSE::openHabWindow;
 std::function<void(BROWSE&)> BROWSE::openAbuWindow;
 std::function<void()> BROWSE::closeDatabase;
@@ -131,6 +132,7 @@ bool BROWSE::OpenHab()
   aColumns = HeaderField::browseColumns(*h, lLmfVersion);
   const auto captions = sortCaptions();
   cOrder = captions.empty() ? std::string() : captions.front();
+  oAssocia = openIdentification ? openIdentification() : nullptr;
   if (openHabWindow)
     openHabWindow(*this);
   return true;
@@ -146,6 +148,7 @@ bool BROWSE::OpenAbu()
 void BROWSE::Close()
 {
   clearRemarksCache();
+  oAssocia.reset();
   // With windows, the header window's close comes back here without them.
   if (view.close) {
     auto close = std::move(view.close);

@@ -10,6 +10,7 @@
 #include "platform/xbase/xb_value.h"
 #include "releves/browse_menu.h"
 #include "releves/checkdatabases.h"
+#include "releves/copyreleves.h"
 
 class WorkArea;
 struct CdxTagDef;
@@ -128,6 +129,10 @@ public:
   bool lTableEditAllowed = false;
   std::unique_ptr<TCOVER> oCover;
   CheckResult multiple;  // the databases OpenMultipleDbfs checked
+  // The identification results of the open database; nullptr when none.
+  std::unique_ptr<IdentificationResults> oAssocia;
+  // Installed by the application: opens the identification results of the open database.
+  static std::function<std::unique_ptr<IdentificationResults>()> openIdentification;
 
   // What the windows do for the state; each may be empty (no windows).
   struct View

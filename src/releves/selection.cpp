@@ -517,27 +517,46 @@ std::vector<long> SELECTION::ReleveNumbers() const
   return numbers;
 }
 
+AreaCondition SELECTION::openDatabaseRows() const
+{
+  std::string name, folder, area;
+  if (!openDatabase(name, folder, area))
+    return {};
+  const std::string wantedName = codepage::upper(xbase_text::trim(codepage::ansiToOem(name)));
+  const std::string wantedFolder = codepage::upper(xbase_text::trim(codepage::ansiToOem(folder)));
+  const std::string wantedArea = xbase_text::trim(area.substr(0, 1));
+  const bool withArea = hasArea();
+  return [=](WorkArea& s) {
+    return !s.deleted() && codepage::upper(xbase_text::trim(s.getString("DATABASE"))) == wantedName &&
+           codepage::upper(xbase_text::trim(s.getString("FOLDER"))) == wantedFolder &&
+           (!withArea || xbase_text::trim(s.getString("AREA")) == wantedArea);
+  };
+}
+
 std::vector<long> SELECTION::RelevesOfOpen() const
 {
   std::vector<long> numbers;
   WorkArea* s = sel();
-  std::string name, folder, area;
-  if (!s || !openDatabase(name, folder, area))
+  const AreaCondition ofOpen = openDatabaseRows();
+  if (!s || !ofOpen)
     return numbers;
-  const std::string wantedName = codepage::upper(xbase_text::trim(codepage::ansiToOem(name)));
-  const std::string wantedFolder = codepage::upper(xbase_text::trim(codepage::ansiToOem(folder)));
-  const bool withArea = hasArea();
   const uint32_t at = s->recno();
-  for (s->goTop(); !s->eof(); s->skip()) {
-    if (s->deleted() || codepage::upper(xbase_text::trim(s->getString("DATABASE"))) != wantedName ||
-        codepage::upper(xbase_text::trim(s->getString("FOLDER"))) != wantedFolder)
-      continue;
-    if (withArea && xbase_text::trim(s->getString("AREA")) != xbase_text::trim(area.substr(0, 1)))
-      continue;
-    numbers.push_back(static_cast<long>(s->getDouble("RELEVE_NR")));
-  }
+  for (s->goTop(); !s->eof(); s->skip())
+    if (ofOpen(*s))
+      numbers.push_back(static_cast<long>(s->getDouble("RELEVE_NR")));
   s->goTo(at);
   return numbers;
+}
+
+bool SELECTION::FilterOpen()
+{
+  WorkArea* s = sel();
+  AreaCondition ofOpen = openDatabaseRows();
+  if (!s || !ofOpen)
+    return false;
+  s->setFilter(std::move(ofOpen));
+  s->goTop();
+  return !s->eof();
 }
 
 void SELECTION::RemoveReleves(const std::vector<long>& numbers)

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/work_area.h"
+
 class Meter;
-class WorkArea;
 
 class SELECTION
 {
@@ -63,6 +64,10 @@ public:
   // The relevé numbers of the rows of the open database (name, folder and
   // area alike), in the table's order; empty unless one database is open.
   std::vector<long> RelevesOfOpen() const;
+  // Limits the table to the rows of the open database (name, folder and area
+  // alike) until RestoreFilter; false when none remains or not exactly one
+  // database is open.
+  bool FilterOpen();
   // Deletes the rows of the given relevé numbers and packs the table.
   void RemoveReleves(const std::vector<long>& numbers);
   long count() const;
@@ -90,6 +95,8 @@ private:
   void appendRow(long releveNr);
   // The open database's name, folder and area; false when not exactly one is open.
   bool openDatabase(std::string& name, std::string& folder, std::string& area) const;
+  // The condition of the rows of the open database; empty when not exactly one is open.
+  AreaCondition openDatabaseRows() const;
 };
 
 // The selected-relevé set of the run; nullptr before the loading phase creates it.

@@ -18,7 +18,7 @@ namespace {
 const std::map<std::string, int> kRank = {
     {"platform", 0}, {"foundation", 1}, {"species", 2}, {"databases", 3}, {"releves", 4}, {"charts", 5},
     {"export", 6},   {"exchange", 6},   {"databank", 6}, {"import", 6},   {"analysis", 6}, {"maps", 6},
-    {"export_front", 7}, {"import_front", 7}, {"app", 9}, {"fieldsync", -1}, {"resources", 0}};
+    {"export_front", 7}, {"import_front", 7}, {"identification", 7}, {"app", 9}, {"fieldsync", -1}, {"resources", 0}};
 
 struct Include
 {

@@ -13,6 +13,7 @@
 #include "foundation/gui/qt_popup_dialogs.h"
 #include "foundation/popup_dialogs.h"
 #include "maps/gui/map_commands.h"
+#include "identification/gui/identify_dialogs.h"
 #include "releves/browse.h"
 #include "releves/gui/releve_tool_dialogs.h"
 #include "releves/gui/browse_hab_window.h"
@@ -80,6 +81,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
   ReleveEditorDialog::install();
   ReleveRecordListDialog::install();
   SpeciesEntryDialog::install();
+  installIdentifyDialogs();
   SpeciesPickDialog::install();
   SpeciesEditDialog::install();
   SpeciesSelectDialog::install();

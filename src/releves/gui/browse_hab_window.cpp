@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QSplitter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
@@ -296,8 +298,27 @@ void BrowseHabWindow::createGrid()
     if (index.isValid() && m_model->goToRow(index.row()))
       rowChanged();
   });
-  layout()->addWidget(m_view);
-  static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_view, 1);
+  if (m_browse.oAssocia && m_browse.oAssocia->resultsOpen()) {
+    // The identification result of the current relevé under the grid.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName("oSplit");
+    split->addWidget(m_view);
+    m_identification = new QPlainTextEdit(split);
+    m_identification->setObjectName("oGet");
+    m_identification->setReadOnly(true);
+    QFont font("Courier New");
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(13);
+    m_identification->setFont(font);
+    split->addWidget(m_identification);
+    split->setStretchFactor(0, 1);
+    split->setSizes({400, 200});
+    layout()->addWidget(split);
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(split, 1);
+  } else {
+    layout()->addWidget(m_view);
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_view, 1);
+  }
   createFrozenView();
 }
 
@@ -467,6 +488,8 @@ void BrowseHabWindow::rowChanged()
   if (m_frozen)
     m_frozen->viewport()->update();
   m_browse.rowChanged();
+  if (m_identification && m_browse.oAssocia)
+    m_identification->setPlainText(toQt(m_browse.oAssocia->releveText()));
   if (TADMIN* admin = OADMIN())
     m_messages->showProvenance(admin->Status(), admin->lChanged());
 }

@@ -6,6 +6,7 @@
 class BROWSE;
 class QAction;
 class QComboBox;
+class QPlainTextEdit;
 class QMdiArea;
 class QTableView;
 class BrowseAbuWindow;
@@ -65,5 +66,6 @@ private:
   QComboBox* m_sort = nullptr;
   HabMessageBar* m_messages = nullptr;
   BrowseAbuWindow* m_abu = nullptr;
+  QPlainTextEdit* m_identification = nullptr;
   bool m_closing = false;
 };

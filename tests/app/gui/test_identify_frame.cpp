@@ -1,0 +1,175 @@
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/database_commands.h"
+#include "app/gui/main_frame.h"
+#include "app/main_module.h"
+#include "databases/database_windows.h"
+#include "foundation/access.h"
+#include "foundation/command_registry.h"
+#include "foundation/global.h"
+#include "foundation/workspace.h"
+#include "identification/gui/identify_dialogs.h"
+#include "platform/ini/ini_file.h"
+#include "platform/table/work_area.h"
+#include "releves/browse.h"
+#include "releves/gui/browse_hab_window.h"
+#include "releves/selection.h"
+#include "sample_copy.h"
+#include "temp_dir.h"
+#include "test_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The picture of a window, when QD_SCREENSHOT_DIR names a folder.
+void screenshot(QWidget& widget, const char* name)
+{
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name));
+  }
+}
+
+// ASSOCIA's typall.out for relevés `numbers`: two alternatives each.
+std::string typall(const std::vector<long>& numbers)
+{
+  std::string text;
+  for (long n : numbers) {
+    char line[128];
+    std::snprintf(line, sizeof line, " Rel. %8ld\r\n", n);
+    std::string block = line;
+    for (int l = 2; l <= 15; ++l) {
+      if (l >= 8 && l <= 11) {
+        std::snprintf(line, sizeof line, " %-9s%6.1f %-9s%6.1f \r\n", "16AA2", 10.0 * (l - 7) + n % 7, "16AA1",
+                      5.0 * (l - 7));
+        block += line;
+      } else {
+        block += " \r\n";
+      }
+    }
+    text += block;
+  }
+  return text;
+}
+
+class IdentifyFrame : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string suffix, error;
+    ASSERT_TRUE(copySampleInstallation(dir.path(), true, error)) << error;
+    ASSERT_TRUE(startUp(dir.path(), "", suffix));
+    frame = std::make_unique<MainFrame>(kFrameTitle);
+    loadingPhase();
+    demo = OGLOBAL()->aDbfNames.front();
+    frame->resize(1280, 800);
+    frame->show();
+    BrowseHabWindow::install(frame->mdiArea());
+  }
+  void TearDown() override
+  {
+    IDENTIFY::dialogAssocia = nullptr;
+    IDENTIFY::dialogSyndiat = nullptr;
+    if (frame)
+      EXPECT_TRUE(frame->close());
+    frame.reset();
+    BROWSE::openHabWindow = nullptr;
+    shutDown();
+  }
+  void open()
+  {
+    databaseWindows().select = [this](bool, const std::string&, int) { return std::vector<DbEntry>{demo}; };
+    ASSERT_TRUE(CommandRegistry::instance().run("OPENDATABASE:toolbar"));
+  }
+
+  TempDir dir;
+  TestUi ui;
+  std::unique_ptr<MainFrame> frame;
+  DbEntry demo;
+};
+
+} // namespace
+
+// The menu command with a stand-in for ASSOCIA over the selected demo
+// relevés: afterwards the header window shows the result of its relevé.
+TEST_F(IdentifyFrame, AssociaResultsShowInTheHeaderWindow)
+{
+  std::vector<long> numbers;
+  for (long n = demo.firstReleve; n <= demo.lastReleve; ++n)
+    numbers.push_back(n);
+  OSELECT()->AddRows(numbers, demo.name, OGLOBAL()->SetFolder(demo), demo.area);
+  const std::string ident = dir.path() + "ident/";
+  fs::create_directories(ident);
+  std::ofstream(ident + "pg-01-43.sys") << "reference";
+  OACCESS()->cIdentDir = ident;
+  std::ofstream(dir.path() + "typall.fixture", std::ios::binary) << typall(numbers);
+  const std::string script = dir.path() + "associa.sh";
+  std::ofstream(script) << "#!/bin/sh\ncp '" << dir.path() << "typall.fixture' typall.out\nrm -f \"$1\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  IniFile::write(OACCESS()->cIniFile, "ASSOCIA", "Program", script);
+  IniFile::write(OACCESS()->cIniFile, "ASSOCIA", "Version", "2006");
+  OGLOBAL()->nIdentMethod = 1;
+  installIdentifyDialogs();
+  ASSERT_NO_FATAL_FAILURE(open());
+  // The dialog as the user sees it, then Execute.
+  const auto shown = IDENTIFY::dialogAssocia;
+  IDENTIFY::dialogAssocia = [](IDENTIFY& identify) {
+    AssociaDialog dialog(identify, identify.associaSystems());
+    dialog.show();
+    screenshot(dialog, "classify_associa.png");
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("c104")->value(), 3);
+    // Nothing into header columns here: the result table alone feeds the pane.
+    dialog.findChild<QSpinBox*>("c104")->setValue(0);
+    AssociaOptionsDialog options(IDENTIFY::readAssociaOptions());
+    options.show();
+    screenshot(options, "classify_associa_options.png");
+    dialog.execute();
+  };
+  ASSERT_TRUE(CommandRegistry::instance().run("CLASSIFY"));
+  EXPECT_TRUE(ui.texts("alert").empty()) << ui.texts("alert").front();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  BrowseHabWindow* header = frame->findChild<BrowseHabWindow*>();
+  ASSERT_NE(header, nullptr);
+  auto* pane = header->findChild<QPlainTextEdit*>("oGet");
+  ASSERT_NE(pane, nullptr);
+  header->goToRow(0);
+  const QString text = pane->toPlainText();
+  EXPECT_TRUE(text.contains("Syntaxon  Index  Norm.Lh. Incompl. Weirdn.")) << text.toStdString();
+  EXPECT_TRUE(text.contains("16AA2")) << text.toStdString();
+  screenshot(*frame, "identification_pane.png");
+}
+
+// SynDiaT's dialog in Dutch, over a program folder with systems and options.
+TEST_F(IdentifyFrame, SyndiatDialogListsSystemsAndOptions)
+{
+  const std::string folder = dir.path() + "syndiat/";
+  fs::create_directories(folder);
+  for (const char* file : {"syndiat.exe", "vmh_veg.sts", "kormaten.sts", "vmh_veg.sop"})
+    std::ofstream(folder + file) << "x";
+  IniFile::write(OACCESS()->cIniFile, "SYNDIAT", "Program", folder + "syndiat.exe");
+  OGLOBAL()->nIdentMethod = 2;
+  ASSERT_NO_FATAL_FAILURE(open());
+  IDENTIFY identify;
+  identify.cProgram = folder + "syndiat.exe";
+  SyndiatDialog dialog(identify);
+  dialog.show();
+  screenshot(dialog, "classify_syndiat.png");
+  const SyndiatOptions chosen = dialog.options();
+  EXPECT_EQ(chosen.system, "Kormaten");
+  EXPECT_EQ(identify.syndiatSystems("sts"), (std::vector<std::string>{"Kormaten", "Vmh_veg"}));
+}
