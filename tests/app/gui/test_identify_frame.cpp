@@ -85,8 +85,9 @@ protected:
   {
     IDENTIFY::dialogAssocia = nullptr;
     IDENTIFY::dialogSyndiat = nullptr;
-    if (frame)
+    if (frame) {
       EXPECT_TRUE(frame->close());
+    }
     frame.reset();
     BROWSE::openHabWindow = nullptr;
     shutDown();

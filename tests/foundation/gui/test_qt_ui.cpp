@@ -229,7 +229,7 @@ TEST(QtUi, HelpShowsTheTopicPageOrTheIndex)
   const std::string folder = QD_HELP_DIR;
   ASSERT_TRUE(paths::isFile(folder + "index.html")) << "the build copies the help pages to " << folder;
   ui.setHelpFolder(folder);
-  for (const auto& [topic, page] : {std::pair{51, "51.html"}, std::pair{91, "91.html"}, std::pair{7, "index.html"}}) {
+  for (const auto& [topic, page] : {std::pair{51, "51.html"}, std::pair{91, "91.html"}, std::pair{4999, "index.html"}}) {
     SCOPED_TRACE(topic);
     ui.showHelpTopic(topic);
     ASSERT_NE(ui.helpWindow(), nullptr);
