@@ -176,7 +176,8 @@ bool IDENTIFY::extendHeader(const std::vector<std::pair<std::string, char>>& pre
     }
   if (fields.size() == before)
     return true;
-  DbEntry& entry = g->aDbfSels.front();
+  // A copy: closing the database for the rebuild empties the list of open databases.
+  DbEntry entry = g->aDbfSels.front();
   RESETFORM(entry);
   Workspace::instance().close(kAlias);
   EXTENDDBASE(entry, fields, 1);

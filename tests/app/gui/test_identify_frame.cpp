@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/workspace.h"
+#include "foundation/xbase_text.h"
+#include "platform/table/work_area.h"
+
 #include "app/database_commands.h"
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
@@ -134,8 +138,7 @@ TEST_F(IdentifyFrame, AssociaResultsShowInTheHeaderWindow)
     dialog.show();
     screenshot(dialog, "classify_associa.png");
     EXPECT_EQ(dialog.findChild<QSpinBox*>("c104")->value(), 3);
-    // Nothing into header columns here: the result table alone feeds the pane.
-    dialog.findChild<QSpinBox*>("c104")->setValue(0);
+    // The three best alternatives also go into header columns.
     AssociaOptionsDialog options(IDENTIFY::readAssociaOptions());
     options.show();
     screenshot(options, "classify_associa_options.png");
@@ -149,6 +152,12 @@ TEST_F(IdentifyFrame, AssociaResultsShowInTheHeaderWindow)
   auto* pane = header->findChild<QPlainTextEdit*>("oGet");
   ASSERT_NE(pane, nullptr);
   header->goToRow(0);
+  // The header table took the result columns while its window was open.
+  WorkArea* hab = Workspace::instance().area("hab");
+  ASSERT_NE(hab, nullptr);
+  for (const char* column : {"ASSOCIA_01", "NORM_LH_01", "ASSOCIA_03", "WEIRDNE_03"})
+    EXPECT_GE(hab->fieldIndex(column), 0) << column;
+  EXPECT_EQ(xbase_text::trim(hab->getString("ASSOCIA_01")).empty(), false);
   const QString text = pane->toPlainText();
   EXPECT_TRUE(text.contains("Syntaxon  Index  Norm.Lh. Incompl. Weirdn.")) << text.toStdString();
   EXPECT_TRUE(text.contains("16AA2")) << text.toStdString();
