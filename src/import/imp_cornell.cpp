@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kSpecTable = "tempspec";
 constexpr const char* kRelTable = "temprel";
 constexpr const char* kCoverFile = "cover.mem";
-constexpr const char* kSpecAlias = "spec";
+constexpr const char* kSpeciesAlias = "ccspecies";
 constexpr const char* kRelAlias = "rel";
 constexpr size_t kCodeWidth = 8;
 constexpr size_t kCodesPerLine = 10;
@@ -207,11 +207,11 @@ bool CORNELL::Start()
 bool CORNELL::openTables()
 {
   const std::string dir = folder();
-  std::vector<DbfField> spec = {{"SPECCODE", 'C', 8, 0}, {"SPECNAME", 'C', 25, 0}, {"SPECNR", 'N', 5, 0}};
+  std::vector<DbfField> codes = {{"SPECCODE", 'C', 8, 0}, {"SPECNAME", 'C', 25, 0}, {"SPECNR", 'N', 5, 0}};
   if (lLayers)
-    spec.push_back({"LAYER", 'N', 1, 0});
+    codes.push_back({"LAYER", 'N', 1, 0});
   const std::vector<DbfField> rel = {{"RELEVE_NR", 'C', 8, 0}};
-  for (const auto& [name, alias, fields] : {std::tuple{kSpecTable, kSpecAlias, spec}, std::tuple{kRelTable, kRelAlias, rel}}) {
+  for (const auto& [name, alias, fields] : {std::tuple{kSpecTable, kSpeciesAlias, codes}, std::tuple{kRelTable, kRelAlias, rel}}) {
     const std::string path = dir + name + ".dbf";
     const bool made = !lNew || WorkArea::create(path, fields).isOk();
     if (!made || !OPENDBASE(lNew ? path : paths::resolve(path), alias, true, false)) {
@@ -221,7 +221,7 @@ bool CORNELL::openTables()
     }
   }
   if (!lNew) {
-    WorkArea* s = Workspace::instance().area(kSpecAlias);
+    WorkArea* s = Workspace::instance().area(kSpeciesAlias);
     for (s->goTop(); !s->eof(); s->skip())
       oSpecies.push_back({xbase_text::trimRight(s->getString("SPECCODE")),
                           xbase_text::trimRight(codepage::oemToAnsi(s->getString("SPECNAME"))),
@@ -356,7 +356,7 @@ bool CORNELL::Load()
 
 void CORNELL::storeRows()
 {
-  WorkArea* s = Workspace::instance().area(kSpecAlias);
+  WorkArea* s = Workspace::instance().area(kSpeciesAlias);
   if (!s)
     return;
   s->zap();
@@ -401,7 +401,7 @@ void CORNELL::setSpecies(size_t row, int number, int layer)
     }
     list->setOrder(order);
   }
-  if (WorkArea* s = Workspace::instance().area(kSpecAlias); s && s->goTo(static_cast<uint32_t>(row + 1)).isOk()) {
+  if (WorkArea* s = Workspace::instance().area(kSpeciesAlias); s && s->goTo(static_cast<uint32_t>(row + 1)).isOk()) {
     s->putDouble("SPECNR", r.number);
     s->putString("SPECNAME", codepage::ansiToOem(r.name.substr(0, std::min(r.name.size(), kNameWidth))));
     if (s->fieldIndex("LAYER") >= 0)
@@ -454,7 +454,7 @@ void CORNELL::eraseKept() const
 
 void CORNELL::Close()
 {
-  Workspace::instance().close(kSpecAlias);
+  Workspace::instance().close(kSpeciesAlias);
   Workspace::instance().close(kRelAlias);
   m_shadow->close();
   m_file.reset();

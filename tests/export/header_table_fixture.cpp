@@ -123,8 +123,8 @@ void HeaderTableFixture::fillSpecies(const std::string& folder)
     const char* original;
   };
   const Record records[] = {{1, 100, 6, "2", "2", ""},  {1, 101, 6, "+", "0", ""}, {1, 100, 1, "1", "", ""},
-                            {1, -1, 6, "r", "", "Carex spec."}, {2, 100, 6, "r", "", ""}, {2, 102, 6, "2", "", ""},
-                            {2, -1, 6, "+", "", "Carex spec."}, {2, -1, 6, "1", "", "Poa x"}};
+                            {1, -1, 6, "r", "", "Carex sp."}, {2, 100, 6, "r", "", ""}, {2, 102, 6, "2", "", ""},
+                            {2, -1, 6, "+", "", "Carex sp."}, {2, -1, 6, "1", "", "Poa x"}};
   for (const Record& r : records) {
     abu->appendBlank();
     abu->putDouble("RELEVE_NR", r.releve);
