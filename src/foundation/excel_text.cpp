@@ -48,17 +48,8 @@ std::string dateText(double serial)
 std::vector<std::vector<std::string>> splitRows(const std::string& text)
 {
   std::vector<std::vector<std::string>> rows;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+  for (const std::string& line : textLines(text))
     rows.push_back(CDADELIMIT(line, "\t"));
-    start = end + 1;
-  }
   return rows;
 }
 

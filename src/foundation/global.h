@@ -39,6 +39,9 @@ struct NumberFormat
   void chooseDecimal(const std::string& d);
 };
 
+// The upper bounds of the ordinal classes 0 to 9 until the user sets his own.
+inline const std::vector<double> kDefaultPerc2Ord = {0.01, 1, 2, 3, 6, 12, 25, 50, 75, 100};
+
 class GLOBAL
 {
 public:
@@ -191,7 +194,7 @@ public:
   int nCurrent = 0;
   std::vector<int> aForm;
   int nFormLen = -1;  // -1: not set
-  std::vector<double> aPerc2Ord = {0.01, 1, 2, 3, 6, 12, 25, 50, 75, 100};
+  std::vector<double> aPerc2Ord = kDefaultPerc2Ord;
   std::string cTempDir;
   std::string cExportDir = "C:\\";
   std::string cProgDir;

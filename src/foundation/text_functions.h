@@ -8,6 +8,8 @@
 // The parts of `text` between delimiters (the delimiter may be several
 // characters long); an empty text gives one empty part.
 std::vector<std::string> CDADELIMIT(const std::string& text, const std::string& delimiter = ";");
+// The lines of a text without their line ends (CR LF or LF); no empty last line after a final line end.
+std::vector<std::string> textLines(const std::string& text);
 std::string STRCAPFIRST(const std::string& text);
 
 template <class T>

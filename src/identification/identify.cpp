@@ -10,6 +10,7 @@
 #include "foundation/file_functions.h"
 #include "foundation/global.h"
 #include "foundation/myrun.h"
+#include "foundation/text_functions.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -285,7 +286,7 @@ std::string IDENTIFY::seenPath(const std::string& path) const
   std::string text;
   identify_files::readFile(output, text);
   erase(output);
-  const std::vector<std::string> lines = identify_files::splitLines(text);
+  const std::vector<std::string> lines = textLines(text);
   return run.started && run.exitCode == 0 && !lines.empty() ? lines.front() : path;
 }
 

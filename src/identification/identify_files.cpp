@@ -6,6 +6,7 @@
 #include <sstream>
 #include <set>
 
+#include "foundation/text_functions.h"
 #include "foundation/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
@@ -69,23 +70,6 @@ bool readFile(const std::string& path, std::string& text)
   return !in.bad();
 }
 
-std::vector<std::string> splitLines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string associaCommandFile(const AssociaCommand& c)
 {
   std::string out;
@@ -143,7 +127,7 @@ int associaMethodLine(int method)
 
 std::vector<AssociaReleve> readAssociaResults(const std::string& text, int alternatives)
 {
-  std::vector<std::string> lines = splitLines(text);
+  std::vector<std::string> lines = textLines(text);
   for (std::string& l : lines)
     l = part(l, 1, std::string::npos);
   std::vector<AssociaReleve> result;
@@ -173,7 +157,7 @@ std::vector<AssociaReleve> readAssociaResults(const std::string& text, int alter
 
 std::vector<SyndiatReleve> readSyndiatResults(const std::string& text, const std::string& system)
 {
-  const std::vector<std::string> lines = splitLines(text);
+  const std::vector<std::string> lines = textLines(text);
   Range code, diagnostic, saturation, similarity, name;
   size_t at = 0;
   for (; at < lines.size() && !isReleveLine(lines[at]); ++at) {
@@ -220,7 +204,7 @@ std::string USERPATH(const std::string& programFolder)
   std::string text;
   if (!readFile(paths::join(programFolder, "opname2.ini"), text))
     return {};
-  for (const std::string& line : splitLines(text)) {
+  for (const std::string& line : textLines(text)) {
     if (codepage::upper(line).find("USERPATH") == std::string::npos)
       continue;
     std::string value = line;

@@ -95,7 +95,5 @@ std::vector<std::string> referenceSystems(const std::vector<std::string>& folder
 
 // The whole file (found without regard to case); false when it cannot be read.
 bool readFile(const std::string& path, std::string& text);
-// The file's lines without their line ends (CR LF or LF).
-std::vector<std::string> splitLines(const std::string& text);
 
 } // namespace identify_files

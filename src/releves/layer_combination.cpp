@@ -147,9 +147,8 @@ double TRANSPERC(double value, int transformation)
 {
   switch (transformation) {
   case 2: {
-    static const std::vector<double> fallback = {0.01, 1, 2, 3, 6, 12, 25, 50, 75, 100};
     const GLOBAL* g = OGLOBAL();
-    const std::vector<double>& bounds = g && !g->aPerc2Ord.empty() ? g->aPerc2Ord : fallback;
+    const std::vector<double>& bounds = g && !g->aPerc2Ord.empty() ? g->aPerc2Ord : kDefaultPerc2Ord;
     const double v = std::min(value, bounds.back());
     for (size_t i = 0; i < bounds.size(); ++i)
       if (bounds[i] >= v)

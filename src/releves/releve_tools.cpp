@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "databases/database_windows.h"
+#include "databases/exclusive_use.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "foundation/access.h"
@@ -230,16 +231,11 @@ void reopen(const std::vector<DbEntry>& before)
 
 void closeOpenDatabases()
 {
-  const GLOBAL* g = OGLOBAL();
+  GLOBAL* g = OGLOBAL();
   if (!g || g->aDbfSels.empty())
     return;
-  DatabaseWindows& windows = databaseWindows();
-  if (windows.endBrowse)
-    windows.endBrowse();
-  else
-    CLOSEDATABASE();
-  if (OGLOBAL())
-    OGLOBAL()->aDbfSels.clear();
+  closeOpenDatabase(OBROWSE() != nullptr);
+  g->aDbfSels.clear();
 }
 
 bool sameDatabase(const DbEntry& a, const DbEntry& b)
