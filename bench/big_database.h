@@ -6,8 +6,8 @@
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "db_builder.h"
-#include "foundation/access.h"
-#include "foundation/global.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

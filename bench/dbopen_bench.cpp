@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "db_builder.h"
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "temp_dir.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "exchange/exp_cornell.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "generated_installation.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "exchange/exp_xml.h"
 #include "export_front/export.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "scan_fixture.h"
 
 namespace {

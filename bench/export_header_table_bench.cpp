@@ -5,7 +5,7 @@
 
 #include "export/exp_header.h"
 #include "export/exp_table.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "generated_installation.h"
 
 namespace {

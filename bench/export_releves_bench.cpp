@@ -7,7 +7,7 @@
 
 #include "export/exp_quadrell.h"
 #include "export/exp_releves.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "generated_installation.h"
 
 namespace {

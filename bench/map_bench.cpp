@@ -6,9 +6,9 @@
 #include <random>
 #include <unistd.h>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "maps/map_data.h"
 #include "maps/national_grid.h"
 #include "platform/table/work_area.h"

@@ -6,9 +6,9 @@
 #include <random>
 #include <unistd.h>
 
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/query.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "foundation/access.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"

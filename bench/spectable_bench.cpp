@@ -8,8 +8,8 @@
 
 #include "databases/newdatabase.h"
 #include "demo_installation.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "import/scanned_text.h"
 #include "import/spectable.h"
 #include "platform/table/work_area.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
 #include "platform/table/work_area.h"
 
 namespace {

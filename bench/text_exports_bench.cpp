@@ -6,7 +6,7 @@
 #include "export/exp_sdf.h"
 #include "export/exp_syntax.h"
 #include "export_front/export.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "generated_installation.h"
 
 namespace {

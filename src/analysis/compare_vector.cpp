@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "releves/releve_species.h"
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 
 namespace {
 

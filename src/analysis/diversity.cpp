@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "releves/releve_species.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 #include "releves/releve_species.h"
 
 // {richness, Shannon, evenness, Simpson}.

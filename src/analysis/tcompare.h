@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/db_entry.h"
-#include "foundation/tcover.h"
+#include "foundation/tables/db_entry.h"
+#include "foundation/dictionary/tcover.h"
 
 class Meter;
 class WorkArea;

@@ -1,9 +1,9 @@
 #include "analysis/tspeciesgroups.h"
 
 #include "releves/releve_species.h"
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"

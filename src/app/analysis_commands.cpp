@@ -3,8 +3,8 @@
 #include "analysis/tcompare.h"
 #include "databases/database_selection.h"
 #include "databases/database_windows.h"
-#include "foundation/command_registry.h"
-#include "foundation/global.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/settings/global.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/batch_log.h"
 
-#include "foundation/errors.h"
+#include "foundation/log/errors.h"
 
 BatchLog::~BatchLog()
 {

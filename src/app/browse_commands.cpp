@@ -6,11 +6,11 @@
 #include "app/replace_item.h"
 #include "maps/coordinate_conversions.h"
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/releve_editor.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/menu.h"
 #include "app/menu_state.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "databases/opendatabase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/selection.h"

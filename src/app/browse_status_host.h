@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "foundation/db_status.h"
+#include "foundation/tables/db_status.h"
 
 class BrowseStatusHost : public DbStatusHost
 {

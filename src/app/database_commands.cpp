@@ -4,13 +4,13 @@
 #include <map>
 #include <set>
 
-#include "foundation/access.h"
-#include "foundation/errors.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
+#include "foundation/settings/access.h"
+#include "foundation/log/errors.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/menu.h"
 #include "app/mru_list.h"
 #include "databases/backup.h"

@@ -7,7 +7,7 @@
 
 #include "databases/database_tree.h"
 #include "databases/database_windows.h"
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 class MruList;
 

@@ -1,8 +1,8 @@
 #include "app/dictionary_commands.h"
 
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/command_registry.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/ui/command_registry.h"
 
 void CHECKPOPUPS()
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 class BROWSE;
 

@@ -3,15 +3,15 @@
 #include <fstream>
 #include <memory>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
 #include "releves/selection.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/mru_list.h"
 
 namespace {

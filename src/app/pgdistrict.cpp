@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "foundation/access.h"
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "maps/national_grid.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -1,7 +1,7 @@
 #include "app/releve_tool_commands.h"
 
-#include "foundation/command_registry.h"
-#include "foundation/errors.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/log/errors.h"
 #include "identification/identify_pane.h"
 #include "releves/browse.h"
 #include "releves/combine_releves.h"

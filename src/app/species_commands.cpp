@@ -1,7 +1,7 @@
 #include "app/species_commands.h"
 
 #include "platform/paths/paths.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/menu.h"
 #include "app/mru_list.h"
 #include "species/flora.h"

@@ -1,6 +1,6 @@
 #include "charts/gra_table_server.h"
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 
 GraTableServer::GraTableServer(std::string alias) : cAlias(std::move(alias)) {}

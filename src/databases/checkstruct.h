@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/dictionary_types.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "platform/table/dbf_file.h"
 
 namespace checkstruct {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/access.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "species/species_list_table.h"

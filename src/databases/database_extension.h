@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 #include "platform/table/dbf_file.h"
 
 // Rebuilds table 1 (header) or 2 (species) of the database to the given

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 
 DatabaseSelection::DatabaseSelection(SelectionAction action)
     : m_action(std::move(action)), m_actionText(m_action.word.empty() ? std::string() : " to " + m_action.word)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 

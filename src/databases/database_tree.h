@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 class ACCESS;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 struct SelectionAction;
 

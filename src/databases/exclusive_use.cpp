@@ -2,7 +2,7 @@
 
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 
 void closeOpenDatabase(bool hadBrowse)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Taking the open database for exclusive use and giving it back, for commands that rebuild its tables.
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 // Closes the database, through its header window when it has one.
 void closeOpenDatabase(bool hadBrowse);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "databases/backup.h"
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 class Meter;
 

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "foundation/access.h"
-#include "foundation/db_settings.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/state_changes.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/db_settings.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/ui/state_changes.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 // What the opener needs from the species-list manager, installed at start-up.
 // Without `set` the species list in use stays as it is.

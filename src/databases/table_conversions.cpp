@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/table_swap.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/table_swap.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

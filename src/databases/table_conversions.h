@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 class Meter;
 

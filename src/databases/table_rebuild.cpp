@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/table_swap.h"
-#include "foundation/ui.h"
+#include "foundation/tables/table_swap.h"
+#include "foundation/ui/ui.h"
 #include "platform/table/work_area.h"
 
 namespace table_rebuild {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <set>
 
-#include "foundation/access.h"
-#include "foundation/getguid.h"
-#include "foundation/opendbase.h"
-#include "foundation/table_swap.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/office/getguid.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/table_swap.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 #include "platform/table/xdate.h"
 
 class WorkArea;

@@ -6,8 +6,8 @@
 
 #include "exchange/xml_exchange_writer.h"
 #include "exchange/xml_transfer.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "releves/selection_walker.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "exchange/xml_exchange_writer.h"
-#include "foundation/global.h"
-#include "foundation/processstringexport.h"
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/text/processstringexport.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "databases/tadmin.h"
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/processstringexport.h"
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/text/processstringexport.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exchange/exp_xml.h"
-#include "foundation/dictionary_types.h"
+#include "foundation/dictionary/dictionary_types.h"
 
 class WorkArea;
 class TCOVER;

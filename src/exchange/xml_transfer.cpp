@@ -7,12 +7,12 @@
 
 #include <curl/curl.h>
 
-#include "foundation/getguid.h"
-#include "foundation/global.h"
-#include "foundation/program_ini.h"
-#include "foundation/sendemail.h"
-#include "foundation/ui.h"
-#include "foundation/zip_archive.h"
+#include "foundation/office/getguid.h"
+#include "foundation/settings/global.h"
+#include "foundation/files/program_ini.h"
+#include "foundation/settings/sendemail.h"
+#include "foundation/ui/ui.h"
+#include "foundation/files/zip_archive.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"

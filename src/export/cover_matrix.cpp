@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "export/text_export.h"
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "releves/layer_combination.h"
 #include "releves/selection_walker.h"

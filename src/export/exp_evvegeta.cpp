@@ -4,12 +4,12 @@
 #include <array>
 
 #include "export/text_export.h"
-#include "foundation/aside_file.h"
-#include "foundation/global.h"
-#include "foundation/option_slots.h"
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/aside_file.h"
+#include "foundation/settings/global.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "releves/layer_combination.h"

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "foundation/option_slots.h"
-#include "foundation/aside_file.h"
-#include "foundation/file_functions.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/files/aside_file.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/copyreleves.h"

@@ -1,9 +1,9 @@
 #include "export/exp_syntax.h"
 
 #include "export/text_export.h"
-#include "foundation/aside_file.h"
-#include "foundation/option_slots.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/aside_file.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/xdate.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dictionary_types.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "platform/table/dbf_file.h"
 #include "platform/xbase/xb_value.h"
 #include "releves/layer_combination.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <set>
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "releves/releve_species.h"
 #include "releves/remarks.h"
 

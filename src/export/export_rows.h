@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/dictionary_types.h"
+#include "foundation/dictionary/dictionary_types.h"
 
 class WorkArea;
 

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "export/export_rows.h"
-#include "foundation/aside_file.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/aside_file.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 

@@ -1,7 +1,7 @@
 #include "export/table_species.h"
 
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "releves/layer_combination.h"

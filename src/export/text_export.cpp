@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "foundation/errors.h"
-#include "foundation/file_functions.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/log/errors.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "foundation/aside_file.h"
-#include "foundation/tcover.h"
-#include "foundation/ui.h"
+#include "foundation/files/aside_file.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/ui/ui.h"
 
 class WorkArea;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/db_entry.h"
-#include "foundation/dictionary_types.h"
+#include "foundation/tables/db_entry.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "platform/table/dbf_file.h"
 #include "platform/xbase/xb_value.h"
 #include "releves/layer_combination.h"

@@ -19,11 +19,11 @@
 #include "export/exp_syntax.h"
 #include "export/exp_tabelkop.h"
 #include "export/exp_taxal.h"
-#include "foundation/option_slots.h"
-#include "foundation/ui.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/ui/ui.h"
 #include "export_front/export.h"
-#include "foundation/global.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/text/xbase_text.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "foundation/access.h"
-#include "foundation/name_checks.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/ui/name_checks.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "fieldsync/tcefileoperations.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 
 namespace {

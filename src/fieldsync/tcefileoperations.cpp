@@ -10,7 +10,7 @@
 #include "fieldsync/ce_device.h"
 #include "fieldsync/device_path.h"
 #include "fieldsync/file_io.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 

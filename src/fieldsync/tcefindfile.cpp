@@ -4,7 +4,7 @@
 
 #include "fieldsync/ce_device.h"
 #include "fieldsync/device_path.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 
 TCEFindFile::TCEFindFile(CeDevice& device) : m_device(device) {}
 

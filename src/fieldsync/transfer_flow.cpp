@@ -3,7 +3,7 @@
 #include "fieldsync/device_location.h"
 #include "fieldsync/device_path.h"
 #include "fieldsync/settings_model.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 

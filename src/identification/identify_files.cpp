@@ -6,8 +6,8 @@
 #include <sstream>
 #include <set>
 
-#include "foundation/text_functions.h"
-#include "foundation/xbase_text.h"
+#include "foundation/text/text_functions.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 

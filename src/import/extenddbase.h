@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 #include "platform/table/dbf_file.h"
 
 class Meter;

@@ -4,7 +4,7 @@
 
 #include <libxml/xmlreader.h>
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 
 namespace {

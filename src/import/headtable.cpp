@@ -4,13 +4,13 @@
 #include <cmath>
 #include <exception>
 
-#include "foundation/dictionary_types.h"
-#include "foundation/get_file.h"
-#include "foundation/global.h"
-#include "foundation/name_checks.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/name_checks.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/extenddbase.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"

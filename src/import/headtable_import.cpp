@@ -4,11 +4,11 @@
 #include <set>
 
 #include "databases/tadmin.h"
-#include "foundation/dictionary_types.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/import_session.h"
 #include "import/scanned_text.h"
 #include "platform/codepage/codepage.h"

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <set>
 
-#include "foundation/array_file.h"
-#include "foundation/get_file.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/array_file.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/cornell_shadow.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 #include "import/cornell_format.h"
 
 class Meter;

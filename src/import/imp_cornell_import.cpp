@@ -5,10 +5,10 @@
 #include <set>
 
 #include "databases/tadmin.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/cornell_shadow.h"
 #include "import/import_session.h"
 #include "platform/codepage/codepage.h"

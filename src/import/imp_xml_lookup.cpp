@@ -5,9 +5,9 @@
 #include <memory>
 #include <set>
 
-#include "foundation/access.h"
-#include "foundation/dictionary_types.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/text/xbase_text.h"
 #include "import/import_session.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"

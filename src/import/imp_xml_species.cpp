@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/import_session.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"

@@ -1,7 +1,7 @@
 #include "import/import_session.h"
 
-#include "foundation/errors.h"
-#include "foundation/workspace.h"
+#include "foundation/log/errors.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 
 ImportSession::ImportSession()

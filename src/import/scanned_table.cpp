@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/excel_text.h"
-#include "foundation/sheet_reader.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/office/excel_text.h"
+#include "foundation/office/sheet_reader.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "import/scanned_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 
 namespace scanned_text {

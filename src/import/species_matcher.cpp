@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/spectable.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"

@@ -2,12 +2,12 @@
 
 #include <exception>
 
-#include "foundation/get_file.h"
-#include "foundation/global.h"
-#include "foundation/tcover.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"

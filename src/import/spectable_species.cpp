@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "foundation/access.h"
-#include "foundation/opendbase.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/species_matcher.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <set>
 
-#include "foundation/access.h"
-#include "foundation/get_file.h"
-#include "foundation/global.h"
-#include "foundation/name_checks.h"
-#include "foundation/tcover.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/name_checks.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/scanned_text.h"
 #include "import/species_matcher.h"
 #include "platform/codepage/codepage.h"

@@ -6,12 +6,12 @@
 #include <tuple>
 
 #include "databases/tadmin.h"
-#include "foundation/dictionary_types.h"
-#include "foundation/global.h"
-#include "foundation/tcover.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import/extenddbase.h"
 #include "import/import_session.h"
 #include "platform/codepage/codepage.h"

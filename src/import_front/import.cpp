@@ -3,9 +3,9 @@
 #include <string>
 
 #include "databases/database_extension.h"
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "import/extenddbase.h"
 #include "import_front/import_readers.h"
 #include "platform/codepage/codepage.h"

@@ -5,8 +5,8 @@
 
 #include <proj.h>
 
-#include "foundation/ui.h"
-#include "foundation/utm_conversion.h"
+#include "foundation/ui/ui.h"
+#include "foundation/dictionary/utm_conversion.h"
 
 namespace {
 

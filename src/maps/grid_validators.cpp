@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/edit_context.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/edit_context.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "maps/national_grid.h"
 #include "platform/xbase/xb_function_registry.h"
 

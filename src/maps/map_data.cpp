@@ -5,11 +5,11 @@
 #include <memory>
 #include <set>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "maps/national_grid.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 #include "platform/xbase/xb_value.h"
 #include "releves/browse_menu.h"
 #include "releves/checkdatabases.h"

@@ -1,6 +1,6 @@
 #include "releves/browse.h"
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "foundation/global.h"
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -1,8 +1,8 @@
 #include "releves/checkdatabases.h"
 
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "databases/opendatabase.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "foundation/global.h"
-#include "foundation/popup_functions.h"
-#include "foundation/tcover.h"
-#include "foundation/text_functions.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/popup_functions.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/text/text_functions.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"

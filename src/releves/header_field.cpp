@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/dictionary_types.h"
-#include "foundation/global.h"
-#include "foundation/text_functions.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/settings/global.h"
+#include "foundation/text/text_functions.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"

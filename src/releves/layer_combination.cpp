@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "foundation/errors.h"
-#include "foundation/global.h"
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/log/errors.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
 

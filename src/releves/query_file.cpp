@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/access.h"
-#include "foundation/array_file.h"
-#include "foundation/get_file.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
+#include "foundation/settings/access.h"
+#include "foundation/files/array_file.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "platform/paths/paths.h"
 #include "releves/browse.h"
 #include "releves/selection.h"

@@ -6,13 +6,13 @@
 #include <memory>
 #include <set>
 
-#include "foundation/access.h"
-#include "foundation/area_context.h"
-#include "foundation/global.h"
-#include "foundation/tcover.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/area_context.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_expression.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/area_context.h"
-#include "foundation/tcover.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/area_context.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/xbase/xb_expression.h"
 #include "platform/xbase/xb_number_format.h"
 #include "platform/xbase/xb_variables.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "foundation/area_place.h"
-#include "foundation/tcover.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/area_place.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 
 namespace {

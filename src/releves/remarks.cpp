@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 

@@ -2,10 +2,10 @@
 
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/db_entry.h"
+#include "foundation/tables/db_entry.h"
 
 class Meter;
 

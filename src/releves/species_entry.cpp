@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <sstream>
 
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/errors.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/log/errors.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 #include "releves/species_row.h"
 
 class WorkArea;

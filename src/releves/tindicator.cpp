@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "releves/releve_species.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"

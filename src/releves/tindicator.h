@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 
 class FLORA;
 

@@ -1,6 +1,6 @@
 #include "species/area_letter_code_list.h"
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 

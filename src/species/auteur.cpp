@@ -1,6 +1,6 @@
 #include "species/auteur.h"
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 
 std::string AUTEUR(std::string_view name)
 {

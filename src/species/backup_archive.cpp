@@ -1,6 +1,6 @@
 #include "species/backup_archive.h"
 
-#include "foundation/zip_archive.h"
+#include "foundation/files/zip_archive.h"
 
 bool zipFiles(const std::string& zipPath, const std::vector<std::string>& files)
 {

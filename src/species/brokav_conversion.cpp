@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/cdencode.h"
-#include "foundation/ui.h"
+#include "foundation/text/cdencode.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <system_error>
 
-#include "foundation/cdencode.h"
+#include "foundation/text/cdencode.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "foundation/array_file.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/array_file.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/xbase/xb_value.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "foundation/name_checks.h"
-#include "foundation/table_swap.h"
-#include "foundation/temp_folder.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/name_checks.h"
+#include "foundation/tables/table_swap.h"
+#include "foundation/settings/temp_folder.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -1,7 +1,7 @@
 #include "species/flora.h"
 
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"
 #include "species/area_letter_code_list.h"
 #include "species/flora_createcode.h"

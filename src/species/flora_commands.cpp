@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/cdencode.h"
-#include "foundation/file_functions.h"
-#include "foundation/global.h"
-#include "foundation/name_checks.h"
-#include "foundation/opendbase.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/text/cdencode.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/name_checks.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "species/aoperants.h"
 #include "species/free_code.h"

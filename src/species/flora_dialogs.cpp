@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 
 namespace {
 

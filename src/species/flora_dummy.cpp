@@ -3,8 +3,8 @@
 #include <functional>
 #include <sstream>
 
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "species/flora_key_functions.h"

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "foundation/access.h"
-#include "foundation/area_place.h"
-#include "foundation/opendbase.h"
-#include "foundation/temp_folder.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/area_place.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/settings/temp_folder.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

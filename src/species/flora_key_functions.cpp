@@ -1,6 +1,6 @@
 #include "species/flora_key_functions.h"
 
-#include "foundation/area_context.h"
+#include "foundation/tables/area_context.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_function_registry.h"

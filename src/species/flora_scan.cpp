@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/program_ini.h"
-#include "foundation/run_log.h"
-#include "foundation/terminate.h"
-#include "foundation/ui.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/files/program_ini.h"
+#include "foundation/files/run_log.h"
+#include "foundation/ui/terminate.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "foundation/cdencode.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
+#include "foundation/text/cdencode.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <sstream>
 
-#include "foundation/access.h"
-#include "foundation/errors.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/log/errors.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"

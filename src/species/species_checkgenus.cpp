@@ -1,6 +1,6 @@
 #include "species/species_checkgenus.h"
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "species/free_code.h"
 #include "species/genus_table.h"

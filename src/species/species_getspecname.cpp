@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 
 namespace {

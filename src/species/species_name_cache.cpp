@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "foundation/program_clock.h"
+#include "foundation/ui/program_clock.h"
 #include "platform/table/work_area.h"
 #include "species/species_list_table.h"
 

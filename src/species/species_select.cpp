@@ -4,9 +4,9 @@
 #include <fstream>
 #include <set>
 
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

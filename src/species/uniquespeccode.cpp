@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "species/free_code.h"
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "db_builder.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 #include "species/eco_config.h"
 #include "species_fixture.h"
 

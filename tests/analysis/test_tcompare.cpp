@@ -10,8 +10,8 @@
 #include "analysis/compare_vector.h"
 #include "analysis/tcompare.h"
 #include "analysis_fixture.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 
 using analysis_fixture::Record;

@@ -5,7 +5,7 @@
 #include "releves/tindicator.h"
 #include "analysis/tspeciesgroups.h"
 #include "analysis_fixture.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 
 using analysis_fixture::EcoRow;
 using analysis_fixture::Record;

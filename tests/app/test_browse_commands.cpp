@@ -5,7 +5,7 @@
 #include "platform/ini/ini_file.h"
 #include "releve_fixture.h"
 #include "releves/browse.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/menu_state.h"
 #include "temp_dir.h"
 #include "test_ui.h"

@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "db_builder.h"
-#include "foundation/access.h"
-#include "foundation/db_settings.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
-#include "foundation/command_registry.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/db_settings.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/ui/command_registry.h"
 #include "databases/database_selection.h"
 #include "app/menu.h"
 #include "app/mru_list.h"

@@ -3,7 +3,7 @@
 #include "analysis_fixture.h"
 #include "app/derived_columns.h"
 #include "databases/opendatabase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "species/flora.h"

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/run_log.h"
-#include "foundation/terminate.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/files/run_log.h"
+#include "foundation/ui/terminate.h"
 #include "platform/ini/ini_file.h"
 #include "releves/selection.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/menu.h"
 #include "app/menu_state.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "releves/browse.h"
 #include "platform/table/work_area.h"
 #include "app/database_commands.h"

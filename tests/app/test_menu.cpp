@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
 #include "platform/ini/ini_file.h"
 #include "app/menu.h"
 #include "app/menu_table.h"

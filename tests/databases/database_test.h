@@ -7,7 +7,7 @@
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "db_builder.h"
-#include "foundation/opendbase.h"
+#include "foundation/tables/opendbase.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

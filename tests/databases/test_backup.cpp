@@ -10,7 +10,7 @@
 
 #include "databases/database_windows.h"
 #include "db_builder.h"
-#include "foundation/zip_archive.h"
+#include "foundation/files/zip_archive.h"
 #include "platform/ini/ini_file.h"
 #include "temp_dir.h"
 #include "test_ui.h"

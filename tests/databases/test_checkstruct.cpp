@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "db_builder.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "db_builder.h"
-#include "foundation/access.h"
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
 #include "test_ui.h"

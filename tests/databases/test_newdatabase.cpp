@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "db_builder.h"
-#include "foundation/access.h"
-#include "foundation/db_settings.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/db_settings.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"

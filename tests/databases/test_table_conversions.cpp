@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "db_builder.h"
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "databases/checkstruct.h"

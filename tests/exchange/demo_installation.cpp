@@ -1,9 +1,9 @@
 #include "demo_installation.h"
 
 #include "app/main_module.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "make_sample/sample_demo.h"
 #include "make_sample/sample_install.h"
 #include "releves/selection.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 #include "ftp_server.h"
 #include "temp_dir.h"
 #include "test_ui.h"

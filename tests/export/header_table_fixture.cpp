@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 #include "platform/table/work_area.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../export_front/scan_fixture.h"
 #include "export/table_species.h"
-#include "foundation/errors.h"
+#include "foundation/log/errors.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

@@ -8,9 +8,9 @@
 
 #include "analysis_fixture.h"
 #include "db_builder.h"
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/releve_species.h"
 

@@ -7,7 +7,7 @@
 #include "../foundation/office_fixture.h"
 #include "export/export_rows.h"
 #include "export/header_cornell.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "releves/releve_species.h"
 #include "releves/selection_walker.h"
 #include "header_table_fixture.h"

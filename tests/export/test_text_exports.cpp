@@ -16,7 +16,7 @@
 #include "export/exp_tabelkop.h"
 #include "export/exp_taxal.h"
 #include "export_front/export.h"
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 #include "platform/codepage/codepage.h"
 #include "releves/selection.h"
 #include "office_fixture.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../export_front/scan_fixture.h"
-#include "foundation/errors.h"
+#include "foundation/log/errors.h"
 #include "species/flora.h"
 #include "temp_dir.h"
 #include "test_ui.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "databases/opendatabase.h"
-#include "foundation/db_settings.h"
+#include "foundation/tables/db_settings.h"
 
 ScanFixture::ScanFixture(const std::string& folder, bool networked) : base(folder)
 {

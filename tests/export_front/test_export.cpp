@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "export_front/export_writers.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/ini/ini_file.h"
 #include "scan_fixture.h"
 #include "temp_dir.h"

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "foundation/odbc_connection.h"
+#include "foundation/office/odbc_connection.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 #include "office_fixture.h"
 
-#include "foundation/myrun.h"
+#include "foundation/office/myrun.h"
 #include "platform/paths/paths.h"
 
 std::string convertWithLibreOffice(const std::string& file, const std::string& format, const std::string& extension,

@@ -1,11 +1,11 @@
-#include "foundation/access.h"
+#include "foundation/settings/access.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
 #include "temp_dir.h"

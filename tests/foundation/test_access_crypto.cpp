@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/cdencode.h"
-#include "foundation/password_hash.h"
+#include "foundation/text/cdencode.h"
+#include "foundation/settings/password_hash.h"
 #include "temp_dir.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "foundation/access.h"
+#include "foundation/settings/access.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/password_hash.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/settings/password_hash.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"

@@ -1,4 +1,4 @@
-#include "foundation/array_file.h"
+#include "foundation/files/array_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/control_settings.h"
-#include "foundation/program_ini.h"
+#include "foundation/files/control_settings.h"
+#include "foundation/files/program_ini.h"
 #include "platform/ini/ini_file.h"
 #include "temp_dir.h"
 #include "test_ui.h"

@@ -1,4 +1,4 @@
-#include "foundation/cover_scale_table.h"
+#include "foundation/dictionary/cover_scale_table.h"
 
 #include <filesystem>
 

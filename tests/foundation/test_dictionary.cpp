@@ -1,15 +1,15 @@
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "dictionary_fixture.h"
-#include "foundation/access.h"
-#include "foundation/dictionary_combo.h"
-#include "foundation/errors.h"
-#include "foundation/terminate.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/dictionary/dictionary_combo.h"
+#include "foundation/log/errors.h"
+#include "foundation/ui/terminate.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/work_area.h"

@@ -1,12 +1,12 @@
-#include "foundation/errors.h"
+#include "foundation/log/errors.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "foundation/excel_text.h"
-#include "foundation/sheet_reader.h"
-#include "foundation/workspace.h"
+#include "foundation/office/excel_text.h"
+#include "foundation/office/sheet_reader.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
 #include "test_ui.h"

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
-#include "foundation/fcopy.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/fcopy.h"
+#include "foundation/files/file_functions.h"
 #include "platform/paths/paths.h"
 #include "temp_dir.h"
 #include "test_ui.h"

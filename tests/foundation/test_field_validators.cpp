@@ -1,16 +1,16 @@
-#include "foundation/field_validators.h"
+#include "foundation/dictionary/field_validators.h"
 
 #include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/dictionary_validators.h"
-#include "foundation/edit_context.h"
-#include "foundation/global.h"
-#include "foundation/utm_conversion.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/dictionary/dictionary_validators.h"
+#include "foundation/dictionary/edit_context.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/utm_conversion.h"
+#include "foundation/tables/workspace.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_block.h"

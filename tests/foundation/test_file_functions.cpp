@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "temp_dir.h"

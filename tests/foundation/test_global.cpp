@@ -1,8 +1,8 @@
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
+#include "foundation/settings/access.h"
 #include "platform/ini/ini_file.h"
 #include "installation_test.h"
 

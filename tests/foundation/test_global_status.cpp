@@ -1,14 +1,14 @@
 // The settings object's browse state, common field lists, small preferences and the two database searches.
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/errors.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/log/errors.h"
+#include "foundation/tables/workspace.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"

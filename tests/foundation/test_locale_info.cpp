@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "foundation/locale_info.h"
+#include "foundation/text/locale_info.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/mail_message.h"
-#include "foundation/myrun.h"
-#include "foundation/program_ini.h"
-#include "foundation/sendemail.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/office/mail_message.h"
+#include "foundation/office/myrun.h"
+#include "foundation/files/program_ini.h"
+#include "foundation/settings/sendemail.h"
 #include "platform/ini/ini_file.h"
 #include "office_fixture.h"
 #include "temp_dir.h"

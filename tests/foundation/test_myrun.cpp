@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/myrun.h"
+#include "foundation/office/myrun.h"
 #include "office_fixture.h"
 #include "temp_dir.h"
 

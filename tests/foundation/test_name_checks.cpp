@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/name_checks.h"
+#include "foundation/ui/name_checks.h"
 #include "test_ui.h"
 
 namespace {

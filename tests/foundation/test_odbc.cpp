@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "foundation/access_database.h"
-#include "foundation/dsn_entries.h"
-#include "foundation/odbc_connection.h"
-#include "foundation/sql_functions.h"
+#include "foundation/office/access_database.h"
+#include "foundation/office/dsn_entries.h"
+#include "foundation/office/odbc_connection.h"
+#include "foundation/office/sql_functions.h"
 #include "mariadb_server.h"
 #include "platform/ini/ini_file.h"
 #include "temp_dir.h"

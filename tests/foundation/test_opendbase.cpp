@@ -1,5 +1,5 @@
-#include "foundation/compile.h"
-#include "foundation/opendbase.h"
+#include "foundation/tables/compile.h"
+#include "foundation/tables/opendbase.h"
 
 #include <filesystem>
 #include <csignal>
@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "foundation/area_context.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/area_context.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/table_io.h"
 #include "platform/table/work_area.h"

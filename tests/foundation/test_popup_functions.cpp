@@ -1,13 +1,13 @@
-#include "foundation/popup_functions.h"
+#include "foundation/dictionary/popup_functions.h"
 
 #include <gtest/gtest.h>
 
 #include "dictionary_fixture.h"
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/pick_list_search.h"
-#include "foundation/popup_dialogs.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/pick_list_search.h"
+#include "foundation/dictionary/popup_dialogs.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
 #include "test_ui.h"

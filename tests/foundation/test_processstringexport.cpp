@@ -1,4 +1,4 @@
-#include "foundation/processstringexport.h"
+#include "foundation/text/processstringexport.h"
 
 #include <gtest/gtest.h>
 

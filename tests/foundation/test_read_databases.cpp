@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/db_settings.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/db_settings.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "installation_test.h"

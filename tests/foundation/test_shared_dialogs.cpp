@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/get_file.h"
-#include "foundation/help_topics.h"
-#include "foundation/shared_dialogs.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/ui/help_topics.h"
+#include "foundation/ui/shared_dialogs.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

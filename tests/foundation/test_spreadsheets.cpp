@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <random>
 
-#include "foundation/excel_text.h"
-#include "foundation/sheet_reader.h"
-#include "foundation/write2excel.h"
-#include "foundation/xls_reader.h"
-#include "foundation/xlsx_reader.h"
+#include "foundation/office/excel_text.h"
+#include "foundation/office/sheet_reader.h"
+#include "foundation/office/write2excel.h"
+#include "foundation/office/xls_reader.h"
+#include "foundation/office/xlsx_reader.h"
 #include "office_fixture.h"
 #include "temp_dir.h"
 #include "test_ui.h"

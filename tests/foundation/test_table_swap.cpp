@@ -1,4 +1,4 @@
-#include "foundation/table_swap.h"
+#include "foundation/tables/table_swap.h"
 
 #include <filesystem>
 

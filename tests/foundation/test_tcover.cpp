@@ -1,4 +1,4 @@
-#include "foundation/tcover.h"
+#include "foundation/dictionary/tcover.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "foundation/file_functions.h"
-#include "foundation/text_files.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/text_files.h"
 #include "temp_dir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text_functions.h"
+#include "foundation/text/text_functions.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "foundation/global.h"
-#include "foundation/http_client.h"
-#include "foundation/program_ini.h"
-#include "foundation/web_service.h"
+#include "foundation/settings/global.h"
+#include "foundation/office/http_client.h"
+#include "foundation/files/program_ini.h"
+#include "foundation/office/web_service.h"
 #include "loopback_server.h"
 #include "platform/ini/ini_file.h"
 #include "temp_dir.h"

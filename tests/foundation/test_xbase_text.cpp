@@ -1,4 +1,4 @@
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 
 #include <gtest/gtest.h>
 

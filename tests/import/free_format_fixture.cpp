@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "databases/newdatabase.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "import_fixture.h"
 #include "platform/table/work_area.h"
 #include "species/species.h"

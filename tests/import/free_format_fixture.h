@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_installation.h"
-#include "foundation/errors.h"
+#include "foundation/log/errors.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "demo_installation.h"
-#include "foundation/db_entry.h"
-#include "foundation/errors.h"
+#include "foundation/tables/db_entry.h"
+#include "foundation/log/errors.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

@@ -8,8 +8,8 @@
 
 #include "databases/tadmin.h"
 #include "db_builder.h"
-#include "foundation/db_entry.h"
-#include "foundation/errors.h"
+#include "foundation/tables/db_entry.h"
+#include "foundation/log/errors.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

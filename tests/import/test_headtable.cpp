@@ -1,6 +1,6 @@
 #include "import/headtable.h"
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "free_format_fixture.h"
 #include "import/scanned_text.h"
 #include "import_front/import.h"

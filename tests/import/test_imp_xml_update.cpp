@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "databases/opendatabase.h"
-#include "foundation/access.h"
-#include "foundation/db_settings.h"
-#include "foundation/global.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/db_settings.h"
+#include "foundation/settings/global.h"
+#include "foundation/text/xbase_text.h"
 #include "imp_xml_fixture.h"
 #include "import_fixture.h"
 #include "import_front/import.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "import_fixture.h"
 #include "import_front/import_readers.h"
 #include "platform/table/work_area.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/processstringexport.h"
+#include "foundation/text/processstringexport.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <xlsxwriter.h>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/tcover.h"
-#include "foundation/workspace.h"
-#include "foundation/write2excel.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/office/write2excel.h"
+#include "foundation/text/xbase_text.h"
 #include "free_format_fixture.h"
 #include "import/scanned_text.h"
 #include "import/extenddbase.h"

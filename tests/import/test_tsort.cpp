@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "free_format_fixture.h"
 #include "import_front/import.h"
 #include "platform/table/work_area.h"

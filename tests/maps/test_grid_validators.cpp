@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "foundation/edit_context.h"
+#include "foundation/dictionary/edit_context.h"
 #include "maps/grid_validators.h"
 #include "platform/xbase/xb_expression.h"
 #include "test_ui.h"

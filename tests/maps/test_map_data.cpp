@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "maps/map_data.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"

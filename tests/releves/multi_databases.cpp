@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "foundation/db_settings.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/db_settings.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "databases/opendatabase.h"
 

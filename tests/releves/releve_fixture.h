@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/dictionary_types.h"
+#include "foundation/dictionary/dictionary_types.h"
 
 namespace releve_fixture {
 
@@ -20,8 +20,8 @@ DictGroup headerDictionary();
 
 #include <memory>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
 #include "releves/selection.h"
 
 namespace releve_fixture {

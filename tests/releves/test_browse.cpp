@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/dictionary_combo.h"
-#include "foundation/edit_context.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/dictionary/dictionary_combo.h"
+#include "foundation/dictionary/edit_context.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/xbase/xb_function_registry.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"

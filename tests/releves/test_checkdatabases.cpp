@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 #include "multi_databases.h"
 #include "releves/browse.h"
 #include "temp_dir.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/errors.h"
-#include "foundation/global.h"
-#include "foundation/tcover.h"
+#include "foundation/log/errors.h"
+#include "foundation/settings/global.h"
+#include "foundation/dictionary/tcover.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/array_file.h"
-#include "foundation/global.h"
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/files/array_file.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_expression.h"
 #include "releve_fixture.h"

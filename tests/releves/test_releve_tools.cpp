@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/errors.h"
-#include "foundation/global.h"
-#include "foundation/index_def.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/log/errors.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/index_def.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "species/flora.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "foundation/cdencode.h"
-#include "foundation/workspace.h"
+#include "foundation/text/cdencode.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
 #include "species/flora.h"
 #include "temp_dir.h"
 #include "test_ui.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/cdencode.h"
+#include "foundation/text/cdencode.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "species/species_list_table.h"

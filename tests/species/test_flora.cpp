@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/cdencode.h"
-#include "foundation/program_ini.h"
-#include "foundation/workspace.h"
+#include "foundation/text/cdencode.h"
+#include "foundation/files/program_ini.h"
+#include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "species/flora_mru.h"

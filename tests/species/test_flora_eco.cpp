@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "species/eco_config.h"
 #include "species/eco_dialogs.h"

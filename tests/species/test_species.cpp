@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "species/species_list_table.h"
 #include "species_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 #include "platform/table/work_area.h"
 
 DictEntry makeDef(int tableNr, const std::string& name, char type, int length, int decimals)

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/access.h"
-#include "foundation/dictionary_types.h"
-#include "foundation/global.h"
+#include "foundation/settings/access.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/settings/global.h"
 #include "platform/table/dbf_file.h"
 #include "platform/table/work_area.h"
 

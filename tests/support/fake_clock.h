@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "foundation/program_clock.h"
+#include "foundation/ui/program_clock.h"
 
 class FakeClock : public ProgramClock
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 
 class TestUi : public Ui
 {

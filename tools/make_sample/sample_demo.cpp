@@ -3,10 +3,10 @@
 #include <fstream>
 #include <vector>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/remarks.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/access.h"
+#include "foundation/settings/access.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
 #include "make_sample/sample_dictionary.h"

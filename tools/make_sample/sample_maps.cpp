@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "foundation/access.h"
-#include "foundation/file_functions.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "analysis/gui/compare_releves_dialog.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
-#include "foundation/gui/work_area_model.h"
+#include "foundation/tables/gui/work_area_model.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "app/gui/dialog_parts.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
 
 using dialog_controls::controlName;
 using dialog_controls::numberedButton;

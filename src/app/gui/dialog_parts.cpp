@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/ui.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/ui.h"
 
 namespace dialog_parts {
 

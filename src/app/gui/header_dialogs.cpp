@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 #include "app/gui/dialog_parts.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/picture_entry.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/popup_functions.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/picture_entry.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/dictionary/popup_functions.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/header_field.h"

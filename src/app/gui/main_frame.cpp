@@ -10,12 +10,12 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
-#include "foundation/state_changes.h"
-#include "foundation/terminate.h"
-#include "foundation/ui.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/state_changes.h"
+#include "foundation/ui/terminate.h"
+#include "foundation/ui/ui.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "platform/paths/paths.h"
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 #include "releves/gui/selection_window.h"
 #include "releves/gui/window_places.h"
 #include "releves/selection.h"

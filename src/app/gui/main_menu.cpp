@@ -4,7 +4,7 @@
 #include "databases/gui/select_database_dialog.h"
 #include "databases/newdatabase.h"
 #include "app/gui/main_menu.h"
-#include "foundation/gui/bitmap_icon.h"
+#include "foundation/ui/gui/bitmap_icon.h"
 #include "releves/gui/window_places.h"
 
 #include <QAction>
@@ -21,17 +21,17 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "foundation/access.h"
-#include "foundation/dictionary_combo.h"
-#include "foundation/global.h"
-#include "foundation/gui/access_dialogs.h"
-#include "foundation/gui/global_dialogs.h"
-#include "foundation/terminate.h"
-#include "foundation/sendemail.h"
-#include "foundation/ui.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/settings/access.h"
+#include "foundation/dictionary/dictionary_combo.h"
+#include "foundation/settings/global.h"
+#include "foundation/settings/gui/access_dialogs.h"
+#include "foundation/settings/gui/global_dialogs.h"
+#include "foundation/ui/terminate.h"
+#include "foundation/settings/sendemail.h"
+#include "foundation/ui/ui.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "platform/paths/paths.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/gui/main_frame.h"
 #include "app/menu.h"
 #include "app/menu_table.h"

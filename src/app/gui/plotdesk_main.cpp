@@ -6,10 +6,10 @@
 #include "app/gui/frame_hooks.h"
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
-#include "foundation/gui/qt_ui.h"
-#include "foundation/terminate.h"
-#include "foundation/workspace.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_ui.h"
+#include "foundation/ui/terminate.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 // MAIN: start-up, the frame window and its message loop.
 int main(int argc, char** argv)

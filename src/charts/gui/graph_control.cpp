@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "charts/gui/qt_canvas.h"
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 
 GraphControl::GraphControl(std::unique_ptr<TGraph> graph, QWidget* parent)
     : QWidget(parent), m_graph(graph ? std::move(graph) : std::make_unique<TGraph>())

@@ -16,7 +16,7 @@
 #include "charts/gui/print_setup_dialog.h"
 #include "charts/gui/qt_canvas.h"
 #include "charts/gui/tool_icons.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 QToolBar* GraWnd::ToolBar(const std::vector<std::string>& choices)
 {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "charts/gui/qt_canvas.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 namespace {
 

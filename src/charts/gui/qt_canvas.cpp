@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 namespace {
 

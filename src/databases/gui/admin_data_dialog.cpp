@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 void runAdminDataDialog(const std::vector<std::pair<std::string, std::string>>& rows, QWidget* parent)
 {

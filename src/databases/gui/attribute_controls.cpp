@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 
-#include "foundation/global.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 QComboBox* numberedCombo(int number, const std::vector<std::string>& items, QWidget* parent)
 {

@@ -10,9 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/global.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "databases/gui/attribute_controls.h"
 #include "databases/newdatabase.h"
 

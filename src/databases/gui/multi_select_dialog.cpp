@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 using dialog_controls::controlName;
 using dialog_controls::numberedButton;

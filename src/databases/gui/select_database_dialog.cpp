@@ -11,12 +11,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "foundation/global.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/ui.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/ui.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "databases/database_tree.h"
-#include "foundation/gui/bitmap_icon.h"
+#include "foundation/ui/gui/bitmap_icon.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "export/exp_espresso.h"
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/option_slots.h"
-#include "foundation/text_functions.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/text/text_functions.h"
 
 namespace {
 constexpr int kHelpTopic = 29;

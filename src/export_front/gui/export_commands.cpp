@@ -23,9 +23,9 @@
 #include "export_front/gui/xml_ce_export_dialog.h"
 #include "export_front/gui/xml_export_dialog.h"
 #include "species/flora.h"
-#include "foundation/command_registry.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "export_front/export.h"
-#include "foundation/file_functions.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/option_slots.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 
 namespace export_controls {

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "export_front/export.h"
-#include "foundation/file_functions.h"
-#include "foundation/global.h"
-#include "foundation/gui/bitmap_icon.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/bitmap_icon.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "platform/xbase/xb_value.h"
 
 class EXPORT;

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "foundation/dictionary_types.h"
+#include "foundation/dictionary/dictionary_types.h"
 
 class QListWidget;
 class QPushButton;

@@ -11,11 +11,11 @@
 #include "export/exp_header.h"
 #include "export_front/export.h"
 #include "export_front/gui/field_picker.h"
-#include "foundation/file_functions.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/global_dialogs.h"
-#include "foundation/option_slots.h"
-#include "foundation/write2excel.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/settings/gui/global_dialogs.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/office/write2excel.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "export_front/gui/nominal_variable_dialog.h"
 #include "export_front/gui/numerical_variable_dialog.h"
-#include "foundation/gui/bitmap_icon.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
+#include "foundation/ui/gui/bitmap_icon.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "export_front/export.h"
-#include "foundation/access.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/name_checks.h"
-#include "foundation/option_slots.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/name_checks.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/ini/ini_file.h"
 #include "releves/gui/layer_dialogs.h"
 #include "species/flora.h"

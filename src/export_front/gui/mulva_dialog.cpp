@@ -7,8 +7,8 @@
 #include "export/exp_mulva.h"
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/option_slots.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/files/option_slots.h"
 
 namespace {
 constexpr int kHelpTopic = 32;

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/picture_entry.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/picture_entry.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include "export_front/export.h"
 #include "export_front/valid_target.h"
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/text/xbase_text.h"
 #include "species/flora.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "export/exp_releves.h"
 #include "export_front/export.h"
-#include "foundation/gui/dialog_controls.h"
+#include "foundation/ui/gui/dialog_controls.h"
 #include "species/flora.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "export/exp_sdf.h"
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/option_slots.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/text/xbase_text.h"
 
 namespace {
 constexpr int kHelpTopic = 34;

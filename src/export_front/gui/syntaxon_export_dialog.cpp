@@ -8,9 +8,9 @@
 
 #include "export/exp_table.h"
 #include "export_front/export.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/global_dialogs.h"
-#include "foundation/option_slots.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/settings/gui/global_dialogs.h"
+#include "foundation/files/option_slots.h"
 #include "releves/gui/layer_dialogs.h"
 #include "species/flora.h"
 

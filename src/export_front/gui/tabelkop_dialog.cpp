@@ -5,7 +5,7 @@
 
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/option_slots.h"
+#include "foundation/files/option_slots.h"
 
 TabelkopDialog::TabelkopDialog(EXPORT& exporter, const QString& title, int helpTopic, const std::string& defaultFile,
                                bool excludeBox, QWidget* parent)

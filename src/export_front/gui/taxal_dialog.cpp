@@ -7,10 +7,10 @@
 #include "export/exp_taxal.h"
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
-#include "foundation/global.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/option_slots.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/files/option_slots.h"
+#include "foundation/text/xbase_text.h"
 
 namespace {
 constexpr int kHelpTopic = 39;

@@ -8,8 +8,8 @@
 
 #include "exchange/exp_xml_ce.h"
 #include "export_front/export.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "platform/paths/paths.h"
 #include "species/eco_config.h"
 #include "species/flora.h"

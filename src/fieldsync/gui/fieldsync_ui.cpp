@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "fieldsync/gui/progress_window.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "platform/codepage/codepage.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "foundation/gui/qt_ui.h"
+#include "foundation/ui/gui/qt_ui.h"
 
 // Unattended (for tests and scripts), every message goes to standard error
 // as "title: text" and is answered with OK or Yes, and the progress window

@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 ProgressWindow::ProgressWindow(const std::string& caption, const std::string& label, long cancelAt)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 
 class QLabel;
 class QProgressBar;

@@ -7,7 +7,7 @@
 
 #include "fieldsync/gui/fieldsync_ui.h"
 #include "fieldsync/gui/tformsettings.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "platform/paths/paths.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "platform/paths/paths.h"
 
 namespace {

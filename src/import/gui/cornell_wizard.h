@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 #include "import/imp_cornell.h"
 
 class QComboBox;

@@ -9,10 +9,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/gui/qt_convert.h"
-#include "foundation/get_file.h"
-#include "foundation/ui.h"
-#include "foundation/write2excel.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/ui/ui.h"
+#include "foundation/office/write2excel.h"
 #include "platform/codepage/codepage.h"
 #include "species/flora.h"
 #include "species/species.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "import/scanned_table.h"
 #include "import/scanned_text.h"
 

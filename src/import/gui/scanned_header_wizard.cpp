@@ -19,8 +19,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
 #include "import/gui/scanned_grid_model.h"
 #include "import/scanned_text.h"
 

@@ -18,9 +18,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "foundation/gui/qt_convert.h"
-#include "foundation/tcover.h"
-#include "foundation/ui.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/ui/ui.h"
 #include "import/gui/scanned_grid_model.h"
 #include "import/scanned_text.h"
 

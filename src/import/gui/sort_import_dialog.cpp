@@ -14,13 +14,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/dictionary_types.h"
-#include "foundation/global.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/tcover.h"
-#include "foundation/ui.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/ui/ui.h"
 #include "import/gui/scanned_grid_model.h"
-#include "foundation/xbase_text.h"
+#include "foundation/text/xbase_text.h"
 #include "species/flora.h"
 #include "species/species.h"
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/gui/dialog_controls.h"
+#include "foundation/ui/gui/dialog_controls.h"
 
 XmlCeImportDialog::XmlCeImportDialog(const XmlCeImportChoice& choice, QWidget* parent)
     : QDialog(parent), m_choice(choice)

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "import/gui/cornell_wizard.h"
 #include "import/gui/import_xml_dialog.h"
 #include "import/gui/replace_species_dialog.h"

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "foundation/access.h"
-#include "foundation/command_registry.h"
+#include "foundation/settings/access.h"
+#include "foundation/ui/command_registry.h"
 #include "maps/grid_validators.h"
 #include "maps/gui/map_window.h"
 

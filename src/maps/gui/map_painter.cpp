@@ -8,7 +8,7 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 void paintMapDrawing(QPainter& painter, const MapDrawing& drawing)
 {

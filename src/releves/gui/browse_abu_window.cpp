@@ -10,19 +10,19 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/control_settings.h"
-#include "foundation/dictionary_types.h"
-#include "foundation/global.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/control_settings.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/browse.h"
 #include "releves/releve_editor.h"
 #include "releves/gui/multi_view_dialog.h"
-#include "foundation/gui/work_area_model.h"
+#include "foundation/tables/gui/work_area_model.h"
 #include "releves/multi_view.h"
 #include "species/flora.h"
 

@@ -16,11 +16,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "foundation/control_settings.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/settings_control.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/files/control_settings.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/settings_control.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 

@@ -9,8 +9,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/command_registry.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "releves/browse.h"
 #include "releves/gui/open_multiple_dialog.h"
 

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "foundation/gui/picture_entry.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/popup_functions.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/gui/picture_entry.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/dictionary/popup_functions.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/header_field.h"
 

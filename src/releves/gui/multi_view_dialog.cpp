@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 MultiViewDialog::MultiViewDialog(std::vector<MultiViewLine> lines, long releveNr, QWidget* parent)
     : QDialog(parent), m_lines(std::move(lines))

@@ -7,8 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "releves/gui/browse_multi_window.h"
 
 OpenMultipleDialog::OpenMultipleDialog(QWidget* parent) : QDialog(parent)

@@ -13,12 +13,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "foundation/access.h"
-#include "foundation/command_registry.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/settings/access.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 #include "releves/gui/query_item_dialogs.h"
 #include "releves/gui/query_status_dialog.h"

@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "foundation/get_file.h"
-#include "foundation/gui/bitmap_icon.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/picture_entry.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/popup_functions.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/ui/gui/bitmap_icon.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/picture_entry.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/dictionary/popup_functions.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 

@@ -8,9 +8,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "foundation/command_registry.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/selection.h"
 

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 
 class QProgressBar;
 class QPushButton;

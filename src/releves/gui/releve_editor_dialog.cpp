@@ -16,14 +16,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "foundation/dictionary_types.h"
-#include "foundation/gui/bitmap_icon.h"
-#include "foundation/gui/picture_entry.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/popup_functions.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/ui/gui/bitmap_icon.h"
+#include "foundation/ui/gui/picture_entry.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/dictionary/popup_functions.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "releves/header_field.h"
 

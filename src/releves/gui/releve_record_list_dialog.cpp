@@ -13,17 +13,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/control_settings.h"
-#include "foundation/dictionary_types.h"
-#include "foundation/global.h"
-#include "foundation/gui/bitmap_icon.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/gui/widget_control.h"
-#include "foundation/popup_functions.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/control_settings.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/bitmap_icon.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/gui/widget_control.h"
+#include "foundation/dictionary/popup_functions.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "releves/header_field.h"
 

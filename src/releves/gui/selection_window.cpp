@@ -10,14 +10,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/command_registry.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
-#include "foundation/gui/work_area_model.h"
+#include "foundation/tables/gui/work_area_model.h"
 #include "releves/selection.h"
 
 namespace {

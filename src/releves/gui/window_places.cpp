@@ -6,7 +6,7 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 
 namespace {
 

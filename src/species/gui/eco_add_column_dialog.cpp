@@ -6,11 +6,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/name_checks.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/name_checks.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 
 EcoAddColumnDialog::EcoAddColumnDialog(std::function<std::string(const std::string&, int)> fault, QWidget* parent)
   : QDialog(parent), m_fault(std::move(fault))

@@ -9,12 +9,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/control_settings.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/gui/widget_control.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/files/control_settings.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/gui/widget_control.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
 
 QPushButton* addListDialogButtons(QDialog& dialog, QBoxLayout& layout, const char* actionCaption, int helpTopic)
 {

@@ -1,6 +1,6 @@
 #include "species/gui/qt_eco_dialogs.h"
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "species/flora.h"
 #include "species/gui/eco_config_dialog.h"
 #include "species/gui/eco_edit_dialog.h"

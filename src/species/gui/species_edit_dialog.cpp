@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "platform/paths/paths.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"

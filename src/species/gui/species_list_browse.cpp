@@ -6,12 +6,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "foundation/control_settings.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/gui/widget_control.h"
-#include "foundation/gui/work_area_model.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/files/control_settings.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/gui/widget_control.h"
+#include "foundation/tables/gui/work_area_model.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"

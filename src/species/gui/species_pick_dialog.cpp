@@ -10,10 +10,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
 #include "species/gui/species_list_browse.h"

@@ -13,12 +13,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/get_file.h"
-#include "foundation/gui/dialog_controls.h"
-#include "foundation/gui/picture_entry.h"
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
-#include "foundation/xbase_text.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/picture_entry.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
+#include "foundation/text/xbase_text.h"
 #include "species/flora.h"
 #include "species/gui/species_list_browse.h"
 

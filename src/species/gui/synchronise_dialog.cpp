@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "foundation/gui/qt_convert.h"
-#include "foundation/ui.h"
+#include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/ui.h"
 #include "species/gui/list_dialog_parts.h"
 
 SynchroniseDialog::SynchroniseDialog(const std::vector<std::string>& lists, int lowest, QWidget* parent)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui.h"
+#include "foundation/ui/ui.h"
 
 class FirstHourUi : public Ui
 {

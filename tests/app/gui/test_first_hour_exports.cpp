@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "first_hour_frame.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "modal.h"
 #include "office_fixture.h"
 #include "releves/selection.h"

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "export_front/gui/xml_ce_export_dialog.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "import/gui/xml_ce_import_dialog.h"
 #include "platform/table/work_area.h"
 #include "releves/selection.h"

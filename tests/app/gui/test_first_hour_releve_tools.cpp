@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releves/gui/releve_tool_dialogs.h"
 #include "releves/selection.h"

@@ -19,7 +19,7 @@
 #include "first_hour_frame.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
-#include "foundation/gui/work_area_model.h"
+#include "foundation/tables/gui/work_area_model.h"
 #include "releves/selection.h"
 
 namespace {

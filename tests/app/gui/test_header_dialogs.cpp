@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "databases/opendatabase.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "import_fixture.h"
-#include "foundation/dictionary_types.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "releves/browse.h"
 
 namespace {

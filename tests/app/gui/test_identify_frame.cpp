@@ -13,18 +13,18 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/workspace.h"
-#include "foundation/xbase_text.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 
 #include "app/database_commands.h"
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
 #include "databases/database_windows.h"
-#include "foundation/access.h"
-#include "foundation/command_registry.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "identification/gui/identify_dialogs.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"

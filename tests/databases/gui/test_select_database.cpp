@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "db_builder.h"
-#include "foundation/db_settings.h"
+#include "foundation/tables/db_settings.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

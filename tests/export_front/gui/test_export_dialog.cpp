@@ -14,7 +14,7 @@
 #include "exchange/exp_xml.h"
 #include "export_front/export_writers.h"
 #include "export_front/gui/export_commands.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "export_front/export.h"
 #include "platform/ini/ini_file.h"
 #include "scan_fixture.h"

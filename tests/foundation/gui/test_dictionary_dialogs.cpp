@@ -10,12 +10,12 @@
 #include <QTableWidget>
 #include <QKeyEvent>
 
-#include "foundation/errors.h"
-#include "foundation/gui/error_log_window.h"
-#include "foundation/gui/pick_list_dialog.h"
-#include "foundation/gui/qt_popup_dialogs.h"
-#include "foundation/gui/reference_dialog.h"
-#include "foundation/workspace.h"
+#include "foundation/log/errors.h"
+#include "foundation/log/gui/error_log_window.h"
+#include "foundation/dictionary/gui/pick_list_dialog.h"
+#include "foundation/dictionary/gui/qt_popup_dialogs.h"
+#include "foundation/dictionary/gui/reference_dialog.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "modal.h"
 #include "temp_dir.h"

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/gui/define_format_dialog.h"
-#include "foundation/gui/define_species_list_dialog.h"
-#include "foundation/gui/global_dialogs.h"
-#include "foundation/gui/percentages_to_ordinal_dialog.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/settings/gui/define_format_dialog.h"
+#include "foundation/settings/gui/define_species_list_dialog.h"
+#include "foundation/settings/gui/global_dialogs.h"
+#include "foundation/settings/gui/percentages_to_ordinal_dialog.h"
 #include "platform/ini/ini_file.h"
 #include "modal.h"
 #include "temp_dir.h"

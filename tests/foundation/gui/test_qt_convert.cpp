@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/gui/qt_convert.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 namespace {
 

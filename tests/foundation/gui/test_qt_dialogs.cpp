@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QValidator>
 
-#include "foundation/gui/define_list_dialog.h"
-#include "foundation/gui/dialog_geometry.h"
-#include "foundation/gui/msg_get_dialog.h"
-#include "foundation/gui/msg_list_dialog.h"
-#include "foundation/gui/range_dialog.h"
-#include "foundation/gui/wait_dialog.h"
+#include "foundation/ui/gui/define_list_dialog.h"
+#include "foundation/ui/gui/dialog_geometry.h"
+#include "foundation/ui/gui/msg_get_dialog.h"
+#include "foundation/ui/gui/msg_list_dialog.h"
+#include "foundation/ui/gui/range_dialog.h"
+#include "foundation/ui/gui/wait_dialog.h"
 #include "modal.h"
 
 using dialog_geometry::px;

@@ -18,14 +18,14 @@
 #include <QTextBrowser>
 #include <QTimer>
 
-#include "foundation/control_settings.h"
-#include "foundation/get_file.h"
-#include "foundation/gui/help_window.h"
-#include "foundation/gui/qt_meter.h"
-#include "foundation/gui/qt_ui.h"
-#include "foundation/gui/wait_dialog.h"
-#include "foundation/gui/widget_control.h"
-#include "foundation/shared_dialogs.h"
+#include "foundation/files/control_settings.h"
+#include "foundation/ui/get_file.h"
+#include "foundation/ui/gui/help_window.h"
+#include "foundation/ui/gui/qt_meter.h"
+#include "foundation/ui/gui/qt_ui.h"
+#include "foundation/ui/gui/wait_dialog.h"
+#include "foundation/ui/gui/widget_control.h"
+#include "foundation/ui/shared_dialogs.h"
 #include "modal.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"

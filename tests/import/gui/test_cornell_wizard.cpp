@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "foundation/global.h"
+#include "foundation/settings/global.h"
 #include "test_ui.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "foundation/tcover.h"
-#include "foundation/global.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/settings/global.h"
 #include "free_format_fixture.h"
 #include "import/gui/scanned_header_wizard.h"
 #include "import/gui/scanned_species_wizard.h"

@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "foundation/sheet_reader.h"
+#include "foundation/office/sheet_reader.h"
 #include "office_fixture.h"
 #include "temp_dir.h"
 #include "test_ui.h"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/command_registry.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "make_sample/sample_demo.h"
 #include "make_sample/sample_install.h"
 #include "maps/gui/map_commands.h"

@@ -16,12 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "../../foundation/gui/modal.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_hab_window.h"
-#include "foundation/gui/work_area_model.h"
+#include "foundation/tables/gui/work_area_model.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/command_registry.h"
-#include "foundation/global.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/settings/global.h"
 #include "multi_databases.h"
 #include "releves/browse.h"
 #include "releves/gui/open_multiple_dialog.h"

@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "../../foundation/gui/modal.h"
-#include "foundation/gui/pick_list_dialog.h"
-#include "foundation/gui/qt_popup_dialogs.h"
-#include "foundation/popup_dialogs.h"
-#include "foundation/workspace.h"
+#include "foundation/dictionary/gui/pick_list_dialog.h"
+#include "foundation/dictionary/gui/qt_popup_dialogs.h"
+#include "foundation/dictionary/popup_dialogs.h"
+#include "foundation/tables/workspace.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
@@ -27,7 +27,7 @@
 #include "releves/gui/browse_abu_window.h"
 #include "releves/gui/header_cell_delegate.h"
 #include "releves/gui/multi_view_dialog.h"
-#include "foundation/gui/work_area_model.h"
+#include "foundation/tables/gui/work_area_model.h"
 #include "databases/tadmin.h"
 #include "species/flora.h"
 #include "temp_dir.h"

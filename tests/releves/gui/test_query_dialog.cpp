@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/command_registry.h"
-#include "foundation/workspace.h"
+#include "foundation/ui/command_registry.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/gui/random_dialog.h"

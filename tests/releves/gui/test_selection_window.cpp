@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/global.h"
-#include "foundation/opendbase.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
-#include "foundation/gui/work_area_model.h"
+#include "foundation/tables/gui/work_area_model.h"
 #include "releves/selection.h"
 #include "installation_test.h"
 

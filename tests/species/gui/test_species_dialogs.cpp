@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "../species_fixture.h"
-#include "foundation/workspace.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "species/gui/species_edit_dialog.h"
 #include "species/gui/species_pick_dialog.h"

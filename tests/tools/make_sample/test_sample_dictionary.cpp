@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/errors.h"
-#include "foundation/global.h"
-#include "foundation/workspace.h"
+#include "foundation/log/errors.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
-#include "foundation/command_registry.h"
+#include "foundation/ui/command_registry.h"
 #include "app/dictionary_commands.h"
 #include "app/main_module.h"
 #include "make_sample/sample_install.h"

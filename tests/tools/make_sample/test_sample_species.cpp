@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/access.h"
-#include "foundation/workspace.h"
+#include "foundation/settings/access.h"
+#include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
