@@ -137,7 +137,8 @@ public:
   long nSelected = 0;
   bool lEmbargo = false;
   bool lAborted = true;
-  std::vector<long> aSelected;
+  // The selection's rows before a Restrict run, as SELECTION::RowKeys gives them.
+  std::vector<std::string> aSelected;
 
   // Installed by the GUI: the builder dialog over this query.
   static std::function<void(QUERY&)> builderDialog;
@@ -157,8 +158,8 @@ private:
 
   // The database being searched, as the rows of the selection name it.
   std::string m_database, m_folder, m_area;
-  // Relevés recorded during a Restrict run.
-  std::set<long> m_recorded;
+  // Rows (SELECTION::keyOf) recorded during a Restrict run.
+  std::set<std::string> m_recorded;
   // Relevés found in the database being searched, not yet written to the selection.
   std::set<long> m_pending;
   void writePending();

@@ -11,8 +11,10 @@
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_expression.h"
+#include "multi_databases.h"
 #include "releve_fixture.h"
 #include "releves/selection.h"
 #include "temp_dir.h"
@@ -467,4 +469,57 @@ TEST_F(Query, ListsLoadFromTextAndTableFiles)
   area->close();
   QUERY::LoadFile(table, list);
   EXPECT_EQ(list, (std::vector<std::string>{"ash", "oak", "beech", "elm"}));
+}
+
+// Two databases that share relevé numbers: each relevé is selected as the
+// relevé of its own database, also when a Restrict run keeps one database's.
+TEST(QueryMany, DatabasesSharingNumbersAreToldApart)
+{
+  TempDir dir;
+  TestUi ui;
+  MultiDatabases dbs(dir.path());
+  dbs.add("Heide", {1, 2, 3});
+  dbs.add("Duin", {2, 3, 4});
+  {
+    TableStatus status;
+    auto hab = WorkArea::open(dbs.env.global.aDbfSels[1].folder + "qdhabita.dbf", "duin", {false, false}, status);
+    ASSERT_TRUE(hab);
+    for (hab->goTop(); !hab->eof(); hab->skip())
+      hab->putString("AUTHOR", "XX");
+    hab->close();
+  }
+  SELECTION selection;
+  setOSELECT(&selection);
+  const auto rows = [&] {
+    std::multiset<std::string> out;
+    const uint32_t count = static_cast<uint32_t>(selection.count());
+    WorkArea* sel = Workspace::instance().area("sel");
+    for (uint32_t i = 1; sel && i <= sel->recCount(); ++i) {
+      sel->goTo(i);
+      if (!sel->deleted())
+        out.insert(xbase_text::trim(sel->getString("DATABASE")) + ":" +
+                   std::to_string(static_cast<long>(sel->getDouble("RELEVE_NR"))));
+    }
+    EXPECT_EQ(out.size(), count);
+    return out;
+  };
+
+  QUERY all;
+  all.cHabCondition = "hab->RELEVE_NR>0";
+  ASSERT_TRUE(all.Execute(nullptr));
+  EXPECT_EQ(rows(), (std::multiset<std::string>{"Heide:1", "Heide:2", "Heide:3", "Duin:2", "Duin:3", "Duin:4"}));
+
+  QUERY heide;
+  heide.nOldSel = QUERY::OldSelection::Restrict;
+  heide.cHabCondition = "hab->AUTHOR=\"JS\"";
+  ASSERT_TRUE(heide.Execute(nullptr));
+  EXPECT_EQ(rows(), (std::multiset<std::string>{"Heide:1", "Heide:2", "Heide:3"}));
+
+  QUERY duin;
+  duin.nOldSel = QUERY::OldSelection::Extend;
+  duin.cHabCondition = "hab->AUTHOR=\"XX\"";
+  ASSERT_TRUE(duin.Execute(nullptr));
+  EXPECT_EQ(duin.nSelected, 3);
+  EXPECT_EQ(rows().size(), 6u);
+  setOSELECT(nullptr);
 }
