@@ -5,9 +5,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "databases/tadmin.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -170,3 +172,29 @@ TEST_F(ReleveEditorDialogTest, NarrowWindowsGetTheRecordList)
 }
 
 } // namespace
+
+// F5 in an entry opens what the field's popup number names: the reference
+// picker for -1, nothing for -2 and -3, the alert for a field without a list.
+TEST_F(ReleveEditorDialogTest, F5FollowsTheFieldsPopupNumber)
+{
+  const struct
+  {
+    int list;
+    const char* alertStart;  // empty: nothing is shown
+  } cases[] = {{-1, "File "}, {-2, ""}, {-3, ""}, {0, "No popup list available"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    env->global.aDict[1][1][dict::kFieldList - 1] = XbValue::number(c.list);
+    ui.clear();
+    ReleveEditorDialog dialog(false, false);
+    ASSERT_TRUE(entry(dialog, 2));
+    QTest::keyClick(entry(dialog, 2), Qt::Key_F5);
+    const std::vector<std::string> alerts = ui.texts("alert");
+    if (*c.alertStart) {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].rfind(c.alertStart, 0), 0u) << alerts[0];
+    } else {
+      EXPECT_TRUE(alerts.empty());
+    }
+  }
+}
