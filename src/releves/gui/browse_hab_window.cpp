@@ -271,7 +271,9 @@ void BrowseHabWindow::createGrid()
     const QModelIndex index = m_view->indexAt(at);
     if (!index.isValid())
       return;
-    goToRow(index.row());
+    // The clicked cell becomes the current one where it is: the grid does not
+    // move under the mouse, so the next click finds the same column there.
+    keepingColumns([&] { m_view->setCurrentIndex(index); });
     showHeaderContextMenu(m_browse, index.column() - kFirstDataColumn, m_view->viewport()->mapToGlobal(at),
                           {m_view, m_frozen});
   });
@@ -414,7 +416,7 @@ void BrowseHabWindow::createFrozenView()
     const QModelIndex index = m_frozen->indexAt(at);
     if (!index.isValid() || index.column() < kFirstDataColumn)
       return;
-    goToRow(index.row());
+    keepingColumns([&] { goToRow(index.row()); });
     showHeaderContextMenu(m_browse, index.column() - kFirstDataColumn, m_frozen->viewport()->mapToGlobal(at),
                           {m_view, m_frozen});
   });
@@ -503,8 +505,16 @@ void BrowseHabWindow::followCurrentRecord()
     return;
   }
   if (row >= 0)
-    m_view->scrollTo(m_model->index(row, kFirstDataColumn));
+    keepingColumns([&] { m_view->scrollTo(m_model->index(row, kFirstDataColumn)); });
   rowChanged();
+}
+
+void BrowseHabWindow::keepingColumns(const std::function<void()>& move)
+{
+  QScrollBar* across = m_view->horizontalScrollBar();
+  const int at = across->value();
+  move();
+  across->setValue(at);
 }
 
 void BrowseHabWindow::goToRow(int row)

@@ -1,6 +1,8 @@
 #pragma once
 // The header window of the open database: the relevés of "hab" with marks, toolbar, sort list and message bar.
 
+#include <functional>
+
 #include <QWidget>
 
 class BROWSE;
@@ -30,6 +32,8 @@ public:
   BrowseAbuWindow* speciesWindow() const { return m_abu; }
   // Moves the grid to a row and runs the row-change steps.
   void goToRow(int row);
+  // Runs a move of the current row with the grid's sideways position kept.
+  void keepingColumns(const std::function<void()>& move);
 
   // Leading columns: databank quality (hidden), deletion mark, selection mark.
   static constexpr int kQualityColumn = 0;

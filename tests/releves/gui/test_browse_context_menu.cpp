@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -179,3 +180,27 @@ TEST_F(BrowseRightClick, TheRemarksBoxShowsAndReturnsTheWholeText)
 }
 
 } // namespace
+
+// A right-click on a column far to the right, and the paste it runs, leave
+// the grid where it was: the next right-click at the same place finds the
+// same column.
+TEST_F(BrowseRightClick, ARightClickAndItsPasteKeepTheGridWhereItIs)
+{
+  mdi.show();
+  QTableView* view = header->view();
+  view->setCurrentIndex(header->model()->index(1, BrowseHabWindow::kFirstDataColumn));
+  QScrollBar* across = view->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0) << "the grid must be wider than its window";
+  across->setValue(across->maximum());
+  const int at = across->value();
+  const QPoint place = view->viewport()->rect().center();
+  const int column = view->indexAt(place).column();
+  ASSERT_GT(column, BrowseHabWindow::kFirstDataColumn + 3);
+  onModal<QMenu>([&](QMenu* menu) { menu->close(); });
+  emit view->customContextMenuRequested(place);
+  EXPECT_EQ(across->value(), at);
+  EXPECT_EQ(view->currentIndex().column(), column);
+  browse->Refresh();  // what a paste does after writing its value
+  EXPECT_EQ(across->value(), at);
+  EXPECT_EQ(view->indexAt(place).column(), column);
+}
