@@ -263,6 +263,18 @@ TEST_F(HeaderCommands, ReplacingOneItemOverARange)
     }
     EXPECT_EQ(values, c.expected);
   }
+  // The grid goes back to the lowest relevé of the range, not to the first of the table.
+  {
+    reset();
+    ReplaceOptions range;
+    range.field = kSyntaxon;
+    range.oldValue = "*";
+    range.newValue = "Erica";
+    range.lowest = 3;
+    range.highest = 5;
+    ASSERT_TRUE(REPLACEITEM_(range, nullptr));
+    EXPECT_EQ(hab().getDouble("RELEVE_NR"), 3);
+  }
   // A "$" name is looked up among the fields, never evaluated.
   ReplaceOptions o;
   o.field = kRemarks;
