@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/pgdistrict.h"
 #include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
 #include "foundation/ui/program_clock.h"
@@ -79,6 +80,7 @@ void installDatabaseSeams()
   BROWSE::reopenDatabase = [] { REOPENDATABASE(); };
   // Database maintenance adds fields to the open database the importers' way.
   import_front::installDatabaseExtender();
+  registerDistrictValidator();
   if (GLOBAL* g = OGLOBAL()) {
     g->statusHost = &browseStatusHost();
     g->extendHabDef = EXTENDHABDEF;
