@@ -23,5 +23,7 @@ void DRAWMAP(bool current, QWidget* parent)
 void installMapCommands()
 {
   CommandRegistry::instance().add("DRAWMAP", [] { DRAWMAP(false); });
+  // The header window's map button: the current relevé alone.
+  CommandRegistry::instance().add("DRAWMAP:current", [] { DRAWMAP(true); });
   registerGridValidators();
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -234,8 +235,35 @@ void BrowseHabWindow::connectButton(QAction* action)
     connect(action, &QAction::triggered, this, [] { COPY2CLIP(); });
   else if (name == "_close")
     connect(action, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+  else if (name == "_design")
+    connectCommand(action, "DEFINEFORM");
+  else if (name == "_world")
+    connectMapButton(action);
   else
-    action->setEnabled(false);  // editors, query, printing and maps are other windows' work
+    action->setEnabled(false);
+}
+
+void BrowseHabWindow::connectCommand(QAction* action, const std::string& command)
+{
+  // Commands of higher layers are reached by name; a button whose command is not there stays off.
+  action->setEnabled(CommandRegistry::instance().has(command));
+  connect(action, &QAction::triggered, this, [command] { CommandRegistry::instance().run(command); });
+}
+
+void BrowseHabWindow::connectMapButton(QAction* action)
+{
+  // The button draws the map of the current relevé; its drop-down also offers the globe viewer.
+  connectCommand(action, "DRAWMAP:current");
+  auto* menu = new QMenu(this);
+  menu->setObjectName("worldMenu");
+  QAction* draw = menu->addAction("Draw map");
+  draw->setEnabled(action->isEnabled());
+  connect(draw, &QAction::triggered, this, [] { CommandRegistry::instance().run("DRAWMAP:current"); });
+  const std::string globe = "GOOGLEEARTH:current";
+  QAction* earth = menu->addAction("Google Earth");
+  earth->setEnabled(CommandRegistry::instance().has(globe));
+  connect(earth, &QAction::triggered, this, [globe] { CommandRegistry::instance().run(globe); });
+  action->setMenu(menu);
 }
 
 void BrowseHabWindow::createGrid()

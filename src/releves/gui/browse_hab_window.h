@@ -2,6 +2,7 @@
 // The header window of the open database: the relevés of "hab" with marks, toolbar, sort list and message bar.
 
 #include <functional>
+#include <string>
 
 #include <QWidget>
 
@@ -49,6 +50,8 @@ private:
   void createToolBar();
   // The action of a toolbar button, by its bitmap name.
   void connectButton(QAction* action);
+  void connectCommand(QAction* action, const std::string& command);
+  void connectMapButton(QAction* action);
   void createGrid();
   void installRowColours();
   void setColumnWidths();
