@@ -654,6 +654,11 @@ TEST_F(HeaderCommands, GridCodesAreStoredOnlyWhenTheServiceGivesAFittingCode)
   hab().putDouble("LATITUDE", 48.5);
   hab().commit();
   hab().unlock();
+  // Without a host the user learns which setting is missing and where it is.
+  ui.clear();
+  browse->GetCEBACode();
+  EXPECT_EQ(ui.texts("alert"), std::vector<S>{"No grid-code service is set: enter its host as \"Grid code host\" in "
+                                               "section [Webservice] of " + ini});
   const struct
   {
     const char* name;
