@@ -404,6 +404,33 @@ void BrowseHabWindow::setColumnWidths()
   }
 }
 
+int BrowseHabWindow::alignedScroll(int value, int previous) const
+{
+  const QScrollBar* across = m_view->horizontalScrollBar();
+  if (!m_frozen || value <= 0 || value >= across->maximum())
+    return value;
+  const QHeaderView* header = m_view->horizontalHeader();
+  int frozenWidth = 0;
+  for (int i = 0; i < m_frozenColumns; ++i)
+    if (!m_view->isColumnHidden(i))
+      frozenWidth += m_view->columnWidth(i);
+  // Column j begins at the frozen edge when the scroll is its position less
+  // the frozen width; the scroll goes on to the next such place in the
+  // direction it moved, so a step of the arrow always reaches a column.
+  const bool forward = value > previous;
+  int best = forward ? across->maximum() : 0;
+  for (int j = m_frozenColumns; j < m_model->columnCount(); ++j) {
+    if (m_view->isColumnHidden(j))
+      continue;
+    const int candidate = header->sectionPosition(j) - frozenWidth;
+    if (forward && candidate >= value && candidate < best)
+      best = candidate;
+    if (!forward && candidate <= value && candidate > best)
+      best = candidate;
+  }
+  return std::clamp(best, 0, across->maximum());
+}
+
 void BrowseHabWindow::createFrozenView()
 {
   m_frozenColumns = kFirstDataColumn + (m_browse.lLmfVersion ? 2 : 1);
@@ -433,6 +460,15 @@ void BrowseHabWindow::createFrozenView()
   }
   connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
   connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
+  // A sideways scroll moves by whole columns past the frozen ones, so no
+  // column stands half under them showing a piece of its header over blank cells.
+  m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    const int aligned = alignedScroll(value, m_across);
+    m_across = aligned;
+    if (aligned != value)
+      m_view->horizontalScrollBar()->setValue(aligned);
+  });
   connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     if (section < m_frozenColumns) {
       m_frozen->setColumnWidth(section, size);

@@ -35,6 +35,10 @@ public:
   void goToRow(int row);
   // Runs a move of the current row with the grid's sideways position kept.
   void keepingColumns(const std::function<void()>& move);
+  // The sideways scroll from `value` (moved from `previous`) on to the next
+  // place at which a column begins right at the frozen columns' edge; the
+  // ends of the bar are kept as they are.
+  int alignedScroll(int value, int previous) const;
 
   // Leading columns: databank quality (hidden), deletion mark, selection mark.
   static constexpr int kQualityColumn = 0;
@@ -70,6 +74,7 @@ private:
   QTableView* m_view = nullptr;
   QTableView* m_frozen = nullptr;
   int m_frozenColumns = 0;
+  int m_across = 0;  // the last sideways scroll, aligned
   QComboBox* m_sort = nullptr;
   HabMessageBar* m_messages = nullptr;
   BrowseAbuWindow* m_abu = nullptr;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -396,4 +398,32 @@ TEST_F(BrowseWindows, FormAndMapButtonsRunTheirCommands)
   EXPECT_EQ(items[0]->text(), "Draw map");
   EXPECT_EQ(items[1]->text(), "Google Earth");
   EXPECT_FALSE(items[1]->isEnabled()) << "no globe viewer installed";
+}
+
+// Scrolled sideways, no column stands half under the frozen ones: the first
+// column past them begins at their edge, whatever the scroll asked for.
+TEST_F(BrowseWindows, SidewaysScrollStopsAtColumnEdges)
+{
+  mdi.show();
+  header->parentWidget()->resize(420, 400);
+  QTableView* view = header->view();
+  QTableView* frozen = header->frozenView();
+  ASSERT_TRUE(frozen);
+  QScrollBar* across = view->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 10);
+  int frozenWidth = 0;
+  for (int i = 0; i < view->model()->columnCount(); ++i)
+    if (!frozen->isColumnHidden(i))
+      frozenWidth += view->columnWidth(i);
+  // Asked for anywhere before the bar's end (at the end the grid ends where it must).
+  for (const int asked : {1, 2, 3, 7, 150, 60, 5}) {
+    SCOPED_TRACE(asked);
+    across->setValue(asked);
+    for (int j = 0; j < view->model()->columnCount(); ++j) {
+      if (!frozen->isColumnHidden(j) || view->isColumnHidden(j))
+        continue;
+      const int left = view->columnViewportPosition(j), right = left + view->columnWidth(j);
+      EXPECT_FALSE(left < frozenWidth && right > frozenWidth) << "column " << j << " straddles the frozen edge";
+    }
+  }
 }
