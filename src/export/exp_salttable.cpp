@@ -231,7 +231,7 @@ void fillColumn(std::vector<SaltTableRow>& rows, std::unordered_map<std::string,
       rows.push_back(std::move(row));
     }
     // Tables store packed bytes for some scales: the cell holds the code as the scale shows it.
-    rows[at->second].cells[column] = xbase_text::trimRight(scale.RestCode(abu.getString("COVER_CODE")));
+    rows[at->second].cells[column] = xbase_text::trim(scale.RestCode(abu.getString("COVER_CODE")));
   });
 }
 
