@@ -2,7 +2,12 @@
 
 #include <filesystem>
 
+#include "databases/opendatabase.h"
 #include "db_builder.h"
+#include "foundation/workspace.h"
+#include "foundation/xbase_text.h"
+#include "identification/tsalt.h"
+#include "platform/table/work_area.h"
 
 namespace salt_fixture {
 
@@ -41,3 +46,55 @@ const std::vector<Member>& ruleGroups()
 }
 
 } // namespace salt_fixture
+
+void SaltKeyTest::SetUp()
+{
+  speciesListSeam().set = [](const std::string&) { return true; };
+  speciesListSeam().exists = [](const std::string&) { return true; };
+  speciesListSeam().isLayer = [] { return true; };
+  access.nLevel = 0;
+  access.programDir = dir.path() + "bin/";
+  // The default dictionary, so reopening the database after a rebuild says nothing.
+  access.cPopUpDir = dir.path() + "POPUP/";
+  dir.write("POPUP/dbasedic.dbf", "");
+  global.aCoverScales = analysis_fixture::scales();
+  makeList("Salty", {{1, "ZOSTMAR", "Zostera marina", "Zostera marina", false, 1},
+                     {3, "POTEANS", "Potentilla anserina", "Potentilla anserina", false, 3},
+                     {4, "JUNCGER", "Juncus gerardii", "Juncus gerardii", false, 4},
+                     {5, "URTIDIO", "Urtica dioica", "Urtica dioica", false, 5},
+                     {6, "SUAEMAR", "Suaeda maritima", "Suaeda maritima", false, 6},
+                     {7, "PUCCMAR", "Puccinellia maritima", "Puccinellia maritima", false, 7},
+                     {8, "ARGEANS", "Argentina anserina", "Argentina anserina", true, 3},
+                     {9, "AGROCAP", "Agrostis capillaris", "Agrostis capillaris", false, 9}});
+  ASSERT_TRUE(flora.Set("Salty"));
+  salt_fixture::writeKeyTables(saltDir(),
+                               {{1, "Zoste mar"}, {3, "Poten ans"}, {4, "Juncu ger"}, {5, "Urtic dio"},
+                                {6, "Suaed mar"}, {7, "Pucci mar"}},
+                               salt_fixture::ruleGroups());
+  setOERRORS(&log);
+}
+
+void SaltKeyTest::TearDown()
+{
+  CLOSEDATABASE();
+  log.CloseDatabase();
+  setOERRORS(nullptr);
+  speciesListSeam() = {};
+  TSalt::dialog = nullptr;
+  TSalt::resultWindow = nullptr;
+}
+
+std::string SaltKeyTest::field(long releve, const char* name)
+{
+  goToReleve(releve);
+  const WorkArea* hab = Workspace::instance().area("hab");
+  return hab->fieldIndex(name) < 0 ? "<none>" : xbase_text::trim(hab->getString(name));
+}
+
+std::vector<std::string> SaltKeyTest::logged()
+{
+  std::vector<std::string> lines;
+  for (const ErrorLine& line : log.Lines())
+    lines.push_back(xbase_text::trim(line.releveNr) + ": " + line.message);
+  return lines;
+}

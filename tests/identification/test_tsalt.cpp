@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis_fixture.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "foundation/errors.h"
@@ -18,10 +17,6 @@
 using analysis_fixture::Releve;
 
 namespace {
-
-// Species of the list with their salt codes; 9 has none, 8 is a synonym of 3.
-const std::vector<std::pair<int, std::string>> kSaltCodes = {
-    {1, "Zoste mar"}, {3, "Poten ans"}, {4, "Juncu ger"}, {5, "Urtic dio"}, {6, "Suaed mar"}, {7, "Pucci mar"}};
 
 // Scale "01": c 50, d 0.5, f 30, h 20, z 0 (%).
 const std::vector<Releve> kReleves = {
@@ -35,43 +30,15 @@ const std::vector<Releve> kReleves = {
     {8, {{1, "c", 1}, {1, "h", 6}, {9, "g"}}},   // two layers: the last record's cover
 };
 
-class SaltKey : public AnalysisTest
+class SaltKey : public SaltKeyTest
 {
 protected:
-  void SetUp() override
-  {
-    speciesListSeam().set = [](const std::string&) { return true; };
-    speciesListSeam().exists = [](const std::string&) { return true; };
-    speciesListSeam().isLayer = [] { return true; };
-    access.nLevel = 0;
-    access.programDir = dir.path() + "bin/";
-    // The default dictionary, so reopening the database after a rebuild says nothing.
-    access.cPopUpDir = dir.path() + "POPUP/";
-    dir.write("POPUP/dbasedic.dbf", "");
-    global.aCoverScales = analysis_fixture::scales();
-    makeList("Salty", {{1, "ZOSTMAR", "Zostera marina", "Zostera marina", false, 1},
-                       {3, "POTEANS", "Potentilla anserina", "Potentilla anserina", false, 3},
-                       {4, "JUNCGER", "Juncus gerardii", "Juncus gerardii", false, 4},
-                       {5, "URTIDIO", "Urtica dioica", "Urtica dioica", false, 5},
-                       {6, "SUAEMAR", "Suaeda maritima", "Suaeda maritima", false, 6},
-                       {7, "PUCCMAR", "Puccinellia maritima", "Puccinellia maritima", false, 7},
-                       {8, "ARGEANS", "Argentina anserina", "Argentina anserina", true, 3},
-                       {9, "AGROCAP", "Agrostis capillaris", "Agrostis capillaris", false, 9}});
-    ASSERT_TRUE(flora.Set("Salty"));
-    salt_fixture::writeKeyTables(saltDir(), kSaltCodes, salt_fixture::ruleGroups());
-    setOERRORS(&log);
-  }
   void TearDown() override
   {
-    CLOSEDATABASE();
-    log.CloseDatabase();
+    SaltKeyTest::TearDown();
     setOADMIN(nullptr);
-    speciesListSeam() = {};
-    TSalt::dialog = nullptr;
-    TSalt::resultWindow = nullptr;
   }
 
-  std::string saltDir() const { return dir.path() + "Salt/"; }
   // The whole batch command, its dialog executing at once.
   bool runBatch()
   {
@@ -82,13 +49,6 @@ protected:
     };
     SALTIDENTIFICATION();
     return keyed;
-  }
-  // A header field of a relevé, trimmed; "<none>" when the table lacks it.
-  std::string field(long releve, const char* name)
-  {
-    goToReleve(releve);
-    const WorkArea* hab = Workspace::instance().area("hab");
-    return hab->fieldIndex(name) < 0 ? "<none>" : xbase_text::trim(hab->getString(name));
   }
   // Writes header values straight into the table before it is opened.
   void preset(const std::vector<std::tuple<long, const char*, std::string>>& values)
@@ -104,15 +64,6 @@ protected:
         }
     hab->close();
   }
-  std::vector<std::string> logged()
-  {
-    std::vector<std::string> lines;
-    for (const ErrorLine& line : log.Lines())
-      lines.push_back(xbase_text::trim(line.releveNr) + ": " + line.message);
-    return lines;
-  }
-
-  ERRORS log{dir.path() + "tmp/"};
 };
 
 TEST_F(SaltKey, AReleveInTwoLayersCountsWithItsLastCoverAndBothInTheTotal)
