@@ -326,7 +326,8 @@ bool READSPECIESORDER(std::vector<SaltTableRow>& rows, size_t columns)
     row.key = speciesKey(valid, static_cast<int>(order.getDouble("LAYER")));
     row.title = flora ? flora->GetSpeciesName(valid) : std::to_string(valid);
     row.cells.assign(columns, std::string());
-    const char letter = order.getString("SRTGROEP").empty() ? ' ' : order.getString("SRTGROEP")[0];
+    const std::string group = order.getString("SRTGROEP");
+    const char letter = group.empty() ? ' ' : group[0];
     const bool titled = letter >= kFirstGroup && letter <= kOtherSpecies;
     row.group = titled ? letter : kOtherSpecies;
     (titled ? rows : others).push_back(std::move(row));

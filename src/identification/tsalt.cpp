@@ -166,7 +166,7 @@ std::string TSalt::ExistsInGroups(const std::string& code) const
 {
   std::string names;
   for (const std::string& name : m_groupOrder)
-    if (inGroup(code, hSpeciesGroups.at(name)))
+    if (const auto it = hSpeciesGroups.find(name); it != hSpeciesGroups.end() && inGroup(code, it->second))
       names += (names.empty() ? "" : ", ") + name;
   return names;
 }
@@ -427,8 +427,12 @@ bool TSalt::Identify(Meter& meter)
     log->Open();
   meter.setTotal(static_cast<long>(hab.recCount()));
   meter.setText("Identifying...");
-  Workspace::instance().select("hab");
+  Workspace& ws = Workspace::instance();
+  WorkArea* previous = ws.current();
+  ws.select("hab");
   const bool locked = NETLOCK(2);
+  if (previous)
+    ws.select(previous->alias());
   std::vector<long> changed;
   if (locked)
     keyAll(hab, meter, changed);
@@ -466,7 +470,8 @@ void SALTIDENTIFICATION()
 
 void SALTIDENTIFICATION_()
 {
-  if (!area("hab"))
+  const WorkArea* hab = area("hab");
+  if (!hab || hab->eof())
     return;
   TSalt salt(true);
   if (!salt.lOke)
