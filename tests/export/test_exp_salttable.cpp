@@ -290,6 +290,12 @@ TEST_F(SaltTable, MissingPiecesWriteNothing)
     EXPECT_FALSE(EXP_SALTTABLE(file));
     EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{c.alert});
     EXPECT_FALSE(std::filesystem::exists(file));
+    // A table cut short says the same.
+    ui.clear();
+    dir.write("Salt/" + c.remove, TempDir::read(aside).substr(0, 40));
+    EXPECT_FALSE(EXP_SALTTABLE(file));
+    EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{c.alert});
+    EXPECT_FALSE(std::filesystem::exists(file));
     std::filesystem::rename(aside, saltDir() + c.remove);
   }
   // A selected database without the type field: nothing is keyed there.

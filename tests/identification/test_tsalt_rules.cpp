@@ -214,16 +214,24 @@ TEST_F(SaltRules, GroupReferencesAreExpandedInOnePass)
   EXPECT_EQ(expanded.MergeGroups({"A", "B"}), (TSalt::CodeList{"a1", "GroepB", "b1", "GroepC", "c1"}));
 }
 
-TEST_F(SaltRules, AMissingLookupTableLeavesTheKeyNotOke)
+TEST_F(SaltRules, AMissingOrDamagedLookupTableLeavesTheKeyNotOke)
 {
-  for (const char* table : {"saltSpeciesList.dbf", "SaltSpeciesGroups.dbf"}) {
-    SCOPED_TRACE(table);
-    Workspace::instance().closeAll();
-    salt_fixture::writeKeyTables(folder, {}, {});
-    std::filesystem::remove(folder + table);
-    TSalt missing(false, folder);
-    EXPECT_FALSE(missing.lOke);
-  }
+  const struct
+  {
+    const char* name;
+    std::string bytes;  // what the table file holds; empty: no file at all
+  } damages[] = {{"missing", ""}, {"cut in its header", std::string("\x03\x7c\x01\x01", 4)}, {"not a table", "text"}};
+  for (const char* table : {"saltSpeciesList.dbf", "SaltSpeciesGroups.dbf"})
+    for (const auto& damage : damages) {
+      SCOPED_TRACE(std::string(table) + ", " + damage.name);
+      Workspace::instance().closeAll();
+      salt_fixture::writeKeyTables(folder, {}, {});
+      std::filesystem::remove(folder + table);
+      if (!damage.bytes.empty())
+        dir.write("Salt/" + std::string(table), damage.bytes);
+      TSalt broken(false, folder);
+      EXPECT_FALSE(broken.lOke);
+    }
 }
 
 // Every salt code and group name the rules use is written once, as the key's lists give them.
