@@ -15,6 +15,7 @@
 #include "export/exp_quadrell.h"
 #include "export/exp_table.h"
 #include "export/exp_releves.h"
+#include "export/exp_salttable.h"
 #include "export/exp_sdf.h"
 #include "export/exp_syntax.h"
 #include "export/exp_tabelkop.h"
@@ -111,6 +112,9 @@ void runFuzphy(EXPORT& exporter, Meter& progress)
 // The FLORON export has no dialog: it asks the folder itself.
 void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 
+// The salt table has no dialog: it asks the workbook's name itself.
+void runSaltTable(EXPORT&, Meter&) { runSaltTableExport(); }
+
 // Sorted by number; there is no export 14.
 const std::vector<ExportWriterEntry> kTable = {
     {0, "Releve data sheets", "Releves", "Dialog_Export_Releves32", "EXP_RELEVES", runReleves},
@@ -150,7 +154,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},
     {36, "", "NDFF", "_Dialog_Export_ndff", "EXP_NDFF", nullptr},
     {37, "", "Flor", "", "EXP_FLOR", nullptr},
-    {38, "", "SaltTable", "", "EXP_SALTTABLE", nullptr},
+    {38, "", "SaltTable", "", "EXP_SALTTABLE", runSaltTable},
     {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", nullptr},
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
