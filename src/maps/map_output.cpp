@@ -1,0 +1,65 @@
+#include "maps/map_output.h"
+
+#include "foundation/errors.h"
+#include "foundation/file_functions.h"
+#include "foundation/workspace.h"
+#include "foundation/xbase_text.h"
+#include "platform/paths/paths.h"
+#include "platform/table/work_area.h"
+#include "releves/releve_species.h"
+
+namespace map_output {
+
+std::string folderOnDisk(const std::string& folder)
+{
+  return paths::withSlash(paths::toDisk(paths::fromDos(PROPERDIR(xbase_text::trim(folder)))));
+}
+
+std::string fileOnDisk(const std::string& file)
+{
+  return paths::toDisk(paths::fileName(paths::fromDos(xbase_text::trim(file))));
+}
+
+std::string baseName(const std::string& file)
+{
+  const std::string name = paths::fileName(file);
+  return paths::replaceExtension(name, "");
+}
+
+bool seekHeader(long releveNr)
+{
+  WorkArea* hab = header();
+  if (!hab || !hab->setOrder("releve_nr").isOk())
+    return false;
+  hab->seek(ReleveSpecies::key(releveNr));
+  return hab->found();
+}
+
+WorkArea* header() { return Workspace::instance().area("hab"); }
+
+bool hasField(const WorkArea& area, const std::string& name) { return area.fieldIndex(name) >= 0; }
+
+std::string fieldText(const WorkArea& area, const std::string& name)
+{
+  return hasField(area, name) ? xbase_text::trim(area.getString(name)) : std::string();
+}
+
+MessageBatch::~MessageBatch()
+{
+  if (ERRORS* log = OERRORS(); log && m_opened)
+    log->Close();
+}
+
+void MessageBatch::write(const std::string& key, const std::string& message)
+{
+  ERRORS* log = OERRORS();
+  if (!log)
+    return;
+  if (!log->lOpen) {
+    log->Open();
+    m_opened = log->lOpen;
+  }
+  log->Write(key, message);
+}
+
+} // namespace map_output

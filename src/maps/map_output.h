@@ -1,0 +1,42 @@
+#pragma once
+// What the map exports share: the target folder on disk, the header row of a selected relevé and its field texts.
+
+#include <string>
+
+class WorkArea;
+
+namespace map_output {
+
+// The export folder of an option slot as a path on disk, with a trailing "/".
+std::string folderOnDisk(const std::string& folder);
+// The file name of an option slot: trimmed, without its folder (a name may
+// not climb out of the export folder) and in its disk form.
+std::string fileOnDisk(const std::string& file);
+// The file name without its extension.
+std::string baseName(const std::string& file);
+
+// Moves the open database's header table (hab) to a relevé; false when absent.
+bool seekHeader(long releveNr);
+// The header table of the open database; nullptr when none is open.
+WorkArea* header();
+// A field of the current row as stored, trimmed; empty when the table lacks it.
+std::string fieldText(const WorkArea& area, const std::string& name);
+bool hasField(const WorkArea& area, const std::string& name);
+
+// The message log of one export or import: opened with its first message
+// and closed at the end, which leaves it on screen when it holds messages.
+class MessageBatch
+{
+public:
+  MessageBatch() = default;
+  ~MessageBatch();
+  MessageBatch(const MessageBatch&) = delete;
+  MessageBatch& operator=(const MessageBatch&) = delete;
+  // `key` is the relevé number or key the message is about (may be empty).
+  void write(const std::string& key, const std::string& message);
+
+private:
+  bool m_opened = false;
+};
+
+} // namespace map_output
