@@ -13,6 +13,7 @@
 #include "foundation/utm_conversion.h"
 #include "foundation/web_service.h"
 #include "foundation/xbase_text.h"
+#include "maps/map_output.h"
 #include "maps/national_grid.h"
 #include "platform/xbase/xb_number_format.h"
 
@@ -131,12 +132,7 @@ std::string trimmedReply(const std::string& text)
 // A whole reply part that is a number.
 std::optional<double> replyNumber(const std::string& text)
 {
-  const std::string part = trimmedReply(text);
-  char* end = nullptr;
-  const double value = std::strtod(part.c_str(), &end);
-  if (part.empty() || *end != '\0' || !std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return map_output::decimalNumber(trimmedReply(text));
 }
 
 // The service root when one is set ("http://host/quadrell/.net/"), else empty.

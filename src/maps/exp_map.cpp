@@ -19,15 +19,17 @@ namespace fs = std::filesystem;
 namespace {
 
 using map_output::fieldText;
+using map_output::filled;
 
 constexpr const char* kNothingFound = "No distribution data found";
 // The first and last line of a DMAP file.
 constexpr const char* kDmapMark = "-1";
 constexpr size_t kUtmCodeLength = 9;
 
+// MN_EAST is as wide as MN_NORTH: the eastings of the columns D and E pass a million metres.
 const std::vector<DbfField> kQuickMapFields = {
     {"DATA_TYPE", 'C', 1, 0},   {"KEY", 'C', 10, 0},        {"MN_LETDES", 'C', 1, 0},   {"MN_ZONE", 'N', 4, 0},
-    {"MN_NORTH", 'N', 10, 2},   {"MN_EAST", 'N', 9, 2},     {"SYM_LN_TYP", 'N', 4, 0},  {"SIZE_THICK", 'N', 9, 0},
+    {"MN_NORTH", 'N', 10, 2},   {"MN_EAST", 'N', 10, 2},    {"SYM_LN_TYP", 'N', 4, 0},  {"SIZE_THICK", 'N', 9, 0},
     {"SYM_SIZEQV", 'N', 9, 0},  {"DATA_COLOR", 'N', 11, 0}, {"SYM_ANGLE", 'N', 4, 0},   {"HATCH_PATT", 'N', 4, 0},
     {"LBL_TEXT", 'C', 60, 0},   {"LBL_SIZE", 'N', 9, 0},    {"LBL_SIZEQV", 'N', 9, 0},  {"LBL_COLOR", 'N', 11, 0},
     {"LBL_FONT", 'C', 30, 0},   {"LBL_ANGLE", 'N', 4, 1},   {"PLY_AREA", 'N', 13, 3},   {"LN_PLY_LEN", 'N', 12, 3},
@@ -108,13 +110,6 @@ std::string dmapText(const WorkArea& hab, const std::string& name)
 std::string dmapParts(const std::string& text)
 {
   return part(text, 1, 2) + ";" + part(text, 4, 2) + ";" + part(text, 6, 2);
-}
-
-bool filled(const WorkArea& hab, const std::string& name)
-{
-  const int at = hab.fieldIndex(name);
-  const char type = hab.fields()[static_cast<size_t>(at)].type;
-  return type == 'N' || type == 'F' ? hab.getDouble(at) != 0 : !fieldText(hab, name).empty();
 }
 
 class MapExport

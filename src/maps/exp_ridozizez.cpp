@@ -112,9 +112,9 @@ std::string EXP_RIDOZIZEZ(Meter& progress, const ShapefileOptions& options)
     if (!map_output::seekHeader(row.releveNr))
       return;
     const WorkArea& hab = *map_output::header();
-    const std::string lon = fieldText(hab, "LONGITUDE"), lat = fieldText(hab, "LATITUDE");
-    if (lon.empty() || lat.empty())
+    if (!map_output::filled(hab, "LONGITUDE") || !map_output::filled(hab, "LATITUDE"))
       return;
+    const std::string lon = fieldText(hab, "LONGITUDE"), lat = fieldText(hab, "LATITUDE");
     long species = 0;
     if (WorkArea* abu = Workspace::instance().area("abu")) {
       abu->setOrder("releve_nr");

@@ -42,7 +42,7 @@ struct FilterRow
   int layer = 0;
   double lowest = 0;
   double highest = 0;
-  std::string name;        // with its layer suffix
+  std::string name;        // with its layer suffix, in code page 850
   std::string nativeName;  // with " " and the suffix
 };
 
@@ -66,7 +66,7 @@ int entryNumber(const DictEntry& entry, int position)
   return v.isNumber() ? static_cast<int>(v.asNumber()) : 0;
 }
 
-// The native name of a species in the current list, trimmed; empty when it is not there.
+// The native name of a species in the current list as stored, trimmed; empty when it is not there.
 std::string nativeNameOf(int number)
 {
   const FLORA* flora = OFLORA();
@@ -78,7 +78,7 @@ std::string nativeNameOf(int number)
   if (list->setOrder(kNumberOrder).isOk()) {
     list->seek(numberKey(number));
     if (list->found())
-      name = xbase_text::trim(codepage::oemToAnsi(list->getString("NATIVENAME")));
+      name = xbase_text::trim(list->getString("NATIVENAME"));
   }
   list->setOrder(order);
   return name;
@@ -90,11 +90,13 @@ std::vector<FilterRow> speciesFilter()
   const FLORA* flora = OFLORA();
   if (!flora)
     return rows;
+  // The attribute table declares code page 850, as the relevé tables do: names go in as stored there.
   for (const SelectedSpeciesRow& s : flora->aSelectedRows) {
+    const std::string name = codepage::ansiToOem(s.name);
     std::string native = nativeNameOf(s.number);
     if (native.empty())
-      native = s.name;
-    rows.push_back({s.number, s.layer, s.lowest, s.highest, s.name, native + " " + s.suffix});
+      native = name;
+    rows.push_back({s.number, s.layer, s.lowest, s.highest, name, native + " " + codepage::ansiToOem(s.suffix)});
   }
   return rows;
 }
@@ -280,8 +282,7 @@ void ShapefileExport::appendRecord(const WorkArea& hab, const std::vector<Specie
       if (type == 'N' || type == 'F')
         table.putDouble(name, hab.getDouble(at));
       else
-        table.putString(name, type == 'C' ? codepage::oemToAnsi(xbase_text::trimRight(hab.getString(at)))
-                                          : hab.getString(at));
+        table.putString(name, hab.getString(at));
     }
   }
   table.commit();

@@ -20,6 +20,8 @@
 
 namespace {
 
+using map_output::filled;
+
 constexpr const char* kDefaultFile = "qdgoogleearth";
 // The document head, lines ended by CR LF, and its end without one.
 constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8'?>\r\n"
@@ -32,24 +34,12 @@ constexpr const char* kTail = "</Document></kml>";
 constexpr int kComputedDecimals = 7;
 constexpr const char* kMapPage = "googlemaps.aspx?lat=0&lng=0&zoom=2&mark=1";
 
-// Whether a field of the current row holds a value: a number other than 0, a text other than blanks.
-bool filled(const WorkArea& hab, const std::string& name)
-{
-  const int at = hab.fieldIndex(name);
-  if (at < 0)
-    return false;
-  const char type = hab.fields()[static_cast<size_t>(at)].type;
-  return type == 'N' || type == 'F' ? hab.getDouble(at) != 0 : !xbase_text::trim(hab.getString(at)).empty();
-}
-
 // A value as stored that is a plain decimal number; nothing otherwise.
 std::optional<double> plainNumber(const std::string& text)
 {
-  if (text.empty() || text.find_first_not_of("0123456789+-.") != std::string::npos)
+  if (text.find_first_not_of("0123456789+-.") != std::string::npos)
     return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  return *end == '\0' ? std::optional<double>(value) : std::nullopt;
+  return map_output::decimalNumber(text);
 }
 
 bool inRange(double longitude, double latitude)

@@ -1,5 +1,8 @@
 #include "maps/map_output.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "foundation/errors.h"
 #include "foundation/file_functions.h"
 #include "foundation/workspace.h"
@@ -26,6 +29,19 @@ std::string baseName(const std::string& file)
   return paths::replaceExtension(name, "");
 }
 
+std::optional<double> decimalNumber(const std::string& text)
+{
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+')
+    ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
 bool seekHeader(long releveNr)
 {
   WorkArea* hab = header();
@@ -38,6 +54,15 @@ bool seekHeader(long releveNr)
 WorkArea* header() { return Workspace::instance().area("hab"); }
 
 bool hasField(const WorkArea& area, const std::string& name) { return area.fieldIndex(name) >= 0; }
+
+bool filled(const WorkArea& area, const std::string& name)
+{
+  const int at = area.fieldIndex(name);
+  if (at < 0)
+    return false;
+  const char type = area.fields()[static_cast<size_t>(at)].type;
+  return type == 'N' || type == 'F' ? area.getDouble(at) != 0 : !xbase_text::trim(area.getString(at)).empty();
+}
 
 std::string fieldText(const WorkArea& area, const std::string& name)
 {
