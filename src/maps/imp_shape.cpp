@@ -25,6 +25,7 @@ namespace {
 // Main file layout.
 constexpr int32_t kFileCode = 9994;
 constexpr size_t kHeaderBytes = 100;
+constexpr size_t kLengthAt = 24;
 constexpr size_t kShapeTypeAt = 32;
 constexpr size_t kRecordHeaderBytes = 8;
 constexpr int32_t kNullShape = 0;
@@ -89,6 +90,11 @@ std::optional<std::vector<ShapeRecord>> readMainFile(const std::string& path, st
   }
   if (littleAt(bytes, kShapeTypeAt) != kPointShape) {
     failure = "This Shape file is not a point record file";
+    return std::nullopt;
+  }
+  // A file cut short (or grown) no longer has the length its header gives.
+  if (static_cast<int64_t>(bigAt(bytes, kLengthAt)) * 2 != static_cast<int64_t>(bytes.size())) {
+    failure = "Unable to read the Shape file";
     return std::nullopt;
   }
   std::vector<ShapeRecord> records;
