@@ -73,19 +73,25 @@ bool ShapefileOutput::replacesReleveTable(const std::string& folder, const std::
   return paths::isFile(dir + kHeaderTable) && paths::isFile(base + ".dbf") && !paths::isFile(base + ".shp");
 }
 
+std::string ShapefileOutput::refusal(const std::string& folder, const std::string& file)
+{
+  const std::string name = map_output::baseName(map_output::fileOnDisk(file));
+  const std::string base = map_output::folderOnDisk(folder) + name;
+  for (const char* part : kParts)
+    if (inUse(base + part))
+      return "Shapefile '" + paths::fromDisk(name) + "' is currently in use!";
+  if (replacesReleveTable(folder, file))
+    return "Shapefile '" + paths::fromDisk(name) + "' would overwrite " + codepage::upper(paths::fromDisk(name)) +
+           ".DBF, a table of the releve database in this folder";
+  return {};
+}
+
 bool ShapefileOutput::checkTarget() const
 {
-  for (const char* part : kParts)
-    if (inUse(target() + part)) {
-      ui().stop("Shapefile '" + paths::fromDisk(m_name) + "' is currently in use!");
-      return false;
-    }
-  if (replacesReleveTable(m_folder, m_name)) {
-    ui().stop("Shapefile '" + paths::fromDisk(m_name) + "' would overwrite " +
-              codepage::upper(paths::fromDisk(m_name)) + ".DBF, a table of the releve database in this folder");
-    return false;
-  }
-  return true;
+  const std::string why = refusal(m_folder, m_name);
+  if (!why.empty())
+    ui().stop(why);
+  return why.empty();
 }
 
 bool ShapefileOutput::createTable(const std::vector<DbfField>& fields)

@@ -25,8 +25,10 @@ public:
   // folder: a table that no shapefile of the name goes with.
   static bool replacesReleveTable(const std::string& folder, const std::string& file);
 
-  // Refuses a target whose files are in use or whose .dbf is a relevé
-  // table, with the message the user sees; true when it may be written.
+  // Why a target may not be written: its files are in use, or its .dbf is
+  // a relevé table. Empty when it may be written.
+  static std::string refusal(const std::string& folder, const std::string& file);
+  // Stops with the refusal; true when the target may be written.
   bool checkTarget() const;
   // Creates the attribute table aside and opens it exclusively; false after
   // "Unable to create Shapefile!".
