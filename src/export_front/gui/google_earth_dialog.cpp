@@ -16,6 +16,7 @@ GoogleEarthDialog::GoogleEarthDialog(EXPORT& exporter, QWidget* parent)
     : ExportDialog(exporter, "Export to Google Earth KML file", kHelpTopic, GoogleEarthOptions().file, parent)
 {
   setObjectName("Dialog_Export_GoogleEarth");
+  setMinimumWidth(export_controls::kDialogWidth);
   m_compress = export_controls::checkBox("Create compressed KMZ file ", 103, true, this);
   m_show = export_controls::checkBox("Immediately show distribution in Google Earth", 104, true, this);
   optionsLayout()->addWidget(m_compress);
