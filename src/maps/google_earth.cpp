@@ -113,6 +113,8 @@ std::function<bool(const std::vector<std::string>&)>& desktopOpener()
   return opener;
 }
 
+void resetDesktopOpener() { desktopOpener() = startDetached; }
+
 } // namespace google_earth
 
 GoogleEarth::GoogleEarth() : cXML(kHead)

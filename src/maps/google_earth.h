@@ -71,4 +71,6 @@ std::optional<std::pair<std::string, std::string>> positionOf(const WorkArea& ha
 // Hands a file or web page to the desktop's opener (an argument vector,
 // started without waiting); tests install a recorder.
 std::function<bool(const std::vector<std::string>&)>& desktopOpener();
+// Puts the opener of the desktop back.
+void resetDesktopOpener();
 } // namespace google_earth

@@ -38,7 +38,6 @@ protected:
       return true;
     };
   }
-  ~GoogleEarthExport() override { google_earth::desktopOpener() = nullptr; }
 
   // The {name, coordinates} of each placemark of a KML text.
   static std::vector<std::pair<std::string, std::string>> placemarks(const std::string& kml)

@@ -42,7 +42,6 @@ protected:
       return answer;
     };
   }
-  ~ImpShape() override { importShapeDialog() = nullptr; }
 
   static int position(const std::vector<std::string>& names, const std::string& name)
   {
