@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "foundation/errors.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -73,7 +74,7 @@ bool writeCells(Meter& progress, ShapefileOutput& output, const std::vector<Cell
     ui().stop("Unable to create Shapefile!");
     return false;
   }
-  map_output::MessageBatch log;
+  ErrorBatch log;
   bool alerted = false;
   long done = 0;
   for (const Cell& c : cells) {

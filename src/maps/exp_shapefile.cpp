@@ -7,6 +7,7 @@
 #include "foundation/global.h"
 #include "foundation/option_slots.h"
 #include "foundation/tcover.h"
+#include "foundation/errors.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -327,7 +328,7 @@ std::string ShapefileExport::run()
   if (!completed || !writeShapes() || !m_output.commit(m_degrees))
     return {};
   if (!m_degrees) {
-    map_output::MessageBatch log;
+    ErrorBatch log;
     log.write("", "No projection file written for " + m_output.name() + ": the coordinates (" + m_xField + ", " +
                       m_yField + ") are not longitude and latitude");
   }

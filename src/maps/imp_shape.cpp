@@ -10,6 +10,7 @@
 #include "databases/tadmin.h"
 #include "foundation/get_file.h"
 #include "foundation/opendbase.h"
+#include "foundation/errors.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -185,7 +186,7 @@ private:
   DbfField m_x, m_y, m_link, m_attribute;
   bool m_byOrder;
   std::unordered_map<std::string, uint32_t> m_index;
-  map_output::MessageBatch m_log;
+  ErrorBatch m_log;
   std::vector<long> m_written;
 };
 

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "foundation/errors.h"
 #include "foundation/file_functions.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -67,24 +66,6 @@ bool filled(const WorkArea& area, const std::string& name)
 std::string fieldText(const WorkArea& area, const std::string& name)
 {
   return hasField(area, name) ? xbase_text::trim(area.getString(name)) : std::string();
-}
-
-MessageBatch::~MessageBatch()
-{
-  if (ERRORS* log = OERRORS(); log && m_opened)
-    log->Close();
-}
-
-void MessageBatch::write(const std::string& key, const std::string& message)
-{
-  ERRORS* log = OERRORS();
-  if (!log)
-    return;
-  if (!log->lOpen) {
-    log->Open();
-    m_opened = log->lOpen;
-  }
-  log->Write(key, message);
 }
 
 } // namespace map_output

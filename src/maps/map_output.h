@@ -31,20 +31,4 @@ bool hasField(const WorkArea& area, const std::string& name);
 // a text other than blanks. False when the table lacks the field.
 bool filled(const WorkArea& area, const std::string& name);
 
-// The message log of one export or import: opened with its first message
-// and closed at the end, which leaves it on screen when it holds messages.
-class MessageBatch
-{
-public:
-  MessageBatch() = default;
-  ~MessageBatch();
-  MessageBatch(const MessageBatch&) = delete;
-  MessageBatch& operator=(const MessageBatch&) = delete;
-  // `key` is the relevé number or key the message is about (may be empty).
-  void write(const std::string& key, const std::string& message);
-
-private:
-  bool m_opened = false;
-};
-
 } // namespace map_output

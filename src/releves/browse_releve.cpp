@@ -49,16 +49,7 @@ std::string twoDecimals(double value)
 }
 
 // The file lock of one table through NETLOCK's retries; the current area comes back.
-bool lockTable(const char* alias)
-{
-  Workspace& ws = Workspace::instance();
-  WorkArea* previous = ws.current();
-  ws.select(alias);
-  const bool ok = NETLOCK(2);
-  if (previous)
-    ws.select(previous->alias());
-  return ok;
-}
+bool lockTable(const char* alias) { return lockTableOf(alias); }
 
 void updateProvenance()
 {

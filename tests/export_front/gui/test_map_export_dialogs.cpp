@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <filesystem>
 
 #include <QCheckBox>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog_test_support.h"
 #include "export_front/export.h"
 #include "export_front/export_writers.h"
 #include "export_front/gui/google_earth_dialog.h"
@@ -22,21 +22,6 @@
 #include "test_ui.h"
 
 namespace {
-
-template <class T>
-T* control(QWidget& dialog, int number)
-{
-  return dialog.findChild<T*>("c" + QString::number(number));
-}
-
-// Saves the dialog's picture when QD_SCREENSHOT_DIR names a folder.
-void screenshot(QWidget& dialog, const char* name)
-{
-  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
-    dialog.adjustSize();
-    EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/" + name));
-  }
-}
 
 class MapExportDialogs : public ::testing::Test
 {
