@@ -25,6 +25,9 @@
 #include "export_front/export.h"
 #include "foundation/settings/global.h"
 #include "foundation/text/xbase_text.h"
+#include "maps/exp_map.h"
+#include "maps/exp_shapefile.h"
+#include "maps/google_earth.h"
 
 namespace {
 
@@ -109,6 +112,18 @@ void runFuzphy(EXPORT& exporter, Meter& progress)
              exporter.aCumAbuFlds);
 }
 
+void runMap(EXPORT& exporter, Meter& progress) { EXP_MAP(progress, MapFileOptions::fromInfo(exporter.aInfo)); }
+
+void runShapefile(EXPORT& exporter, Meter& progress)
+{
+  EXP_SHAPEFILE(progress, ShapefileOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks);
+}
+
+void runGoogleEarth(EXPORT& exporter, Meter& progress)
+{
+  EXP_GOOGLEEARTH(progress, GoogleEarthOptions::fromInfo(exporter.aInfo));
+}
+
 // The FLORON export has no dialog: it asks the folder itself.
 void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 
@@ -132,7 +147,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", runTaxal},
     {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", runEvvegeta},
     {15, "", "Bosdynamiek", "", "", nullptr},
-    {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", nullptr},
+    {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", runMap},
     {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", nullptr},
     {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", nullptr},
     {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", nullptr},
@@ -147,9 +162,9 @@ const std::vector<ExportWriterEntry> kTable = {
     {28, "", "SynopticTable", "", "", nullptr},
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
     {30, "", "Daduvuz", "", "EXP_DADUVUZ", nullptr},
-    {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", nullptr},
+    {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", runShapefile},
     {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", runXmlCe},
-    {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", nullptr},
+    {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", runGoogleEarth},
     {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", nullptr},
     {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},
     {36, "", "NDFF", "_Dialog_Export_ndff", "EXP_NDFF", nullptr},
@@ -171,6 +186,18 @@ std::map<std::string, export_writers::OptionDialog>& dialogs()
 } // namespace
 
 namespace export_front {
+
+std::vector<std::string> coordinateLabels(const EXPORT& exporter)
+{
+  // The header fields after the 36 standard ones are the user-defined ones.
+  constexpr size_t kStandardFields = 36;
+  std::vector<std::string> labels;
+  for (size_t i = kStandardFields; i < exporter.aComHabFlds.size(); ++i)
+    labels.push_back(fieldLabel(exporter.aComHabFlds[i]));
+  if (labels.empty())
+    ui().alert("Sorry, there are no fields available to define XY-coordinates");
+  return labels;
+}
 
 QuadrellCopyOptions quadrellOptions(const EXPORT& exporter)
 {

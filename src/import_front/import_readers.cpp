@@ -8,6 +8,7 @@
 #include "import/imp_xml_ce.h"
 #include "import/spectable.h"
 #include "import/tsort.h"
+#include "maps/imp_shape.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {8, "", "IMP_KAVLO", nullptr},
     {10, "", "IMP_VEGTOOL", nullptr},
     {11, "", "IMP_SPECIESDB", nullptr},
-    {12, "XY-coordinates from Shapefile", "IMP_SHAPE", nullptr},
+    {12, "XY-coordinates from Shapefile", "IMP_SHAPE", IMP_SHAPE},
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},
     {14, "", "IMP_DADUVUZ", nullptr},
     {15, "QuadrellCE XML file", "IMP_XML_CE", IMP_XML_CE},

@@ -31,6 +31,18 @@ struct ListFlags
   bool lRespectSynonyms = false;  // has VALID_NR: the own-number synonym model
 };
 
+// A row of the query builder's species list as the exports that filter by
+// it read it: the species, its layer (0: any) and the cover range in percent.
+struct SelectedSpeciesRow
+{
+  int number = 0;
+  int layer = 0;
+  double lowest = 0;
+  double highest = 0;
+  std::string name;    // with its layer suffix
+  std::string suffix;  // the layer suffix alone
+};
+
 class FLORA
 {
 public:
@@ -130,6 +142,8 @@ public:
   bool lAllowModiAll = false;
   std::array<std::string, 10> aExt;
   std::vector<int> aSelectedSpecies;
+  // The same selection row by row, with layers and cover ranges.
+  std::vector<SelectedSpeciesRow> aSelectedRows;
   std::string cEcoFile;
   std::string cEcoAlias;
   EcoConfiguration aEco;

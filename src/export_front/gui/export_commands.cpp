@@ -11,7 +11,10 @@
 #include "export_front/gui/fuzphy_dialog.h"
 #include "export_front/gui/header_export_dialog.h"
 #include "export_front/gui/header_variables_dialog.h"
+#include "export_front/gui/google_earth_dialog.h"
+#include "export_front/gui/map_export_dialog.h"
 #include "export_front/gui/mulva_dialog.h"
+#include "export_front/gui/shapefile_export_dialog.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
 #include "export_front/gui/sdf_dialog.h"
 #include "export_front/gui/syntax_dialog.h"
@@ -119,6 +122,17 @@ bool showJuiceDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+// Before its dialog the shapefile export needs user-defined fields to take the coordinates from.
+bool showShapefileDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  const std::vector<std::string> labels = export_front::coordinateLabels(exporter);
+  if (labels.empty())
+    return false;
+  exporter.ComHabFlds();
+  ShapefileExportDialog dialog(exporter, labels, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -140,6 +154,9 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Releves32", &showReleveSheetsDialog);
   export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
   export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);
+  export_writers::installDialog("Dialog_Export_Map", &showDialog<MapExportDialog>);
+  export_writers::installDialog("Dialog_Export_Shapefile_int", &showShapefileDialog);
+  export_writers::installDialog("Dialog_Export_GoogleEarth", &showDialog<GoogleEarthDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

@@ -50,6 +50,8 @@ public:
 protected:
   // The export's own checks on "&Export"; the file check has run before.
   virtual bool checkOptions() { return true; }
+  // The check of the output file: asks before it is replaced.
+  virtual bool checkFile();
   // Fills the slots of aInfo taken from the controls and saves the ini preferences.
   virtual void collectOptions() {}
   EXPORT& exporter() const { return m_exporter; }
@@ -66,7 +68,6 @@ protected:
 
 private:
   bool checkFolder();
-  bool checkFile();
   void lockForRun();
 
   EXPORT& m_exporter;

@@ -314,6 +314,19 @@ bool OPENDBASE(const std::string& file, const std::string& alias, bool newArea, 
   return false;
 }
 
+bool lockTableOf(const std::string& alias)
+{
+  Workspace& ws = Workspace::instance();
+  if (!ws.area(alias))
+    return false;
+  WorkArea* previous = ws.current();
+  ws.select(alias);
+  const bool ok = NETLOCK(2);
+  if (previous)
+    ws.select(previous->alias());
+  return ok;
+}
+
 bool NETLOCK(int mode, bool release)
 {
   WorkArea* area = Workspace::instance().current();

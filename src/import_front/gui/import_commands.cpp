@@ -12,6 +12,7 @@
 #include "import/gui/scanned_species_wizard.h"
 #include "import/gui/sort_import_dialog.h"
 #include "import_front/import.h"
+#include "maps/gui/import_shape_dialog.h"
 #include "import_front/import_readers.h"
 
 void registerImportCommands()
@@ -24,6 +25,7 @@ void registerImportCommands()
   ScannedSpeciesWizard::install();
   ScannedHeaderWizard::install();
   SortImportDialog::install();
+  ImportShapeDialog::install();
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ImportReaderEntry& entry : import_readers::table()) {
     const int code = entry.nCode;

@@ -4,6 +4,7 @@
 
 #include "foundation/settings/access.h"
 #include "foundation/ui/command_registry.h"
+#include "maps/google_earth.h"
 #include "maps/grid_validators.h"
 #include "maps/gui/map_window.h"
 
@@ -22,6 +23,9 @@ void DRAWMAP(bool current, QWidget* parent)
 
 void installMapCommands()
 {
-  CommandRegistry::instance().add("DRAWMAP", [] { DRAWMAP(false); });
+  CommandRegistry& registry = CommandRegistry::instance();
+  registry.add("DRAWMAP", [] { DRAWMAP(false); });
+  registry.add("GOOGLEMAPS", [] { GOOGLEMAPS(); });
+  registry.add("SHOWGOOGLEEARTH", [] { SHOWGOOGLEEARTH(); });
   registerGridValidators();
 }

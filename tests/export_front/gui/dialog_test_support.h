@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the export dialog tests: controls by number, and pictures of the dialogs.
+// What the export dialog tests share: controls found by their number, and the dialog's picture saved for review.
 
 #include <cstdlib>
 
@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
+// The control of `number` ("c" + number) of the dialog.
 template <class T>
 T* control(QWidget& dialog, int number)
 {
   return dialog.findChild<T*>("c" + QString::number(number));
 }
 
-// Saves the dialog's picture when QD_SCREENSHOT_DIR names a folder.
+// Saves the dialog's picture as `name` when QD_SCREENSHOT_DIR names a folder.
 inline void screenshot(QWidget& dialog, const char* name)
 {
   if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
