@@ -1,6 +1,10 @@
 #include "import/import_session.h"
 
+#include <algorithm>
+
 #include "foundation/errors.h"
+#include "foundation/global.h"
+#include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "platform/table/work_area.h"
 
@@ -45,4 +49,27 @@ void ImportSession::log(const std::string& releveNr, const std::string& message)
 {
   if (ERRORS* errors = OERRORS())
     errors->Write(releveNr, message);
+}
+
+ReleveRange ImportSession::newReleveRange()
+{
+  ReleveRange range;
+  const GLOBAL* g = OGLOBAL();
+  if (g && !g->aDbfSels.empty()) {
+    range.low = std::max(range.low, g->aDbfSels.front().rangeMin);
+    if (g->aDbfSels.front().rangeMax > 0)
+      range.high = std::min(range.high, g->aDbfSels.front().rangeMax);
+  }
+  return range;
+}
+
+bool ImportSession::newRelevesFit(long first, long last)
+{
+  const ReleveRange range = newReleveRange();
+  if (range.contains(first) && range.contains(last))
+    return true;
+  ui().alert("The new releve numbers " + std::to_string(first) + " to " + std::to_string(last) +
+             " lie outside the releve range of the database (" + std::to_string(range.low) + " - " +
+             std::to_string(range.high) + ")\r\nNothing was imported");
+  return false;
 }

@@ -5,6 +5,15 @@
 
 class WorkArea;
 
+// The numbers new relevés of the open database may take: 1 to 999999, kept
+// within the database's own range.
+struct ReleveRange
+{
+  long low = 1;
+  long high = 999999;
+  bool contains(long number) const { return number >= low && number <= high; }
+};
+
 // Taking it puts "hab" in relevé-number order (no filter, no user sort),
 // locks the header, species and remarks tables and opens the message log.
 // Its end commits and unlocks the three tables and closes the log, whatever
@@ -23,6 +32,11 @@ public:
   long highestReleveNr() const;
   // Adds a line to the message log (while it is open).
   static void log(const std::string& releveNr, const std::string& message);
+  // The range of the open database (the whole range when none is open).
+  static ReleveRange newReleveRange();
+  // Whether new relevés `first` to `last` fit that range; otherwise the
+  // alert that names both and false.
+  static bool newRelevesFit(long first, long last);
 
 private:
   WorkArea* m_hab = nullptr;

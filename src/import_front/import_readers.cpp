@@ -7,6 +7,7 @@
 #include "import/imp_xml.h"
 #include "import/imp_xml_ce.h"
 #include "import/spectable.h"
+#include "import/speciesdb.h"
 #include "import/tsort.h"
 
 namespace {
@@ -21,7 +22,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {7, "", "IMP_SALTMARSH", nullptr},
     {8, "", "IMP_KAVLO", nullptr},
     {10, "", "IMP_VEGTOOL", nullptr},
-    {11, "", "IMP_SPECIESDB", nullptr},
+    {11, "", "IMP_SPECIESDB", IMP_SPECIESDB},
     {12, "XY-coordinates from Shapefile", "IMP_SHAPE", nullptr},
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},
     {14, "", "IMP_DADUVUZ", nullptr},
