@@ -38,11 +38,12 @@ ImportSession::~ImportSession()
       errors->Close();
 }
 
-long ImportSession::highestReleveNr() const
+long ImportSession::highestInDatabase()
 {
-  if (!m_hab || !m_hab->setOrder("releve_nr").isOk() || !m_hab->goBottom().isOk() || m_hab->eof())
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab || !hab->setOrder("releve_nr").isOk() || !hab->goBottom().isOk() || hab->eof())
     return 0;
-  return static_cast<long>(m_hab->getDouble("RELEVE_NR"));
+  return static_cast<long>(hab->getDouble("RELEVE_NR"));
 }
 
 void ImportSession::log(const std::string& releveNr, const std::string& message)

@@ -29,7 +29,9 @@ public:
   // Whether the three tables are open and locked; nothing may be written otherwise.
   bool locked() const { return m_locked; }
   // The highest relevé number of the header table (0 when empty).
-  long highestReleveNr() const;
+  long highestReleveNr() const { return highestInDatabase(); }
+  // The same without a session: "hab" is put in relevé-number order.
+  static long highestInDatabase();
   // Adds a line to the message log (while it is open).
   static void log(const std::string& releveNr, const std::string& message);
   // The range of the open database (the whole range when none is open).

@@ -8,6 +8,8 @@
 #include "import/imp_xml_ce.h"
 #include "import/spectable.h"
 #include "import/speciesdb.h"
+#include "import/imp_saltmarsh.h"
+#include "import/imp_kavlo.h"
 #include "import/tsort.h"
 
 namespace {
@@ -19,8 +21,8 @@ const std::vector<ImportReaderEntry> kTable = {
     {3, "Free format species data table", "IMP_SPECTABLE", IMP_SPECTABLE},
     {4, "Free format header data table", "IMP_HEADTABLE", IMP_HEADTABLE},
     {6, "", "", nullptr},
-    {7, "", "IMP_SALTMARSH", nullptr},
-    {8, "", "IMP_KAVLO", nullptr},
+    {7, "", "IMP_SALTMARSH", IMP_SALTMARSH},
+    {8, "", "IMP_KAVLO", IMP_KAVLO},
     {10, "", "IMP_VEGTOOL", nullptr},
     {11, "", "IMP_SPECIESDB", IMP_SPECIESDB},
     {12, "XY-coordinates from Shapefile", "IMP_SHAPE", nullptr},
