@@ -7,11 +7,13 @@
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
 #include "free_format_fixture.h"
+#include "import/imp_ascii.h"
 #include "import/imp_kavlo.h"
 #include "import/imp_saltmarsh.h"
 #include "import_front/import.h"
 #include "old_code_list.h"
 #include "platform/table/work_area.h"
+#include "releves/remarks.h"
 #include "species/species.h"
 
 namespace fs = std::filesystem;
@@ -259,6 +261,130 @@ TEST_F(LiteImport, DamagedLiteTablesAreRefusedOrReadAsFarAsTheyHold)
         EXPECT_TRUE(n >= 1 && n <= 999999) << n;
       EXPECT_TRUE(tablesFree());
     }
+  }
+}
+
+} // namespace
+
+namespace {
+
+class AsciiImport : public OtherImports
+{
+protected:
+  void SetUp() override
+  {
+    OtherImports::SetUp();
+    addReleves({1, 2});
+  }
+  void TearDown() override
+  {
+    ascii_import::delimiterDialog() = {};
+    OtherImports::TearDown();
+  }
+
+  void run(const std::string& file, bool addUnknown, int delimiter = 0)
+  {
+    ascii_import::delimiterDialog() = [delimiter] { return std::optional<int>(delimiter); };
+    SilentMeter meter;
+    ascii_import::importFile(file, addUnknown, meter);
+  }
+
+  std::string fieldType(const std::string& name) const
+  {
+    const WorkArea& hab = *Workspace::instance().area("hab");
+    const int at = hab.fieldIndex(name);
+    if (at < 0)
+      return "-";
+    const DbfField& f = hab.fields()[static_cast<size_t>(at)];
+    return std::string(1, f.type) + std::to_string(f.length) + "," + std::to_string(f.decimals);
+  }
+};
+
+TEST_F(AsciiImport, DelimitedTextAddsTypedFieldsAndFillsItsReleves)
+{
+  const std::string text = "releve_nr;PH;\"Soiltype\";ALTITUDE\r\n"
+                           "1;5,5;'sand';12\r\n"
+                           "2;6.25;clay;abc\r\n"
+                           "77;7;peat;1\r\n"
+                           "2;8\r\n";  // cut short: left out whole
+  run(write("header.txt", text), true, 2);
+  EXPECT_EQ(fieldType("PH"), "N4,2");
+  EXPECT_EQ(fieldType("SOILTYPE"), "C4,0");
+  EXPECT_EQ(headerValue(1, "PH"), "5.5");
+  EXPECT_EQ(headerValue(2, "PH"), "6.25");
+  EXPECT_EQ(headerValue(1, "SOILTYPE"), "sand");
+  EXPECT_EQ(headerValue(1, "ALTITUDE"), "12");
+  EXPECT_EQ(logMessages(), (std::vector<std::string>{"Input error field ALTITUDE (not a number: abc)",
+                                                     "Relev\xe9 not found",
+                                                     "Line 5 holds fewer values than the first line names: left out"}));
+  EXPECT_TRUE(tablesFree());
+}
+
+TEST_F(AsciiImport, UnknownFieldsAreAddedAsTheUserAgrees)
+{
+  ui.answerNo();   // PH
+  ui.answerYes();  // SOILTYPE
+  run(write("header.txt", "RELEVE_NR,PH,SOILTYPE\r\n1,5.5,sand\r\n"), false, 0);
+  EXPECT_EQ(ui.texts("yesno"), (std::vector<std::string>{"Field `PH' not found. Add to database ?",
+                                                         "Field `SOILTYPE' not found. Add to database ?"}));
+  EXPECT_EQ(fieldType("PH"), "-");
+  EXPECT_EQ(headerValue(1, "SOILTYPE"), "sand");
+}
+
+TEST_F(AsciiImport, DelimiterChoicesSplitTheirLines)
+{
+  const char* const separators[] = {",", "\t", ";", " "};
+  for (int choice = 0; choice < 4; ++choice) {
+    SCOPED_TRACE(ascii_import::kDelimiterNames[choice]);
+    const std::string sep = separators[choice];
+    run(write("header.txt", "RELEVE_NR" + sep + "ALTITUDE\r\n2" + sep + std::to_string(100 + choice) + "\r\n"), false,
+        choice);
+    EXPECT_EQ(headerValue(2, "ALTITUDE"), std::to_string(100 + choice));
+  }
+}
+
+TEST_F(AsciiImport, ADbaseTableWritesItsFieldsByName)
+{
+  const std::string table = dir.path() + "header.dbf";
+  ASSERT_TRUE(WorkArea::create(table, {{"RELEVE_NR", 'C', 6, 0}, {"ALTITUDE", 'N', 5, 0}, {"REMARKS", 'C', 80, 0}}).isOk());
+  TableStatus status;
+  {
+    auto source = WorkArea::open(table, "fill", {false, false}, status);
+    source->appendBlank();
+    source->putString("RELEVE_NR", "  2");
+    source->putDouble("ALTITUDE", 250);
+    source->putString("REMARKS", std::string(56, 'a') + "continued");
+    source->close();
+  }
+  run(table, false);
+  EXPECT_EQ(headerValue(2, "ALTITUDE"), "250");
+  Workspace::instance().area("hab")->seek("     2");
+  EXPECT_EQ(GETREMARKS(), std::string(56, 'a') + "continued");
+  ASSERT_TRUE(WorkArea::create(table, {{"NUMBER", 'N', 6, 0}}).isOk());
+  run(table, false);
+  EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"Field 'RELEVE_NR' not found in dbase file"});
+}
+
+TEST_F(AsciiImport, DamagedTextsWriteNothingWrong)
+{
+  const std::string valid = "RELEVE_NR;ALTITUDE;SOILTYPE\r\n1;12;sand\r\n2;34;clay\r\n";
+  std::vector<std::string> inputs;
+  for (size_t cut = 0; cut < valid.size(); ++cut)
+    inputs.push_back(valid.substr(0, cut));
+  inputs.push_back(std::string("\x03\0\x7f\x80;;\r\n", 8));
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    emptyDatabase("Damaged");
+    addReleves({1, 2});
+    ui.clear();
+    run(write("header.txt", input), true, 2);
+    // A line is written only when it holds every cell; a cut inside the last cell keeps a part of its text.
+    EXPECT_EQ(headerValue(1, "ALTITUDE"), input.find("1;12;") != std::string::npos ? "12" : "0");
+    EXPECT_EQ(headerValue(2, "ALTITUDE"), input.find("2;34;") != std::string::npos ? "34" : "0");
+    const std::string soil = headerValue(2, "SOILTYPE");
+    if (soil != "<no field>" && soil != "0")  // a column without values is numeric
+      EXPECT_EQ(std::string("clay").compare(0, soil.size(), soil), 0) << soil;
+    EXPECT_TRUE(tablesFree());
   }
 }
 
