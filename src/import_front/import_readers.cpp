@@ -10,6 +10,7 @@
 #include "import/speciesdb.h"
 #include "import/imp_saltmarsh.h"
 #include "import/imp_kavlo.h"
+#include "import/imp_accessdb.h"
 #include "import/tsort.h"
 
 namespace {
@@ -30,7 +31,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {14, "", "IMP_DADUVUZ", nullptr},
     {15, "QuadrellCE XML file", "IMP_XML_CE", IMP_XML_CE},
     {16, "SORT export table ('Tabulator Tabelle') ", "IMP_SORT", IMP_SORT},
-    {17, "", "IMP_ACCESSDB", nullptr},
+    {17, "", "IMP_ACCESSDB", IMP_ACCESSDB},
 };
 
 } // namespace
