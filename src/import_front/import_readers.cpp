@@ -11,6 +11,7 @@
 #include "import/imp_saltmarsh.h"
 #include "import/imp_kavlo.h"
 #include "import/imp_accessdb.h"
+#include "import/imp_daduvuz.h"
 #include "import/tsort.h"
 
 namespace {
@@ -28,7 +29,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {11, "", "IMP_SPECIESDB", IMP_SPECIESDB},
     {12, "XY-coordinates from Shapefile", "IMP_SHAPE", nullptr},
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},
-    {14, "", "IMP_DADUVUZ", nullptr},
+    {14, "", "IMP_DADUVUZ", IMP_DADUVUZ},
     {15, "QuadrellCE XML file", "IMP_XML_CE", IMP_XML_CE},
     {16, "SORT export table ('Tabulator Tabelle') ", "IMP_SORT", IMP_SORT},
     {17, "", "IMP_ACCESSDB", IMP_ACCESSDB},
