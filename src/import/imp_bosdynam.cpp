@@ -141,7 +141,7 @@ bool ProjectImport::header(const OdbcRow& row)
 void ProjectImport::species(long number)
 {
   std::vector<OdbcRow> rows;
-  if (!queryNumbers(m_connection, "SELECT * FROM " + m_connection.quoteIdentifier(kSpeciesTable) + " WHERE access_id = ?",
+  if (!queryNumbers(m_connection, "SELECT * FROM " + m_connection.quoteIdentifier(kSpeciesTable) + " WHERE access_id=?",
                     {number}, rows)) {
     ImportSession::log(std::to_string(number), m_connection.lastError());
     return;
@@ -229,10 +229,10 @@ bool importChoice(OdbcConnection& connection, const BosdynamChoice& choice)
     ui().alert("Reservaatcode is verplicht");
     return false;
   }
-  std::string statement = "SELECT * FROM " + connection.quoteIdentifier(kHeaderTable) + " WHERE rsv_code = ?";
+  std::string statement = "SELECT * FROM " + connection.quoteIdentifier(kHeaderTable) + " WHERE rsv_code=?";
   std::vector<long> values{wholeNumber(reserve)};
   if (choice.year > 0) {
-    statement += " AND jaar = ?";
+    statement += " AND jaar=?";
     values.push_back(choice.year);
   }
   bool written = false;

@@ -223,11 +223,15 @@ std::function<void()>& dialog()
 
 bool sourceComplete(const std::string& folder)
 {
-  for (const char* table : {kLiteHeader, kLiteSpecies})
-    if (!paths::isFile(tablePath(folder, table))) {
-      ui().alert(codepage::upper(paths::withSlash(folder)) + codepage::upper(table) + ".DBF not found");
-      return false;
-    }
+  const std::string shown = codepage::upper(paths::withSlash(folder));
+  if (!paths::isFile(tablePath(folder, kLiteHeader))) {
+    ui().alert(shown + "KVHABITA.DBF not found");
+    return false;
+  }
+  if (!paths::isFile(tablePath(folder, kLiteSpecies))) {
+    ui().alert(shown + "KVABUND.DBF not found");
+    return false;
+  }
   return true;
 }
 

@@ -112,8 +112,10 @@ std::string normalisedName(const std::string& cell, bool removeDoubleSpaces);
 int layerOfText(const std::string& text);
 // The name memory of hand-matched species, opened as "shad" (created when missing).
 bool OpenShadow();
+// Closes the name memory.
+void CloseShadow();
 // The whole name memory as {normalised name -> {number, layer}}; empty when
-// it cannot be opened (the user was told).
+// it cannot be opened (the user was told). The memory is closed afterwards.
 std::map<std::string, std::pair<long, int>> readShadowMemory();
 // Stores hand-matched species in the name memory under the normalised form
 // of their source name; a name already there takes the new choice.

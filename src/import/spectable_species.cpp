@@ -92,6 +92,8 @@ bool OpenShadow()
   return true;
 }
 
+void CloseShadow() { Workspace::instance().close(kShadowAlias); }
+
 std::map<std::string, std::pair<long, int>> readShadowMemory()
 {
   std::map<std::string, std::pair<long, int>> memory;
@@ -102,7 +104,7 @@ std::map<std::string, std::pair<long, int>> readShadowMemory()
     memory.emplace(xbase_text::trim(codepage::oemToAnsi(shad->getString("SPECIESNAM"))),
                    std::make_pair(static_cast<long>(shad->getDouble("SPECIES_NR")),
                                   static_cast<int>(shad->getDouble("LAYER"))));
-  Workspace::instance().close(kShadowAlias);
+  CloseShadow();
   return memory;
 }
 
@@ -126,7 +128,7 @@ void SaveShadow(const std::vector<ShadowRow>& rows, bool removeDoubleSpaces)
     shad->commit();
     shad->unlock();
   }
-  Workspace::instance().close(kShadowAlias);
+  CloseShadow();
 }
 
 } // namespace spectable
