@@ -7,6 +7,7 @@
 
 #include "databases/newdatabase.h"
 #include "demo_installation.h"
+#include "list_names.h"
 #include "foundation/access.h"
 #include "foundation/errors.h"
 #include "foundation/global.h"
@@ -25,18 +26,6 @@ namespace {
 const char* const kLayers[] = {"t1", "s1", "hl", "ml"};
 const char* const kCovers[] = {"+", "1", "2", "3", "r", "4", "5"};
 const char* const kWaterBoardCodes[] = {"CALLVULG", "ERICTETR", "FESTRUBR", "MOLILITO"};
-
-// Accepted names of the current species list.
-std::vector<std::string> listNames(size_t count)
-{
-  std::vector<std::string> names;
-  WorkArea* list = Workspace::instance().area(OFLORA()->cAlias);
-  list->setOrder("");
-  for (list->goTop(); !list->eof() && names.size() < count; list->skip())
-    if (list->fieldIndex("SYNONYM") < 0 || !list->getBool("SYNONYM"))
-      names.push_back(textField(*list, "ABBREVIAT"));
-  return names;
-}
 
 // An installation in a temporary folder with a new empty database of `list` open.
 class BenchInstallation

@@ -18,7 +18,6 @@
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"
-#include "releves/browse.h"
 #include "releves/releve_key.h"
 #include "releves/remarks.h"
 
@@ -261,12 +260,7 @@ bool importFile(const std::string& file, bool addUnknown, Meter& meter)
     }
     writeRows(*source, meter);
   }
-  hab = Workspace::instance().area("hab");
-  hab->seek(releveNrKey(current));
-  if (!hab->found())
-    hab->goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Refresh();
+  ImportSession::showReleve(current);
   return true;
 }
 

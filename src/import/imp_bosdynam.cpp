@@ -17,7 +17,6 @@
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
-#include "releves/browse.h"
 #include "releves/grid_code_link.h"
 #include "releves/releve_key.h"
 
@@ -148,15 +147,9 @@ void ProjectImport::species(long number)
   }
   WorkArea& abu = *Workspace::instance().area("abu");
   const bool layers = abu.fieldIndex("LAYER") >= 0;
-  for (const OdbcRow& row : rows) {
-    abu.appendBlank();
-    abu.putDouble("RELEVE_NR", static_cast<double>(number));
-    abu.putDouble("SPECIES_NR", xbase_text::val(cell(row, 2)));
-    abu.putString("COVER_CODE", codepage::ansiToOem(cell(row, 3)));
-    if (layers)
-      abu.putDouble("LAYER", bosdynam::layerOf(row.size() > 3 && row[3] ? *row[3] : std::string()));
-    abu.commit();
-  }
+  for (const OdbcRow& row : rows)
+    ImportSession::appendSpecies(number, wholeNumber(cell(row, 2)), codepage::ansiToOem(cell(row, 3)),
+                                 bosdynam::layerOf(row.size() > 3 && row[3] ? *row[3] : std::string()), layers);
 }
 
 } // namespace
@@ -254,10 +247,7 @@ bool importChoice(OdbcConnection& connection, const BosdynamChoice& choice)
         written = true;
       }
   });
-  if (WorkArea* hab = Workspace::instance().area("hab"))
-    hab->goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Reset();
+  ImportSession::showReleve();
   return written;
 }
 

@@ -14,7 +14,6 @@
 #include "import/import_session.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
-#include "releves/browse.h"
 #include "releves/grid_code_link.h"
 #include "releves/releve_key.h"
 #include "releves/remarks.h"
@@ -122,7 +121,6 @@ long WaterBoardImport::speciesNumber(const std::string& code)
 void WaterBoardImport::species()
 {
   const DaduvuzHeader& h = m_file.speciesHeader();
-  WorkArea& abu = *Workspace::instance().area("abu");
   std::string previous;
   bool first = true;
   m_file.forEachRow(DaduvuzFile::kSpeciesRow, [&](const std::vector<std::string>& row) {
@@ -145,11 +143,7 @@ void WaterBoardImport::species()
       ImportSession::log(releve, "Unknown cover code '" + codepage::ansiToOem(cover) + "'");
     if (number <= 0 || cover.empty())
       return;
-    abu.appendBlank();
-    abu.putDouble("RELEVE_NR", static_cast<double>(m_last));
-    abu.putDouble("SPECIES_NR", static_cast<double>(number));
-    abu.putString("COVER_CODE", known ? codepage::ansiToOem(cover) : std::string());
-    abu.commit();
+    ImportSession::appendSpecies(m_last, number, known ? codepage::ansiToOem(cover) : std::string(), 0, false);
   });
 }
 
@@ -268,10 +262,7 @@ bool importFile(const std::string& file)
   const bool written = writeFile(source, conversion);
   if (written && !source.fieldHeader().found())
     ui().alert("Veldgegevens ontbreken");
-  if (WorkArea* hab = Workspace::instance().area("hab"))
-    hab->goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Reset();
+  ImportSession::showReleve();
   return written;
 }
 

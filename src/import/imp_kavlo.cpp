@@ -14,7 +14,6 @@
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
-#include "releves/browse.h"
 #include "releves/remarks.h"
 #include "species/flora.h"
 #include "species/species.h"
@@ -145,13 +144,7 @@ void LiteImport::releve(const std::vector<LiteSpecies>& species)
       notes.push_back("Onbekende soort " + std::string(2 - digits.size(), '0') + digits);
       continue;
     }
-    abu.appendBlank();
-    abu.putDouble("RELEVE_NR", static_cast<double>(number));
-    abu.putDouble("SPECIES_NR", static_cast<double>(found->number));
-    abu.putString("COVER_CODE", s.cover);
-    if (layers)
-      abu.putDouble("LAYER", found->layer);
-    abu.commit();
+    ImportSession::appendSpecies(number, found->number, s.cover, found->layer, layers);
   }
   if (notes.empty())
     return;
@@ -256,10 +249,7 @@ bool importFrom(const std::string& folder, Meter& meter)
   if (!kvhab)
     return false;
   const bool written = writeReleves(*kvhab, species, meter);
-  if (WorkArea* hab = Workspace::instance().area("hab"))
-    hab->goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Reset();
+  ImportSession::showReleve();
   return written;
 }
 

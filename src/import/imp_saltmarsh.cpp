@@ -9,7 +9,6 @@
 #include "import/import_session.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
-#include "releves/browse.h"
 #include "releves/releve_key.h"
 
 namespace {
@@ -84,10 +83,5 @@ void IMP_SALTMARSH()
     }
     writeTypes(types);
   }
-  WorkArea& hab = *Workspace::instance().area("hab");
-  hab.seek(releveNrKey(current));
-  if (!hab.found())
-    hab.goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Refresh();
+  ImportSession::showReleve(current);
 }

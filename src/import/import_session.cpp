@@ -7,6 +7,8 @@
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "platform/table/work_area.h"
+#include "releves/browse.h"
+#include "releves/releve_key.h"
 
 ImportSession::ImportSession()
 {
@@ -73,4 +75,33 @@ bool ImportSession::newRelevesFit(long first, long last)
              " lie outside the releve range of the database (" + std::to_string(range.low) + " - " +
              std::to_string(range.high) + ")\r\nNothing was imported");
   return false;
+}
+
+void ImportSession::showReleve(long releveNr)
+{
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab)
+    return;
+  bool found = false;
+  if (releveNr > 0 && hab->setOrder("releve_nr").isOk()) {
+    hab->seek(releveNrKey(releveNr));
+    found = hab->found();
+  }
+  if (!found)
+    hab->goTop();
+  if (BROWSE* browse = OBROWSE())
+    found ? browse->ResetAtCurrent() : browse->Reset();
+}
+
+void ImportSession::appendSpecies(long releveNr, long speciesNr, const std::string& storedCover, int layer, bool withLayer)
+{
+  WorkArea* abu = Workspace::instance().area("abu");
+  if (!abu || !abu->appendBlank().isOk())
+    return;
+  abu->putDouble("RELEVE_NR", static_cast<double>(releveNr));
+  abu->putDouble("SPECIES_NR", static_cast<double>(speciesNr));
+  abu->putString("COVER_CODE", storedCover);
+  if (withLayer)
+    abu->putDouble("LAYER", layer);
+  abu->commit();
 }

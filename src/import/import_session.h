@@ -34,6 +34,11 @@ public:
   static long highestInDatabase();
   // Adds a line to the message log (while it is open).
   static void log(const std::string& releveNr, const std::string& message);
+  // Puts the header table on relevé `releveNr` (on its first record when 0
+  // or absent) and has the browse read its rows anew.
+  static void showReleve(long releveNr = 0);
+  // Appends a species record of the open database; the layer only when `withLayer`.
+  static void appendSpecies(long releveNr, long speciesNr, const std::string& storedCover, int layer, bool withLayer);
   // The range of the open database (the whole range when none is open).
   static ReleveRange newReleveRange();
   // Whether new relevés `first` to `last` fit that range; otherwise the

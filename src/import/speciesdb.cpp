@@ -13,10 +13,10 @@
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
+#include "import/import_session.h"
 #include "import/species_matcher.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
-#include "releves/browse.h"
 #include "species/flora.h"
 #include "species/species.h"
 
@@ -326,8 +326,5 @@ void IMP_SPECIESDB()
   } catch (const std::exception& error) {
     ui().alert(std::string("Something went wrong while importing the species occurrence list\n") + error.what());
   }
-  if (WorkArea* header = Workspace::instance().area("hab"))
-    header->goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Reset();
+  ImportSession::showReleve();
 }

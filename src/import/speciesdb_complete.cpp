@@ -12,7 +12,6 @@
 #include "foundation/xbase_text.h"
 #include "import/import_session.h"
 #include "platform/table/work_area.h"
-#include "releves/browse.h"
 #include "species/flora.h"
 
 namespace {
@@ -60,10 +59,7 @@ bool SpeciesDB::Complete()
     }
     ui().waitMessage("Importing species data...", "", [&](WaitMessage&) { written = importLines(scale); });
   }
-  if (WorkArea* hab = Workspace::instance().area("hab"))
-    hab->goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Reset();
+  ImportSession::showReleve();
   return written;
 }
 
@@ -132,13 +128,7 @@ bool SpeciesDB::importLines(const TCOVER& scale)
         break;
       continue;
     }
-    abu.appendBlank();
-    abu.putDouble("RELEVE_NR", static_cast<double>(number));
-    abu.putDouble("SPECIES_NR", static_cast<double>(species->second));
-    abu.putString("COVER_CODE", covers[cells[3]]);
-    if (layers)
-      abu.putDouble("LAYER", layer);
-    abu.commit();
+    ImportSession::appendSpecies(number, species->second, covers[cells[3]], layer, layers);
   }
   if (bulk)
     abu.endBulk();

@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,6 +7,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include "dialog_test_support.h"
 #include "foundation/global.h"
 #include "free_format_fixture.h"
 #include "import/gui/ascii_import_dialog.h"
@@ -19,23 +18,6 @@
 #include "species/species.h"
 
 namespace {
-
-// Saves a picture of the window when QD_SCREENSHOT_DIR names a folder.
-void shot(QWidget& window, const std::string& name)
-{
-  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
-    window.show();
-    window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-  }
-}
-
-template <typename T>
-T* control(QWidget& dialog, const char* name)
-{
-  T* found = dialog.findChild<T*>(name);
-  EXPECT_NE(found, nullptr) << name;
-  return found;
-}
 
 using OtherImportDialogs = FreeFormatTest;
 
