@@ -113,8 +113,7 @@ void HEADTABLE::Import()
       if (addNew == 0)
         addNew = ui().yesNo("Unknow releve numbers are found!\r\nWould you like to add these as new releves?") ? 1 : -1;
       if (addNew > 0 && !range.contains(static_cast<long>(number))) {
-        ImportSession::log(raw, "Releve number outside the range of the database (" + std::to_string(range.low) +
-                                    " - " + std::to_string(range.high) + ")");
+        ImportSession::log(raw, range.outside());
         continue;
       }
       if (addNew > 0) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "databases/tadmin.h"
 #include "foundation/access.h"
 #include "foundation/global.h"
 #include "foundation/odbc_connection.h"
@@ -109,8 +108,7 @@ bool ProjectImport::header(const OdbcRow& row)
     return false;
   }
   if (!m_range.contains(number)) {
-    ImportSession::log(id, "Releve number outside the range of the database (" + std::to_string(m_range.low) + " - " +
-                               std::to_string(m_range.high) + ")");
+    ImportSession::log(id, m_range.outside());
     return false;
   }
   hab.setOrder("releve_nr");
@@ -119,10 +117,7 @@ bool ProjectImport::header(const OdbcRow& row)
     ImportSession::log(id, "Opnamenummer (=ACCESS_ID) reeds in gebruik");
     return false;
   }
-  hab.appendBlank();
-  hab.putDouble("RELEVE_NR", static_cast<double>(number));
-  if (TADMIN* admin = OADMIN())
-    admin->Append(number);
+  ImportSession::appendReleve(number);
   if (!cell(row, 2).empty())
     header_values::put(hab, "RES_CODE", header_values::zeroPadded(wholeNumber(cell(row, 2)), 3));
   for (const Column& c : kPlainColumns)

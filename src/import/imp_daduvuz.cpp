@@ -3,7 +3,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "databases/tadmin.h"
 #include "foundation/get_file.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
@@ -82,10 +81,7 @@ void WaterBoardImport::newReleve(const std::vector<std::string>& row, const std:
   WorkArea& hab = *Workspace::instance().area("hab");
   const long number = ++m_last;
   m_samplings.emplace(key, number);
-  hab.appendBlank();
-  hab.putDouble("RELEVE_NR", static_cast<double>(number));
-  if (TADMIN* admin = OADMIN())
-    admin->Append(number);
+  ImportSession::appendReleve(number);
   hab.putString("DATE", DaduvuzFile::dateOf(h.value(row, "ewa.mdat")));
   hab.putString("COVERSCALE", kScale);
   const std::string remarks = h.value(row, "mpnomsch");

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "databases/table_rebuild.h"
-#include "databases/tadmin.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -117,17 +116,14 @@ std::optional<PickedSpecies> LiteImport::speciesOf(long liteNumber)
 
 void LiteImport::copyHeader(long number)
 {
+  ImportSession::appendReleve(number);
   WorkArea& hab = *Workspace::instance().area("hab");
-  hab.appendBlank();
-  hab.putDouble("RELEVE_NR", static_cast<double>(number));
   for (size_t i = 2; i < m_kvhab.fields().size(); ++i) {
     const int to = hab.fieldIndex(m_kvhab.fields()[i].name);
     if (to > 0)
       table_rebuild::copyValue(m_kvhab, static_cast<int>(i), hab, to);
   }
   hab.commit();
-  if (TADMIN* admin = OADMIN())
-    admin->Append(number);
 }
 
 void LiteImport::releve(const std::vector<LiteSpecies>& species)

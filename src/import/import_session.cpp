@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "databases/tadmin.h"
 #include "foundation/errors.h"
 #include "foundation/global.h"
 #include "foundation/ui.h"
@@ -104,4 +105,17 @@ void ImportSession::appendSpecies(long releveNr, long speciesNr, const std::stri
   if (withLayer)
     abu->putDouble("LAYER", layer);
   abu->commit();
+}
+
+void ImportSession::appendReleve(long releveNr, const std::string& scale)
+{
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab || !hab->appendBlank().isOk())
+    return;
+  hab->putDouble("RELEVE_NR", static_cast<double>(releveNr));
+  if (!scale.empty())
+    hab->putString("COVERSCALE", scale);
+  hab->commit();
+  if (TADMIN* admin = OADMIN())
+    admin->Append(releveNr);
 }

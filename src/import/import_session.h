@@ -12,6 +12,11 @@ struct ReleveRange
   long low = 1;
   long high = 999999;
   bool contains(long number) const { return number >= low && number <= high; }
+  // The message-log text of a number outside the range.
+  std::string outside() const
+  {
+    return "Releve number outside the range of the database (" + std::to_string(low) + " - " + std::to_string(high) + ")";
+  }
 };
 
 // Taking it puts "hab" in relevé-number order (no filter, no user sort),
@@ -37,6 +42,9 @@ public:
   // Puts the header table on relevé `releveNr` (on its first record when 0
   // or absent) and has the browse read its rows anew.
   static void showReleve(long releveNr = 0);
+  // Appends a header record of relevé `releveNr` (with COVERSCALE when a
+  // scale is given) and its provenance row.
+  static void appendReleve(long releveNr, const std::string& scale = {});
   // Appends a species record of the open database; the layer only when `withLayer`.
   static void appendSpecies(long releveNr, long speciesNr, const std::string& storedCover, int layer, bool withLayer);
   // The range of the open database (the whole range when none is open).

@@ -3,7 +3,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "databases/tadmin.h"
 #include "foundation/global.h"
 #include "foundation/tcover.h"
 #include "foundation/text_files.h"
@@ -73,7 +72,6 @@ bool SpeciesDB::importLines(const TCOVER& scale)
     return false;
   }
   FGOTOP(nHandle);
-  WorkArea& hab = *Workspace::instance().area("hab");
   WorkArea& abu = *Workspace::instance().area("abu");
   const FLORA* flora = OFLORA();
   const bool layers = (!flora || flora->lIsLayer) && abu.fieldIndex("LAYER") >= 0;
@@ -101,19 +99,12 @@ bool SpeciesDB::importLines(const TCOVER& scale)
     const long number = static_cast<long>(value);
     if (!range.contains(number)) {
       if (outside.insert(number).second)
-        ImportSession::log(std::to_string(number), "Releve number outside the range of the database (" +
-                                                       std::to_string(range.low) + " - " + std::to_string(range.high) + ")");
+        ImportSession::log(std::to_string(number), range.outside());
       continue;
     }
     auto [releve, isNew] = releves.try_emplace(number);
-    if (isNew) {
-      hab.appendBlank();
-      hab.putDouble("RELEVE_NR", static_cast<double>(number));
-      hab.putString("COVERSCALE", cScale);
-      hab.commit();
-      if (TADMIN* admin = OADMIN())
-        admin->Append(number);
-    }
+    if (isNew)
+      ImportSession::appendReleve(number, cScale);
     const auto species = numbers.find(cells[1]);
     if (species == numbers.end() || species->second <= 0) {
       if (unmatched.insert(cells[1]).second)

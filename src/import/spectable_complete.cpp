@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "databases/tadmin.h"
 #include "foundation/global.h"
 #include "foundation/tcover.h"
 #include "foundation/ui.h"
@@ -192,14 +191,8 @@ bool SPECTABLE::Complete()
 
 void SPECTABLE::writeReleve(int column, long number, const TCOVER& scale, const std::vector<std::string>& names)
 {
-  WorkArea& hab = *Workspace::instance().area("hab");
   WorkArea& abu = *Workspace::instance().area("abu");
-  hab.appendBlank();
-  hab.putDouble("RELEVE_NR", static_cast<double>(number));
-  hab.putString("COVERSCALE", cScale);
-  hab.commit();
-  if (TADMIN* admin = OADMIN())
-    admin->Append(number);
+  ImportSession::appendReleve(number, cScale);
   const FLORA* flora = OFLORA();
   const bool layers = !flora || flora->lIsLayer;
   const int extraField = cAddField.empty() ? -1 : abu.fieldIndex(cAddField);
