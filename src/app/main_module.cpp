@@ -32,6 +32,7 @@
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"
 #include "import_front/import.h"
+#include "maps/grid_code_install.h"
 #include "app/species_commands.h"
 #include "databases/tadmin.h"
 #include "species/flora.h"
@@ -79,6 +80,8 @@ void installDatabaseSeams()
   BROWSE::reopenDatabase = [] { REOPENDATABASE(); };
   // Database maintenance adds fields to the open database the importers' way.
   import_front::installDatabaseExtender();
+  // The imports and exports beside the maps reach the national grid's codes through the relevé layer.
+  installGridCodeLink();
   if (GLOBAL* g = OGLOBAL()) {
     g->statusHost = &browseStatusHost();
     g->extendHabDef = EXTENDHABDEF;

@@ -6,6 +6,7 @@
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
+#include "export/exp_daduvuz.h"
 #include "export/exp_espresso.h"
 #include "export/exp_evvegeta.h"
 #include "export/exp_floron.h"
@@ -124,6 +125,9 @@ void runGoogleEarth(EXPORT& exporter, Meter& progress)
   EXP_GOOGLEEARTH(progress, GoogleEarthOptions::fromInfo(exporter.aInfo));
 }
 
+// The water-board export has no dialog: it asks the file itself.
+void runDaduvuz(EXPORT&, Meter&) { EXP_DADUVUZ(); }
+
 // The FLORON export has no dialog: it asks the folder itself.
 void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 
@@ -161,7 +165,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", nullptr},
     {28, "", "SynopticTable", "", "", nullptr},
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
-    {30, "", "Daduvuz", "", "EXP_DADUVUZ", nullptr},
+    {30, "", "Daduvuz", "", "EXP_DADUVUZ", runDaduvuz},
     {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", runShapefile},
     {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", runXmlCe},
     {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", runGoogleEarth},
