@@ -189,4 +189,20 @@ void RunLog::write(long releveNr, const std::string& message)
     log->Write(ReleveSpecies::key(releveNr), message);
 }
 
+bool putFitting(WorkArea& area, const std::string& name, double value, long releveNr, RunLog& log)
+{
+  const int index = area.fieldIndex(name);
+  if (index < 0)
+    return false;
+  const DbfField& field = area.fields()[static_cast<size_t>(index)];
+  const double rounded = xbase_text::round(value, field.decimals);
+  if (str(rounded, field.length, field.decimals).find('*') == std::string::npos &&
+      area.putDouble(index, rounded).isOk())
+    return true;
+  area.putBlank(index);
+  log.write(releveNr, "Value " + xbase_text::numberText(rounded, field.decimals) + " too wide for field " + name +
+                          " (N " + number(field.length) + "," + number(field.decimals) + "), left empty");
+  return false;
+}
+
 } // namespace text_export
