@@ -5,6 +5,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_functions.h"
 #include "foundation/global.h"
+#include "foundation/number_fit.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
 #include "platform/paths/paths.h"
@@ -191,18 +192,10 @@ void RunLog::write(long releveNr, const std::string& message)
 
 bool putFitting(WorkArea& area, const std::string& name, double value, long releveNr, RunLog& log)
 {
-  const int index = area.fieldIndex(name);
-  if (index < 0)
-    return false;
-  const DbfField& field = area.fields()[static_cast<size_t>(index)];
-  const double rounded = xbase_text::round(value, field.decimals);
-  if (str(rounded, field.length, field.decimals).find('*') == std::string::npos &&
-      area.putDouble(index, rounded).isOk())
-    return true;
-  area.putBlank(index);
-  log.write(releveNr, "Value " + xbase_text::numberText(rounded, field.decimals) + " too wide for field " + name +
-                          " (N " + number(field.length) + "," + number(field.decimals) + "), left empty");
-  return false;
+  const std::string tooWide = putFittingNumber(area, name, value);
+  if (!tooWide.empty())
+    log.write(releveNr, tooWide);
+  return tooWide.empty();
 }
 
 } // namespace text_export

@@ -111,7 +111,7 @@ private:
 
 // Stores `value` in the numeric field `name` of the current record when it
 // fits the field's width and decimals. A value too wide is named in the
-// message log under the relevé and leaves the field empty. True when stored.
+// message log under the relevé and leaves the field empty. False when it was too wide.
 bool putFitting(WorkArea& area, const std::string& name, double value, long releveNr, RunLog& log);
 
 // A meter that passes everything to another and can also be told to stop,

@@ -5,6 +5,7 @@
 #include "import/imp_cornell.h"
 #include "import/headtable.h"
 #include "import/imp_xml.h"
+#include "import/imp_vegtool.h"
 #include "import/imp_xml_ce.h"
 #include "import/spectable.h"
 #include "import/tsort.h"
@@ -20,7 +21,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {6, "", "", nullptr},
     {7, "", "IMP_SALTMARSH", nullptr},
     {8, "", "IMP_KAVLO", nullptr},
-    {10, "", "IMP_VEGTOOL", nullptr},
+    {10, "", "IMP_VEGTOOL", IMP_VEGTOOL},
     {11, "", "IMP_SPECIESDB", nullptr},
     {12, "XY-coordinates from Shapefile", "IMP_SHAPE", nullptr},
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},
