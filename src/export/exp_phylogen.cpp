@@ -23,9 +23,9 @@ namespace {
 
 using namespace text_export;
 
-const char* const kHead =
-    "releve_nr;tot_species_rel;tot_species_phyl;tot_nodes_releve;tot_nodes_pool;average;average_pool;stddev;"
-    "stddev_pool;#_one";
+// clang-format off
+const char* const kHead = "releve_nr;tot_species_rel;tot_species_phyl;tot_nodes_releve;tot_nodes_pool;average;average_pool;stddev;stddev_pool;#_one";
+// clang-format on
 constexpr size_t kClasses = 9;
 
 struct Taxon

@@ -26,8 +26,12 @@ struct Parameter
 {
   const char* name;
   int column;
+  const char* fault;
 };
-constexpr Parameter kParameters[] = {{"RowBlockCount", 1}, {"ColBlockCount", 2}, {"BlockCount", 3}};
+constexpr Parameter kParameters[] = {
+    {"RowBlockCount", 1, "Parameter 'RowBlockCount' not (well) defined in cell(1, 1)"},
+    {"ColBlockCount", 2, "Parameter 'ColBlockCount' not (well) defined in cell(1, 2)"},
+    {"BlockCount", 3, "Parameter 'BlockCount' not (well) defined in cell(1, 3)"}};
 // Row 1 holds the parameters; the blocks start below it.
 constexpr int kFirstBlockRow = 2;
 
@@ -109,8 +113,7 @@ bool THerbariumEtiquettes::readParameters()
     const std::string text = cell.kind == SheetCell::Kind::Text ? cell.text : xbase_text::numberText(cell.number, 10);
     *targets[i] = static_cast<int>(xbase_text::val(xbase_text::replaceAll(text, std::string(p.name) + "=", "")));
     if (*targets[i] <= 0) {
-      ui().alert("Parameter '" + std::string(p.name) + "' not (well) defined in cell(1, " + std::to_string(p.column) +
-                 ")");
+      ui().alert(p.fault);
       return false;
     }
   }
