@@ -194,12 +194,7 @@ bool MEANPHYLOGENETICDISTANCE()
   WorkArea* abu = ws.area("abu");
   if (!hab || !abu || !hasDistanceFields(*hab) || !OPENPHYLOGENDB())
     return false;
-  WorkArea* previous = ws.current();
-  ws.select("hab");
-  const bool locked = NETLOCK(2);
-  if (previous)
-    ws.select(previous->alias());
-  if (!locked) {
+  if (!netlockArea("hab", 2)) {
     CLOSEPHYLOGENDB();
     return false;
   }

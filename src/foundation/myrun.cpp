@@ -87,6 +87,20 @@ void endProgram(pid_t pid, int& status)
   }
 }
 
+// The exec form of `arguments`, ended by a null pointer; false, with the
+// reason in `run`, when there is no program to start.
+bool argumentVector(const std::vector<std::string>& arguments, std::vector<char*>& argv, ProgramRun& run)
+{
+  if (arguments.empty() || arguments.front().empty()) {
+    run.error = "No program to start";
+    return false;
+  }
+  for (const std::string& a : arguments)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return true;
+}
+
 } // namespace
 
 ProgramRun runProgram(const std::vector<std::string>& arguments)
@@ -97,14 +111,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments)
 ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOptions& options)
 {
   ProgramRun run;
-  if (arguments.empty() || arguments.front().empty()) {
-    run.error = "No program to start";
-    return run;
-  }
   std::vector<char*> argv;
-  for (const std::string& a : arguments)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  if (!argumentVector(arguments, argv, run))
+    return run;
 
   const SpawnSetup setup(options);
   pid_t pid = 0;
@@ -156,14 +165,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOption
 ProgramRun startProgram(const std::vector<std::string>& arguments, const std::string& folder)
 {
   ProgramRun run;
-  if (arguments.empty() || arguments.front().empty()) {
-    run.error = "No program to start";
-    return run;
-  }
   std::vector<char*> argv;
-  for (const std::string& a : arguments)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  if (!argumentVector(arguments, argv, run))
+    return run;
   // The grandchild reports a failed start through the pipe; a pipe closed
   // by the exec, without a word, means the program runs.
   int report[2];

@@ -226,32 +226,16 @@ void XlsxEditor::indexCells()
 {
   m_cells.clear();
   m_rows = m_columns = 0;
-  xmlNode* data = child(xmlDocGetRootElement(m_sheet.get()), "sheetData");
-  int row = 0;
-  for (xmlNode* r : children(data, "row")) {
-    const std::string number = attribute(r, "r");
-    row = number.empty() ? row + 1 : std::atoi(number.c_str());
-    if (row < 1 || row > kMaxRow)
-      throw Failure{"is damaged (row number " + number + ")"};
+  forEachCell(child(xmlDocGetRootElement(m_sheet.get()), "sheetData"), [&](xmlNode* r, int row, xmlNode* c, int column) {
+    // Every row and cell gets its reference written out, so that edits and moves can rely on it.
     setAttribute(r, "r", std::to_string(row));
-    int column = 0;
-    for (xmlNode* c : children(r, "c")) {
-      const std::string ref = attribute(c, "r");
-      int cellRow = row;
-      if (ref.empty())
-        ++column;
-      else if (!parseReference(ref, cellRow, column) || cellRow != row)
-        throw Failure{"is damaged (cell reference \"" + ref.substr(0, 20) + "\")"};
-      if (column > kMaxColumn)
-        throw Failure{"is damaged (too many columns)"};
-      setAttribute(c, "r", reference(row, column));
-      // A cell that names a shared string that is not there refuses the workbook now, not at its edit.
-      cellValue(c, m_strings, m_dateStyles);
-      m_cells[{row, column}] = c;
-      m_rows = std::max(m_rows, row);
-      m_columns = std::max(m_columns, column);
-    }
-  }
+    setAttribute(c, "r", reference(row, column));
+    // A cell that names a shared string that is not there refuses the workbook now, not at its edit.
+    cellValue(c, m_strings, m_dateStyles);
+    m_cells[{row, column}] = c;
+    m_rows = std::max(m_rows, row);
+    m_columns = std::max(m_columns, column);
+  });
 }
 
 _xmlNode* XlsxEditor::cellNode(int row, int column) const

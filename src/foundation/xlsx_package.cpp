@@ -250,6 +250,29 @@ std::string reference(int row, int column)
   return letters + std::to_string(row);
 }
 
+void forEachCell(xmlNode* sheetData, const std::function<void(xmlNode* row, int rowNumber, xmlNode* cell, int column)>& visit)
+{
+  int row = 0;
+  for (xmlNode* r : children(sheetData, "row")) {
+    const std::string number = attribute(r, "r");
+    row = number.empty() ? row + 1 : std::atoi(number.c_str());
+    if (row < 1 || row > kMaxRow)
+      throw Failure{"is damaged (row number " + number + ")"};
+    int column = 0;
+    for (xmlNode* c : children(r, "c")) {
+      const std::string ref = attribute(c, "r");
+      int cellRow = row;
+      if (ref.empty())
+        ++column;
+      else if (!parseReference(ref, cellRow, column) || cellRow != row)
+        throw Failure{"is damaged (cell reference \"" + ref.substr(0, 20) + "\")"};
+      if (column > kMaxColumn)
+        throw Failure{"is damaged (too many columns)"};
+      visit(r, row, c, column);
+    }
+  }
+}
+
 SheetCell cellValue(const xmlNode* c, const std::vector<std::string>& strings, const std::vector<bool>& dateStyles)
 {
   const std::string type = attribute(c, "t");

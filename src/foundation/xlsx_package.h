@@ -1,6 +1,7 @@
 #pragma once
 // The parts of an .xlsx workbook as the reader and the template editor see them: the ZIP members, their XML, the worksheet parts and cell values.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ std::vector<bool> readDateStyles(const Package& package, const std::string& memb
 bool parseReference(const std::string& ref, int& row, int& column);
 // "B12" from row 12, column 2.
 std::string reference(int row, int column);
+// Visits every cell (<c>) of a worksheet's <sheetData> in order with its row
+// and column; rows and cells without a reference count on from the one
+// before. Throws Failure at a reference out of place or out of range.
+void forEachCell(xmlNode* sheetData, const std::function<void(xmlNode* row, int rowNumber, xmlNode* cell, int column)>& visit);
 // The value of a <c> element.
 SheetCell cellValue(const xmlNode* c, const std::vector<std::string>& strings, const std::vector<bool>& dateStyles);
 

@@ -108,13 +108,8 @@ bool importFile(const std::string& file)
     return false;
   const uint32_t before = hab->recno();
   const std::string order = hab->order();
-  WorkArea* previous = ws.current();
-  ws.select("hab");
-  const bool locked = NETLOCK(2);
-  if (previous)
-    ws.select(previous->alias());
   std::vector<long> written;
-  if (!locked) {
+  if (!netlockArea("hab", 2)) {
     ui().stop("Unable to lock the database; the data cannot be written to the database");
   } else {
     WaitCursor wait;

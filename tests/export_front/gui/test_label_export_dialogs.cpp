@@ -32,23 +32,7 @@ namespace {
 
 std::string slotText(const EXPORT& e, size_t n) { return option_slots::text(e.aInfo, n); }
 
-class LabelExportDialogs : public ::testing::Test
-{
-protected:
-  LabelExportDialogs() { exporter.aInfo = {XbValue::text(export_front::padded(dir.path()))}; }
-  // Presses Export with a writer that only notes that it ran.
-  void exportNow(ExportDialog& dialog)
-  {
-    bool ran = false;
-    dialog.setWriter([&](Meter&) { ran = true; });
-    ASSERT_TRUE(dialog.exportNow());
-    EXPECT_TRUE(ran);
-  }
-  TempDir dir;
-  TestUi ui;
-  ScanFixture fixture{dir.path()};
-  EXPORT exporter;
-};
+using LabelExportDialogs = ExportDialogTest;
 
 } // namespace
 
