@@ -76,7 +76,8 @@ protected:
              {{1, {{1, "3"}, {4, "1", 6}, {4, "2", 7}, {5, "+"}}, "02",
                {{"DATE", "20240501"}, {"ALTITUDE", "12"}, {"SOIL", "S"}, {"LONGITUDE", "052530"}}},
               {2, {{1, "1"}, {4, "3", 6}}, "02", {{"DATE", "20230704"}, {"ALTITUDE", "250"}, {"SOIL", "C"}}},
-              {3, {{1, "r"}, {4, "4", 6}}, "02", {{"DATE", "20220630"}}}});
+              {3, {{1, "r"}, {4, "4", 6}}, "02", {{"DATE", "20220630"}}},
+              {4, {{4, "a", 6}}, "03", {{"DATE", "20210512"}}}});
     DictEntry soil = makeDef(2, "SOIL", 'C', 4);
     soil.resize(dict::kHidden);
     soil[dict::kFieldList - 1] = XbValue::number(3);
@@ -104,7 +105,7 @@ TEST_F(HerbariumTemplateTest, LabelsFillTheBlocksOfTheTemplate)
   EXPECT_EQ(labels.nColBlockCount, 2);
   EXPECT_EQ(labels.nBlockCount, 3);
   // Relevé 1 gives Achillea only (its Festuca has 3 % in the herb layer, 15 %
-  // in another); 2 and 3 give both: five labels for three blocks.
+  // in another); 2 and 3 give both, 4 none (5 %): five labels for three blocks.
   EXPECT_EQ(labels.nEtiquette, 5);
   EXPECT_EQ(labels.nOutside, 2);
   const SheetRead read = readXlsx(labels.cOutputFile);
@@ -195,9 +196,14 @@ TEST_F(HerbariumTemplateTest, EachSpeciesRowTakesTheFirstMatchingLabelSpecies)
     SCOPED_TRACE(c.releve);
     EXPECT_EQ(CHECKSPECIES(c.releve, scale, species), c.names);
   }
-  // Without the catch-all row, 5 % below the 10 % bound gives no label.
+  // Without the catch-all row, 3 % below the 10 % bound gives no label, and
+  // so does 5 % in relevé 4.
   species.pop_back();
   EXPECT_EQ(CHECKSPECIES("     1", scale, species), std::vector<std::string>{"Achillea millefolium "});
+  ASSERT_TRUE(scale.Set("03"));
+  EXPECT_TRUE(CHECKSPECIES("     4", scale, species).empty());
+  species.back().lowest = 5;
+  EXPECT_EQ(CHECKSPECIES("     4", scale, species), std::vector<std::string>{"Festuca rubra (hl)"}) << "bounds included";
 }
 
 TEST_F(HerbariumTemplateTest, DegreeTextFollowsTheFormatString)
