@@ -5,9 +5,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <set>
+
 #include <xlsxwriter.h>
 
 #include "first_hour_frame.h"
+#include "foundation/access.h"
 #include "foundation/command_registry.h"
 #include "foundation/workspace.h"
 #include "foundation/xlsx_reader.h"
@@ -17,6 +20,13 @@
 #include "species/flora.h"
 
 namespace {
+
+// A leaf code of five figures.
+std::string leaf(int number)
+{
+  const std::string figures = std::to_string(number);
+  return std::string(5 - figures.size(), '0') + figures;
+}
 
 size_t count(const std::string& text, const std::string& what)
 {
@@ -100,4 +110,43 @@ TEST_F(FirstHourLabels, TheDemoSelectionBecomesAChecklistAndLabels)
   EXPECT_NE(read.sheet.cell(1, 1).text.find(' '), std::string::npos) << "a species name: " << read.sheet.cell(1, 1).text;
   EXPECT_EQ(read.sheet.cell(2, 1).text.substr(0, 11), "Collected: ");
   EXPECT_NE(read.sheet.cell(2, 1).text, "Collected: [DATE]");
+}
+
+TEST_F(FirstHourLabels, TheEditMenuGivesTheMeanPhylogeneticDistance)
+{
+  ASSERT_NO_FATAL_FAILURE(open(demo));
+  // A phylogeny of the demo's species: two branches below one root.
+  WorkArea* abu = Workspace::instance().area("abu");
+  ASSERT_NE(abu, nullptr);
+  std::set<int> numbers;
+  for (abu->goTop(); !abu->eof(); abu->skip())
+    numbers.insert(static_cast<int>(abu->getDouble("SPECIES_NR")));
+  const std::string table = OACCESS()->cPopUpDir + "phylogen.dbf";
+  ASSERT_TRUE(WorkArea::create(table, {{"SPECIES_NR", 'N', 5, 0}, {"PHYLOGEN", 'C', 12, 0}}).isOk());
+  {
+    TableStatus status;
+    auto phylogeny = WorkArea::open(table, "fill", {false, false}, status);
+    ASSERT_TRUE(phylogeny);
+    for (const int n : numbers)
+      for (const std::string& node : {std::string("R"), std::string(n % 2 ? "RA" : "RB"), (n % 2 ? "RA" : "RB") + leaf(n)}) {
+        phylogeny->appendBlank();
+        phylogeny->putDouble("SPECIES_NR", n);
+        phylogeny->putString("PHYLOGEN", node);
+      }
+    phylogeny->close();
+  }
+  ASSERT_TRUE(CommandRegistry::instance().run("MEANPHYLOGENETICDISTANCE"));
+  settle();
+  ASSERT_FALSE(ui.texts("wait").empty());
+  EXPECT_EQ(ui.texts("wait").back(), "Calculating mean phylogenitic distance...");
+  WorkArea* hab = Workspace::instance().area("hab");
+  ASSERT_NE(hab, nullptr);
+  ASSERT_GE(hab->fieldIndex("PHYLO_DIST"), 0);
+  hab->goTop();
+  // Leaves of two branches lie 13 apart, of one branch 3 to 11: every mean lies between.
+  const double mean = hab->getDouble("PHYLO_DIST");
+  EXPECT_GE(mean, 3);
+  EXPECT_LE(mean, 13);
+  EXPECT_GT(hab->getDouble("PHYLO_STDV"), 0);
+  EXPECT_NE(header(), nullptr) << "the header window stays open";
 }
