@@ -7,7 +7,14 @@
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
 #include "export/exp_daduvuz.h"
+#include "export/exp_checklst.h"
 #include "export/exp_espresso.h"
+#include "export/exp_etikettes.h"
+#include "export/exp_etikettes2.h"
+#include "export/exp_flor.h"
+#include "export/exp_kartoba.h"
+#include "export/exp_phylogen.h"
+#include "export/exp_vegtool.h"
 #include "export/exp_evvegeta.h"
 #include "export/exp_floron.h"
 #include "export/exp_fuzphy.h"
@@ -134,6 +141,25 @@ void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 // The salt table has no dialog: it asks the workbook's name itself.
 void runSaltTable(EXPORT&, Meter&) { runSaltTableExport(); }
 
+void runVegtool(EXPORT& exporter, Meter& progress) { EXP_VEGTOOL(progress, VegtoolOptions::fromInfo(exporter.aInfo)); }
+
+void runChecklist(EXPORT& exporter, Meter& progress)
+{
+  EXP_CHECKLST(progress, ChecklistOptions::fromInfo(exporter.aInfo));
+}
+
+void runEtikettes(EXPORT& exporter, Meter& progress)
+{
+  EXP_ETIKETTES(progress, LabelOptions::fromInfo(exporter.aInfo));
+}
+
+void runKartoba(EXPORT&, Meter&) { EXP_KARTOBA(); }
+
+// The phylogeny, FLOR and template-label exports have no dialog: each asks its folder or file itself.
+void runPhylogen(EXPORT&, Meter&) { runPhylogenExport(); }
+void runFlor(EXPORT&, Meter&) { runFlorExport(); }
+void runEtikettes2(EXPORT&, Meter&) { EXP_ETIKETTES2(); }
+
 // Sorted by number; there is no export 14.
 const std::vector<ExportWriterEntry> kTable = {
     {0, "Releve data sheets", "Releves", "Dialog_Export_Releves32", "EXP_RELEVES", runReleves},
@@ -143,7 +169,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
     {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
     {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", runSdf},
-    {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", nullptr},
+    {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", runVegtool},
     {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", runEspresso},
     {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", runMulva},
     {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", runSyntax},
@@ -153,15 +179,15 @@ const std::vector<ExportWriterEntry> kTable = {
     {15, "", "Bosdynamiek", "", "", nullptr},
     {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", runMap},
     {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", nullptr},
-    {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", nullptr},
-    {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", nullptr},
+    {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", runChecklist},
+    {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", runEtikettes},
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
-    {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", nullptr},
+    {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", runKartoba},
     {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", runFuzphy},
     {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", runJuice},
     {24, "", "Floron", "", "EXP_FLORON", runFloron},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
-    {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", nullptr},
+    {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", runPhylogen},
     {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", nullptr},
     {28, "", "SynopticTable", "", "", nullptr},
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
@@ -172,9 +198,9 @@ const std::vector<ExportWriterEntry> kTable = {
     {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", nullptr},
     {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},
     {36, "", "NDFF", "_Dialog_Export_ndff", "EXP_NDFF", nullptr},
-    {37, "", "Flor", "", "EXP_FLOR", nullptr},
+    {37, "", "Flor", "", "EXP_FLOR", runFlor},
     {38, "", "SaltTable", "", "EXP_SALTTABLE", runSaltTable},
-    {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", nullptr},
+    {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", runEtikettes2},
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
 

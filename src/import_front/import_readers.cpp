@@ -5,6 +5,7 @@
 #include "import/imp_cornell.h"
 #include "import/headtable.h"
 #include "import/imp_xml.h"
+#include "import/imp_vegtool.h"
 #include "import/imp_xml_ce.h"
 #include "import/spectable.h"
 #include "import/speciesdb.h"
@@ -26,7 +27,7 @@ const std::vector<ImportReaderEntry> kTable = {
     {6, "", "", nullptr},
     {7, "", "IMP_SALTMARSH", IMP_SALTMARSH},
     {8, "", "IMP_KAVLO", IMP_KAVLO},
-    {10, "", "IMP_VEGTOOL", nullptr},
+    {10, "", "IMP_VEGTOOL", IMP_VEGTOOL},
     {11, "", "IMP_SPECIESDB", IMP_SPECIESDB},
     {12, "XY-coordinates from Shapefile", "IMP_SHAPE", IMP_SHAPE},
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},

@@ -32,7 +32,7 @@ void CONVERT2UTM()
     ui().alert("Required fields not in database (KM_HOK_X, KM_HOK_Y, UTM)");
     return;
   }
-  if (!lockTableOf("hab")) {
+  if (!netlockArea("hab", 2)) {
     ui().alert("Unable to lock the database");
     return;
   }

@@ -15,6 +15,7 @@
 #include "maps/map_output.h"
 #include "maps/shapefile_output.h"
 #include "maps/tshapefile.h"
+#include "releves/query_run.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "releves/releve_species.h"
@@ -92,12 +93,17 @@ std::vector<FilterRow> speciesFilter()
   if (!flora)
     return rows;
   // The attribute table declares code page 850, as the relevé tables do: names go in as stored there.
-  for (const SelectedSpeciesRow& s : flora->aSelectedRows) {
+  for (const SelectRow& s : flora->aSelectedRows) {
     const std::string name = codepage::ansiToOem(s.name);
-    std::string native = nativeNameOf(s.number);
+    const int number = static_cast<int>(s.number);
+    std::string native = nativeNameOf(number);
     if (native.empty())
       native = name;
-    rows.push_back({s.number, s.layer, s.lowest, s.highest, name, native + " " + codepage::ansiToOem(s.suffix)});
+    // Cover bounds as the query reads them: an empty one is no bound.
+    const std::string lo = xbase_text::trim(s.minCover), hi = xbase_text::trim(s.maxCover);
+    rows.push_back({number, s.layer, lo.empty() ? query_run::kLowestCover : xbase_text::val(lo),
+                    hi.empty() ? query_run::kHighestCover : xbase_text::val(hi), name,
+                    native + " " + codepage::ansiToOem(s.suffix)});
   }
   return rows;
 }

@@ -293,7 +293,7 @@ bool importShape(const std::string& path)
   if (!records)
     ui().stop(failure);
   else if (importShapeDialog() && importShapeDialog()(choice)) {
-    if (!lockTableOf("hab")) {
+    if (!netlockArea("hab", 2)) {
       ui().stop("Unable to lock  the Quadrell database");
     } else {
       ui().waitMessage("Importing data...", "", [&](WaitMessage&) { ShapeTransfer(*hab, *shape, choice).run(*records); });

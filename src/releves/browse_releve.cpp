@@ -49,7 +49,7 @@ std::string twoDecimals(double value)
 }
 
 // The file lock of one table through NETLOCK's retries; the current area comes back.
-bool lockTable(const char* alias) { return lockTableOf(alias); }
+bool lockTable(const char* alias) { return netlockArea(alias, 2); }
 
 void updateProvenance()
 {

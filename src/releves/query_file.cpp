@@ -257,9 +257,8 @@ void QUERY_()
   if (flora)
     for (const QuerySpecies& s : query.aAndOr) {
       flora->aSelectedSpecies.push_back(static_cast<int>(s.number));
-      const query_run::SpeciesKey key = query_run::keyOf(s);
       flora->aSelectedRows.push_back(
-          {static_cast<int>(s.number), s.layer, key.lowest, key.highest, s.name, s.suffix});
+          {s.number, s.layer, s.minCover, s.maxCover, s.name, s.suffix, s.obligatory, s.validNumber, s.related});
     }
   const SELECTION* selection = OSELECT();
   if (selection && selection->count() == 0 && !query.lAborted)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "species/eco_config.h"
+#include "species/species.h"
 #include "species/species_name_cache.h"
 
 class FloraMru;
@@ -29,18 +30,6 @@ struct ListFlags
   bool lAuthor = false;           // has AUTHOR
   bool lOldCode = false;          // has OLDLETCODE
   bool lRespectSynonyms = false;  // has VALID_NR: the own-number synonym model
-};
-
-// A row of the query builder's species list as the exports that filter by
-// it read it: the species, its layer (0: any) and the cover range in percent.
-struct SelectedSpeciesRow
-{
-  int number = 0;
-  int layer = 0;
-  double lowest = 0;
-  double highest = 0;
-  std::string name;    // with its layer suffix
-  std::string suffix;  // the layer suffix alone
 };
 
 class FLORA
@@ -142,8 +131,8 @@ public:
   bool lAllowModiAll = false;
   std::array<std::string, 10> aExt;
   std::vector<int> aSelectedSpecies;
-  // The same selection row by row, with layers and cover ranges.
-  std::vector<SelectedSpeciesRow> aSelectedRows;
+  // The same query species as the query builder's rows: layer, cover bounds and names.
+  std::vector<SelectRow> aSelectedRows;
   std::string cEcoFile;
   std::string cEcoAlias;
   EcoConfiguration aEco;

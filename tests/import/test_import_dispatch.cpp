@@ -49,7 +49,6 @@ TEST_F(ImportDispatch, CodesWithoutAnImporterSayWhy)
       {9, "", ""},
       {0, "", ""},
       {18, "", ""},
-      {10, "info", "The import \"IMP_VEGTOOL\" is not available in this version of the program."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

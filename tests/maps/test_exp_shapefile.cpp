@@ -132,8 +132,8 @@ TEST_F(ExpShapefile, OnePointPerSelectedSpeciesFoundWithinItsCover)
 {
   // Achillea (1) at any cover, Quercus (5) up to 1 %: relevé 1 holds
   // Achillea twice (herb and juvenile layer), relevé 2 Quercus at "+".
-  flora.aSelectedRows = {{1, 6, 0, 24000, "Achillea millefolium", ""}, {5, 0, 0, 1, "Quercus robur", ""},
-                         {2, 0, 50, 100, "Anthoxanthum odoratum", ""}};
+  flora.aSelectedRows = {{1, 6, "", "", "Achillea millefolium", ""}, {5, 0, "    0", "    1", "Quercus robur", ""},
+                         {2, 0, "   50", "  100", "Anthoxanthum odoratum", ""}};
   options.speciesNames = true;
   ASSERT_FALSE(EXP_SHAPEFILE(meter, options, entries, {position("RELEVE_NR")}).empty());
   const std::string report = map_test::ogrinfo(file("qdexport.dbf"), "-al");

@@ -27,12 +27,15 @@ class ExportDialog : public QDialog, public Meter
   Q_OBJECT
 public:
   // `defaultFile` empty: the dialog has no output-file field; without
-  // `withFolder` it has no target-folder field either.
+  // `withFolder` it has no target-folder field either. A help topic of 0
+  // gives no Help button.
   ExportDialog(EXPORT& exporter, const QString& title, int helpTopic, const std::string& defaultFile,
                QWidget* parent = nullptr, bool withFolder = true);
 
   // Places the target-folder field and its folder button.
   void GetPath();
+  // Shows `folder` in the target-folder field instead of the export folder.
+  void presetFolder(const std::string& folder);
   // The layout the export's own controls go into, between the file and the status.
   QVBoxLayout* optionsLayout() const { return m_options; }
   // Runs on "&Export" after the checks and the collection of the options.

@@ -314,17 +314,16 @@ bool OPENDBASE(const std::string& file, const std::string& alias, bool newArea, 
   return false;
 }
 
-bool lockTableOf(const std::string& alias)
+bool netlockArea(const std::string& alias, int mode)
 {
   Workspace& ws = Workspace::instance();
-  if (!ws.area(alias))
-    return false;
   WorkArea* previous = ws.current();
-  ws.select(alias);
-  const bool ok = NETLOCK(2);
+  if (!ws.select(alias))
+    return false;
+  const bool locked = NETLOCK(mode);
   if (previous)
     ws.select(previous->alias());
-  return ok;
+  return locked;
 }
 
 bool NETLOCK(int mode, bool release)

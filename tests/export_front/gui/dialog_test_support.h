@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "export_front/export.h"
+#include "export_front/gui/export_dialog.h"
+#include "scan_fixture.h"
+#include "temp_dir.h"
+#include "test_ui.h"
+
 // The control of `number` ("c" + number) of the dialog.
 template <class T>
 T* control(QWidget& dialog, int number)
@@ -23,3 +29,22 @@ inline void screenshot(QWidget& dialog, const char* name)
     EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/" + name));
   }
 }
+
+// An installation with an exporter whose target folder is the test's folder.
+class ExportDialogTest : public ::testing::Test
+{
+protected:
+  ExportDialogTest() { exporter.aInfo = {XbValue::text(export_front::padded(dir.path()))}; }
+  // Presses Export with a writer that only notes that it ran.
+  void exportNow(ExportDialog& dialog)
+  {
+    bool ran = false;
+    dialog.setWriter([&](Meter&) { ran = true; });
+    ASSERT_TRUE(dialog.exportNow());
+    EXPECT_TRUE(ran);
+  }
+  TempDir dir;
+  TestUi ui;
+  ScanFixture fixture{dir.path()};
+  EXPORT exporter;
+};
