@@ -10,6 +10,7 @@
 #include "demo_installation.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
+#include "list_names.h"
 #include "import/scanned_text.h"
 #include "import/spectable.h"
 #include "platform/table/work_area.h"
@@ -21,18 +22,6 @@ namespace {
 
 const char* const kLayers[] = {"t1", "s1", "hl", "ml"};
 const char* const kCovers[] = {"+", "1", "2", "3", "r", "4", "5"};
-
-// Accepted names of the current species list.
-std::vector<std::string> listNames(size_t count)
-{
-  std::vector<std::string> names;
-  WorkArea* list = Workspace::instance().area(OFLORA()->cAlias);
-  list->setOrder("");
-  for (list->goTop(); !list->eof() && names.size() < count; list->skip())
-    if (list->fieldIndex("SYNONYM") < 0 || !list->getBool("SYNONYM"))
-      names.push_back(textField(*list, "ABBREVIAT"));
-  return names;
-}
 
 // A table whose cells are filled in `percent` of the cells, spread evenly.
 std::string writeTable(const std::string& path, int rows, int releves, int percent)

@@ -15,6 +15,7 @@ packages=(
   libreoffice-calc-nogui xdg-utils python3
   libwmf-bin fonts-urw-base35 proj-bin libproj-dev
   libxml2-utils unzip python3-pyftpdlib
+  odbc-mdbtools
 )
 
 missing=()

@@ -3,17 +3,18 @@
 
 #include <string>
 
+#include "foundation/log/errors.h"
+
 class BatchLog
 {
 public:
   BatchLog() = default;
-  // Ends the batch when this opened the log: with messages its window stays on screen.
-  ~BatchLog();
   BatchLog(const BatchLog&) = delete;
   BatchLog& operator=(const BatchLog&) = delete;
 
   void write(long releveNr, const std::string& message);
 
 private:
-  bool m_opened = false;
+  // Ends the batch when it opened the log: with messages its window stays on screen.
+  ErrorBatch m_batch;
 };

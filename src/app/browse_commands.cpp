@@ -4,7 +4,9 @@
 #include "app/merge_layers.h"
 #include "app/releve_removal.h"
 #include "app/replace_item.h"
+#include "export/phylogen.h"
 #include "maps/coordinate_conversions.h"
+#include "foundation/ui/ui.h"
 
 #include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
@@ -60,6 +62,10 @@ void registerBrowseCommands()
   r.add("MERGELAYERS", whileBrowsing(MERGELAYERS));
   r.add("ADDINDICATORVALUES", whileBrowsing(ADDINDICATORVALUES));
   r.add("ADDDIVERSITYINDEXVALUES", whileBrowsing(ADDDIVERSITYINDEXVALUES));
+  r.add("MEANPHYLOGENETICDISTANCE", whileBrowsing([] {
+          ui().waitMessage("Calculating mean phylogenitic distance...", "",
+                           [](WaitMessage&) { MEANPHYLOGENETICDISTANCE(); });
+        }));
   BROWSE::replaceItem = [](int field) { REPLACEITEM(field); };
   BROWSE::nationalGrid = longLatToNationalGrid;
   static bool stateAdded = false;

@@ -33,6 +33,7 @@
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"
 #include "import_front/import.h"
+#include "maps/grid_code_install.h"
 #include "app/species_commands.h"
 #include "databases/tadmin.h"
 #include "species/flora.h"
@@ -81,6 +82,8 @@ void installDatabaseSeams()
   // Database maintenance adds fields to the open database the importers' way.
   import_front::installDatabaseExtender();
   registerDistrictValidator();
+  // The imports and exports beside the maps reach the national grid's codes through the relevé layer.
+  installGridCodeLink();
   if (GLOBAL* g = OGLOBAL()) {
     g->statusHost = &browseStatusHost();
     g->extendHabDef = EXTENDHABDEF;

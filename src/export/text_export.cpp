@@ -7,6 +7,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "foundation/tables/number_fit.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
@@ -187,6 +188,14 @@ void RunLog::write(long releveNr, const std::string& message)
   open();
   if (ERRORS* log = OERRORS(); log && log->lOpen)
     log->Write(ReleveSpecies::key(releveNr), message);
+}
+
+bool putFitting(WorkArea& area, const std::string& name, double value, long releveNr, RunLog& log)
+{
+  const std::string tooWide = putFittingNumber(area, name, value);
+  if (!tooWide.empty())
+    log.write(releveNr, tooWide);
+  return tooWide.empty();
 }
 
 } // namespace text_export

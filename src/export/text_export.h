@@ -109,6 +109,11 @@ private:
   bool m_opened = false;
 };
 
+// Stores `value` in the numeric field `name` of the current record when it
+// fits the field's width and decimals. A value too wide is named in the
+// message log under the relevé and leaves the field empty. False when it was too wide.
+bool putFitting(WorkArea& area, const std::string& name, double value, long releveNr, RunLog& log);
+
 // A meter that passes everything to another and can also be told to stop,
 // so a walk ends early without that counting as the user's cancel.
 class StoppableMeter : public Meter

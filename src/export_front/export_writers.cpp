@@ -6,7 +6,15 @@
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
+#include "export/exp_daduvuz.h"
+#include "export/exp_checklst.h"
 #include "export/exp_espresso.h"
+#include "export/exp_etikettes.h"
+#include "export/exp_etikettes2.h"
+#include "export/exp_flor.h"
+#include "export/exp_kartoba.h"
+#include "export/exp_phylogen.h"
+#include "export/exp_vegtool.h"
 #include "export/exp_evvegeta.h"
 #include "export/exp_floron.h"
 #include "export/exp_fuzphy.h"
@@ -15,6 +23,7 @@
 #include "export/exp_quadrell.h"
 #include "export/exp_table.h"
 #include "export/exp_releves.h"
+#include "export/exp_salttable.h"
 #include "export/exp_sdf.h"
 #include "export/exp_syntax.h"
 #include "export/exp_tabelkop.h"
@@ -24,6 +33,9 @@
 #include "export_front/export.h"
 #include "foundation/settings/global.h"
 #include "foundation/text/xbase_text.h"
+#include "maps/exp_map.h"
+#include "maps/exp_shapefile.h"
+#include "maps/google_earth.h"
 
 namespace {
 
@@ -108,8 +120,45 @@ void runFuzphy(EXPORT& exporter, Meter& progress)
              exporter.aCumAbuFlds);
 }
 
+void runMap(EXPORT& exporter, Meter& progress) { EXP_MAP(progress, MapFileOptions::fromInfo(exporter.aInfo)); }
+
+void runShapefile(EXPORT& exporter, Meter& progress)
+{
+  EXP_SHAPEFILE(progress, ShapefileOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, exporter.aHabPicks);
+}
+
+void runGoogleEarth(EXPORT& exporter, Meter& progress)
+{
+  EXP_GOOGLEEARTH(progress, GoogleEarthOptions::fromInfo(exporter.aInfo));
+}
+
+// The water-board export has no dialog: it asks the file itself.
+void runDaduvuz(EXPORT&, Meter&) { EXP_DADUVUZ(); }
+
 // The FLORON export has no dialog: it asks the folder itself.
 void runFloron(EXPORT&, Meter&) { runFloronExport(); }
+
+// The salt table has no dialog: it asks the workbook's name itself.
+void runSaltTable(EXPORT&, Meter&) { runSaltTableExport(); }
+
+void runVegtool(EXPORT& exporter, Meter& progress) { EXP_VEGTOOL(progress, VegtoolOptions::fromInfo(exporter.aInfo)); }
+
+void runChecklist(EXPORT& exporter, Meter& progress)
+{
+  EXP_CHECKLST(progress, ChecklistOptions::fromInfo(exporter.aInfo));
+}
+
+void runEtikettes(EXPORT& exporter, Meter& progress)
+{
+  EXP_ETIKETTES(progress, LabelOptions::fromInfo(exporter.aInfo));
+}
+
+void runKartoba(EXPORT&, Meter&) { EXP_KARTOBA(); }
+
+// The phylogeny, FLOR and template-label exports have no dialog: each asks its folder or file itself.
+void runPhylogen(EXPORT&, Meter&) { runPhylogenExport(); }
+void runFlor(EXPORT&, Meter&) { runFlorExport(); }
+void runEtikettes2(EXPORT&, Meter&) { EXP_ETIKETTES2(); }
 
 // Sorted by number; there is no export 14.
 const std::vector<ExportWriterEntry> kTable = {
@@ -120,7 +169,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {4, "User defined header data file", "Header", "Dialog_Export_Header", "EXP_HEADER", runHeader},
     {5, "Spreadsheet table ", "Table", "_Dialog_Export_Table32", "EXP_TABLE", runTable},
     {6, "SDF formatted database", "Sdf", "Dialog_Export_Sdf", "EXP_SDF", runSdf},
-    {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", nullptr},
+    {7, "", "VegTool", "Dialog_Export_TabelKop", "EXP_VEGTOOL", runVegtool},
     {8, "ESPRESSO/TAB/TABWIN input file", "Espresso", "Dialog_Export_Espresso", "EXP_ESPRESSO", runEspresso},
     {9, "MULVA input file", "Mulva", "Dialog_Export_Mulva", "EXP_MULVA", runMulva},
     {10, "SYNTAX input files", "Syntax", "Dialog_Export_Syntax", "EXP_SYNTAX", runSyntax},
@@ -128,30 +177,30 @@ const std::vector<ExportWriterEntry> kTable = {
     {12, "TAXAL input file", "Taxal", "Dialog_Export_Taxal", "EXP_TAXAL", runTaxal},
     {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", runEvvegeta},
     {15, "", "Bosdynamiek", "", "", nullptr},
-    {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", nullptr},
+    {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", runMap},
     {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", nullptr},
-    {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", nullptr},
-    {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", nullptr},
+    {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", runChecklist},
+    {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", runEtikettes},
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
-    {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", nullptr},
+    {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", runKartoba},
     {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", runFuzphy},
     {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", runJuice},
     {24, "", "Floron", "", "EXP_FLORON", runFloron},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
-    {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", nullptr},
+    {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", runPhylogen},
     {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", nullptr},
     {28, "", "SynopticTable", "", "", nullptr},
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
-    {30, "", "Daduvuz", "", "EXP_DADUVUZ", nullptr},
-    {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", nullptr},
+    {30, "", "Daduvuz", "", "EXP_DADUVUZ", runDaduvuz},
+    {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", runShapefile},
     {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", runXmlCe},
-    {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", nullptr},
+    {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", runGoogleEarth},
     {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", nullptr},
     {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},
     {36, "", "NDFF", "_Dialog_Export_ndff", "EXP_NDFF", nullptr},
-    {37, "", "Flor", "", "EXP_FLOR", nullptr},
-    {38, "", "SaltTable", "", "EXP_SALTTABLE", nullptr},
-    {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", nullptr},
+    {37, "", "Flor", "", "EXP_FLOR", runFlor},
+    {38, "", "SaltTable", "", "EXP_SALTTABLE", runSaltTable},
+    {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", runEtikettes2},
     {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
 };
 
@@ -167,6 +216,18 @@ std::map<std::string, export_writers::OptionDialog>& dialogs()
 } // namespace
 
 namespace export_front {
+
+std::vector<std::string> coordinateLabels(const EXPORT& exporter)
+{
+  // The header fields after the 36 standard ones are the user-defined ones.
+  constexpr size_t kStandardFields = 36;
+  std::vector<std::string> labels;
+  for (size_t i = kStandardFields; i < exporter.aComHabFlds.size(); ++i)
+    labels.push_back(fieldLabel(exporter.aComHabFlds[i]));
+  if (labels.empty())
+    ui().alert("Sorry, there are no fields available to define XY-coordinates");
+  return labels;
+}
 
 QuadrellCopyOptions quadrellOptions(const EXPORT& exporter)
 {

@@ -28,6 +28,9 @@ struct CornellExportOptions;
 struct TableExportOptions;
 
 namespace export_front {
+// The labels of the user-defined header fields of the shapefile export's
+// coordinate choice; none gives the alert that there are none.
+std::vector<std::string> coordinateLabels(const EXPORT& exporter);
 // The copy's options from the option array of export 1 and the scanned structures.
 QuadrellCopyOptions quadrellOptions(const EXPORT& exporter);
 // The condensed file's options from the option array of export 2, the layer

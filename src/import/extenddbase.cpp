@@ -1,5 +1,7 @@
 #include "import/extenddbase.h"
 
+#include <algorithm>
+
 #include "databases/exclusive_use.h"
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
@@ -58,4 +60,23 @@ bool EXTENDDBF(Meter* meter, const std::vector<DbfField>& fields, DbEntry& datab
   if (!rebuilt)
     ui().alert("Unable to modify the database " + codepage::upper(paths::join(database.folder, "qdhabita.dbf")));
   return rebuilt;
+}
+
+bool addMissingFields(const std::vector<DbfField>& wanted, int table)
+{
+  WorkArea* area = Workspace::instance().area(table == 2 ? "abu" : "hab");
+  GLOBAL* g = OGLOBAL();
+  if (!area || !g || g->aDbfSels.empty())
+    return false;
+  std::vector<DbfField> fields = area->fields();
+  const size_t before = fields.size();
+  for (const DbfField& field : wanted) {
+    const std::string name = codepage::upper(field.name);
+    if (std::none_of(fields.begin(), fields.end(), [&](const DbfField& f) { return codepage::upper(f.name) == name; }))
+      fields.push_back({name, field.type, field.length, field.decimals});
+  }
+  if (fields.size() == before)
+    return true;
+  DbEntry entry = g->aDbfSels.front();
+  return EXTENDDBASE(entry, fields, table);
 }

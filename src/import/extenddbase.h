@@ -16,6 +16,12 @@ class Meter;
 // the answer is returned and nothing is changed.
 bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int table = 1);
 
+// Adds to table `table` (1 header, 2 species) of the open database each
+// field of `wanted` that it lacks (by name, any case), through EXTENDDBASE.
+// True when none was missing or EXTENDDBASE lets the caller go on; the
+// caller then writes only the fields the table has.
+bool addMissingFields(const std::vector<DbfField>& wanted, int table = 1);
+
 // Rebuilds the header table of `database` to `fields` the same way, with the
 // copy shown on `meter` (may be nullptr); the database is open again,
 // shared, with a new browse. False, with nothing changed and nothing asked,

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr long kHighestReleve = 999999;
 // The remarks field is the 36th header field.
 constexpr int kRemarksField = dict::kRemarksField - 1;
 
@@ -101,10 +100,7 @@ void HEADTABLE::Import()
   const bool numericKey = type == 'N' || type == 'F';
   const bool byNumber = keyField == 0;
   std::map<std::string, uint32_t> index = keyIndex(keyField, numericKey);
-  const GLOBAL* g = OGLOBAL();
-  const long low = g && !g->aDbfSels.empty() ? std::max(1L, g->aDbfSels.front().rangeMin) : 1;
-  const long high = g && !g->aDbfSels.empty() && g->aDbfSels.front().rangeMax > 0
-                        ? std::min(kHighestReleve, g->aDbfSels.front().rangeMax) : kHighestReleve;
+  const ReleveRange range = ImportSession::newReleveRange();
   int addNew = 0;  // 0 not asked, 1 yes, -1 no
   for (size_t row = 0; row < source.rows().size(); ++row) {
     if (!dataRow(row))
@@ -116,9 +112,8 @@ void HEADTABLE::Import()
     if (hit == index.end() && byNumber && isNumber(raw) && number > 0 && number == std::floor(number)) {
       if (addNew == 0)
         addNew = ui().yesNo("Unknow releve numbers are found!\r\nWould you like to add these as new releves?") ? 1 : -1;
-      if (addNew > 0 && (number < low || number > high)) {
-        ImportSession::log(raw, "Releve number outside the range of the database (" + std::to_string(low) + " - " +
-                                    std::to_string(high) + ")");
+      if (addNew > 0 && !range.contains(static_cast<long>(number))) {
+        ImportSession::log(raw, range.outside());
         continue;
       }
       if (addNew > 0) {

@@ -2,7 +2,13 @@
 
 #include "foundation/log/errors.h"
 #include "foundation/tables/workspace.h"
+#include <algorithm>
+#include "databases/tadmin.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "platform/table/work_area.h"
+#include "releves/browse.h"
+#include "releves/releve_key.h"
 
 ImportSession::ImportSession()
 {
@@ -34,15 +40,81 @@ ImportSession::~ImportSession()
       errors->Close();
 }
 
-long ImportSession::highestReleveNr() const
+long ImportSession::highestInDatabase()
 {
-  if (!m_hab || !m_hab->setOrder("releve_nr").isOk() || !m_hab->goBottom().isOk() || m_hab->eof())
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab || !hab->setOrder("releve_nr").isOk() || !hab->goBottom().isOk() || hab->eof())
     return 0;
-  return static_cast<long>(m_hab->getDouble("RELEVE_NR"));
+  return static_cast<long>(hab->getDouble("RELEVE_NR"));
 }
 
 void ImportSession::log(const std::string& releveNr, const std::string& message)
 {
   if (ERRORS* errors = OERRORS())
     errors->Write(releveNr, message);
+}
+
+ReleveRange ImportSession::newReleveRange()
+{
+  ReleveRange range;
+  const GLOBAL* g = OGLOBAL();
+  if (g && !g->aDbfSels.empty()) {
+    range.low = std::max(range.low, g->aDbfSels.front().rangeMin);
+    if (g->aDbfSels.front().rangeMax > 0)
+      range.high = std::min(range.high, g->aDbfSels.front().rangeMax);
+  }
+  return range;
+}
+
+bool ImportSession::newRelevesFit(long first, long last)
+{
+  const ReleveRange range = newReleveRange();
+  if (range.contains(first) && range.contains(last))
+    return true;
+  ui().alert("The new releve numbers " + std::to_string(first) + " to " + std::to_string(last) +
+             " lie outside the releve range of the database (" + std::to_string(range.low) + " - " +
+             std::to_string(range.high) + ")\r\nNothing was imported");
+  return false;
+}
+
+void ImportSession::showReleve(long releveNr)
+{
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab)
+    return;
+  bool found = false;
+  if (releveNr > 0 && hab->setOrder("releve_nr").isOk()) {
+    hab->seek(releveNrKey(releveNr));
+    found = hab->found();
+  }
+  if (!found)
+    hab->goTop();
+  if (BROWSE* browse = OBROWSE())
+    found ? browse->ResetAtCurrent() : browse->Reset();
+}
+
+void ImportSession::appendSpecies(long releveNr, long speciesNr, const std::string& storedCover, int layer, bool withLayer)
+{
+  WorkArea* abu = Workspace::instance().area("abu");
+  if (!abu || !abu->appendBlank().isOk())
+    return;
+  abu->putDouble("RELEVE_NR", static_cast<double>(releveNr));
+  abu->putDouble("SPECIES_NR", static_cast<double>(speciesNr));
+  abu->putString("COVER_CODE", storedCover);
+  if (withLayer)
+    abu->putDouble("LAYER", layer);
+  abu->commit();
+}
+
+void ImportSession::appendReleve(long releveNr, const std::string& scale)
+{
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab || !hab->appendBlank().isOk())
+    return;
+  hab->putDouble("RELEVE_NR", static_cast<double>(releveNr));
+  if (!scale.empty())
+    hab->putString("COVERSCALE", scale);
+  hab->commit();
+  if (TADMIN* admin = OADMIN())
+    admin->Append(releveNr);
 }

@@ -90,3 +90,8 @@ long SpeciesMatcher::findExact(const std::vector<std::string>& names)
       break;
   return number;
 }
+
+bool SpeciesMatcher::visitKey(const std::string& name, const std::function<bool(WorkArea& list)>& visit)
+{
+  return !name.empty() && walk(nameKey(name), [&](const std::string&) { return visit(*m_list); });
+}

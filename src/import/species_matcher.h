@@ -35,6 +35,9 @@ public:
   // The number of the first entry, among those of the six-letter keys of the
   // names, whose upper-case name equals one of them; 0 when none does.
   long findExact(const std::vector<std::string>& names);
+  // Calls `visit` standing on each entry of the six-letter key of `name`,
+  // until it returns true; whether one did.
+  bool visitKey(const std::string& name, const std::function<bool(WorkArea& list)>& visit);
 
 private:
   // Calls `visit` with the upper-case name of every entry of `key` (standing

@@ -2,6 +2,7 @@
 // SPECTABLE: the import of a species-by-relevé table (IMP_SPECTABLE) and the state of its four-step wizard.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,9 +92,7 @@ private:
   std::string coverKey(const std::string& cell, bool codeScale) const;
   std::optional<std::string> storedCover(const std::string& cell, const TCOVER& scale, std::string& extra) const;
   const std::string* coverOf(const std::string& key) const;
-  bool checkRange(long last, long count) const;
   void writeReleve(int column, long number, const TCOVER& scale, const std::vector<std::string>& sourceNames);
-  void CloseShadow();
   std::vector<int> marked() const;
 };
 
@@ -113,6 +112,17 @@ std::string normalisedName(const std::string& cell, bool removeDoubleSpaces);
 int layerOfText(const std::string& text);
 // The name memory of hand-matched species, opened as "shad" (created when missing).
 bool OpenShadow();
+// Closes the name memory.
+void CloseShadow();
+// The whole name memory as {normalised name -> {number, layer}}; empty when
+// it cannot be opened (the user was told). The memory is closed afterwards.
+std::map<std::string, std::pair<long, int>> readShadowMemory();
+// Stores hand-matched species in the name memory under the normalised form
+// of their source name; a name already there takes the new choice.
+void SaveShadow(const std::vector<ShadowRow>& rows, bool removeDoubleSpaces);
+// The stored cover of a count ("98", "99") or percentage ("00") value: counts
+// are rounded and held to what the scale's two bytes take.
+std::string storedNumberCover(double value, const TCOVER& scale);
 } // namespace spectable
 
 // The Import menu's "Free format species data table".

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr long kHighestReleve = 999999;
 constexpr long kWordScaleMax = 65024;
 constexpr long kPackedScaleMax = 24000;
 
@@ -121,10 +120,7 @@ std::optional<std::string> SPECTABLE::storedCover(const std::string& cell, const
     const double value = xbase_text::val(xbase_text::replaceAll(text, ",", "."));
     if (value <= 0)
       return std::nullopt;
-    if (!scale.lNumb())
-      return scale.SaveCode(xbase_text::numberText(value, 2));
-    const long limit = scale.cScale() == "98" ? kWordScaleMax : kPackedScaleMax;
-    return scale.SaveCode(std::to_string(std::min(limit, std::lround(value))));
+    return spectable::storedNumberCover(value, scale);
   }
   const std::string* target = coverOf(coverKey(cell, true));
   if (!target || xbase_text::trim(*target).empty())
@@ -132,22 +128,12 @@ std::optional<std::string> SPECTABLE::storedCover(const std::string& cell, const
   return scale.SaveCode(*target);
 }
 
-bool SPECTABLE::checkRange(long last, long count) const
+std::string spectable::storedNumberCover(double value, const TCOVER& scale)
 {
-  const GLOBAL* g = OGLOBAL();
-  long low = 1;
-  long high = kHighestReleve;
-  if (g && !g->aDbfSels.empty()) {
-    low = std::max(low, g->aDbfSels.front().rangeMin);
-    if (g->aDbfSels.front().rangeMax > 0)
-      high = std::min(high, g->aDbfSels.front().rangeMax);
-  }
-  if (last + 1 >= low && last + count <= high)
-    return true;
-  ui().alert("The new releve numbers " + std::to_string(last + 1) + " to " + std::to_string(last + count) +
-             " lie outside the releve range of the database (" + std::to_string(low) + " - " + std::to_string(high) +
-             ")\r\nNothing was imported");
-  return false;
+  if (!scale.lNumb())
+    return scale.SaveCode(xbase_text::numberText(value, 2));
+  const long limit = scale.cScale() == "98" ? kWordScaleMax : kPackedScaleMax;
+  return scale.SaveCode(std::to_string(std::min(limit, std::lround(value))));
 }
 
 bool SPECTABLE::Complete()
@@ -175,7 +161,7 @@ bool SPECTABLE::Complete()
     long last = session.highestReleveNr();
     if (hab->recCount() == 0)
       last = std::max(0L, g->aDbfSels.front().rangeMin - 1);
-    if (!checkRange(last, static_cast<long>(columns.size())))
+    if (!ImportSession::newRelevesFit(last + 1, last + static_cast<long>(columns.size())))
       return false;
     TCOVER scale(coverScales());
     scale.Set(cScale);
@@ -200,20 +186,14 @@ bool SPECTABLE::Complete()
       }
     });
   }
-  CloseShadow();
+  spectable::SaveShadow(aShadow, lRemoveDoubleSpaces);
   return true;
 }
 
 void SPECTABLE::writeReleve(int column, long number, const TCOVER& scale, const std::vector<std::string>& names)
 {
-  WorkArea& hab = *Workspace::instance().area("hab");
   WorkArea& abu = *Workspace::instance().area("abu");
-  hab.appendBlank();
-  hab.putDouble("RELEVE_NR", static_cast<double>(number));
-  hab.putString("COVERSCALE", cScale);
-  hab.commit();
-  if (TADMIN* admin = OADMIN())
-    admin->Append(number);
+  ImportSession::appendReleve(number, cScale);
   const FLORA* flora = OFLORA();
   const bool layers = !flora || flora->lIsLayer;
   const int extraField = cAddField.empty() ? -1 : abu.fieldIndex(cAddField);

@@ -28,20 +28,6 @@ std::string shadowTable()
   return paths::withSlash(paths::fromDos(access->cLocQdDir)) + "tbshadow.dbf";
 }
 
-// The name memory as {normalised name -> {number, layer}}.
-std::map<std::string, std::pair<long, int>> readShadow()
-{
-  std::map<std::string, std::pair<long, int>> memory;
-  WorkArea* shad = Workspace::instance().area(kShadowAlias);
-  if (!shad)
-    return memory;
-  for (shad->goTop(); !shad->eof(); shad->skip())
-    memory.emplace(xbase_text::trim(codepage::oemToAnsi(shad->getString("SPECIESNAM"))),
-                   std::make_pair(static_cast<long>(shad->getDouble("SPECIES_NR")),
-                                  static_cast<int>(shad->getDouble("LAYER"))));
-  return memory;
-}
-
 // The part of a species cell before a chosen name shown after " -> ".
 std::string sourcePart(const std::string& cell)
 {
@@ -106,14 +92,50 @@ bool OpenShadow()
   return true;
 }
 
+void CloseShadow() { Workspace::instance().close(kShadowAlias); }
+
+std::map<std::string, std::pair<long, int>> readShadowMemory()
+{
+  std::map<std::string, std::pair<long, int>> memory;
+  if (!OpenShadow())
+    return memory;
+  WorkArea* shad = Workspace::instance().area(kShadowAlias);
+  for (shad->goTop(); !shad->eof(); shad->skip())
+    memory.emplace(xbase_text::trim(codepage::oemToAnsi(shad->getString("SPECIESNAM"))),
+                   std::make_pair(static_cast<long>(shad->getDouble("SPECIES_NR")),
+                                  static_cast<int>(shad->getDouble("LAYER"))));
+  CloseShadow();
+  return memory;
+}
+
+// The hand-matched names go into the memory under the form they are looked up
+// by; a name already there takes the new choice.
+void SaveShadow(const std::vector<ShadowRow>& rows, bool removeDoubleSpaces)
+{
+  if (rows.empty() || !OpenShadow())
+    return;
+  WorkArea* shad = Workspace::instance().area(kShadowAlias);
+  for (const ShadowRow& s : rows) {
+    const std::string name = normalisedName(s.cell, removeDoubleSpaces);
+    const std::string stored = codepage::ansiToOem(name).substr(0, kShadowNameLength);
+    shad->seek(xbase_text::padRight(stored, kShadowNameLength));
+    const bool found = shad->found();
+    if (!(found ? shad->lockRecord() : shad->appendBlank()).isOk())
+      continue;
+    shad->putString("SPECIESNAM", stored);
+    shad->putDouble("SPECIES_NR", static_cast<double>(s.number));
+    shad->putDouble("LAYER", static_cast<double>(s.layer));
+    shad->commit();
+    shad->unlock();
+  }
+  CloseShadow();
+}
+
 } // namespace spectable
 
 int SPECTABLE::CheckSpecies()
 {
-  const bool memoryOpen = spectable::OpenShadow();
-  const auto memory = readShadow();
-  if (memoryOpen)
-    Workspace::instance().close(kShadowAlias);
+  const auto memory = spectable::readShadowMemory();
   int matches = 0;
   {
     SpeciesMatcher matcher;
@@ -178,27 +200,4 @@ bool SPECTABLE::PickSpecies(size_t row)
   layer[row] = picked->layer;
   source.setCell(row, nColSpec - 1, cell + " -> " + picked->name);
   return true;
-}
-
-// The hand-matched names go into the memory under the form they are looked up
-// by; a name already there takes the new choice.
-void SPECTABLE::CloseShadow()
-{
-  if (aShadow.empty() || !spectable::OpenShadow())
-    return;
-  WorkArea* shad = Workspace::instance().area(kShadowAlias);
-  for (const ShadowRow& s : aShadow) {
-    const std::string name = spectable::normalisedName(s.cell, lRemoveDoubleSpaces);
-    const std::string stored = codepage::ansiToOem(name).substr(0, kShadowNameLength);
-    shad->seek(xbase_text::padRight(stored, kShadowNameLength));
-    const bool found = shad->found();
-    if (!(found ? shad->lockRecord() : shad->appendBlank()).isOk())
-      continue;
-    shad->putString("SPECIESNAM", stored);
-    shad->putDouble("SPECIES_NR", static_cast<double>(s.number));
-    shad->putDouble("LAYER", static_cast<double>(s.layer));
-    shad->commit();
-    shad->unlock();
-  }
-  Workspace::instance().close(kShadowAlias);
 }

@@ -5,9 +5,16 @@
 #include "import/imp_cornell.h"
 #include "import/headtable.h"
 #include "import/imp_xml.h"
+#include "import/imp_vegtool.h"
 #include "import/imp_xml_ce.h"
 #include "import/spectable.h"
+#include "import/speciesdb.h"
+#include "import/imp_saltmarsh.h"
+#include "import/imp_kavlo.h"
+#include "import/imp_accessdb.h"
+#include "import/imp_daduvuz.h"
 #include "import/tsort.h"
+#include "maps/imp_shape.h"
 
 namespace {
 
@@ -18,16 +25,16 @@ const std::vector<ImportReaderEntry> kTable = {
     {3, "Free format species data table", "IMP_SPECTABLE", IMP_SPECTABLE},
     {4, "Free format header data table", "IMP_HEADTABLE", IMP_HEADTABLE},
     {6, "", "", nullptr},
-    {7, "", "IMP_SALTMARSH", nullptr},
-    {8, "", "IMP_KAVLO", nullptr},
-    {10, "", "IMP_VEGTOOL", nullptr},
-    {11, "", "IMP_SPECIESDB", nullptr},
-    {12, "XY-coordinates from Shapefile", "IMP_SHAPE", nullptr},
+    {7, "", "IMP_SALTMARSH", IMP_SALTMARSH},
+    {8, "", "IMP_KAVLO", IMP_KAVLO},
+    {10, "", "IMP_VEGTOOL", IMP_VEGTOOL},
+    {11, "", "IMP_SPECIESDB", IMP_SPECIESDB},
+    {12, "XY-coordinates from Shapefile", "IMP_SHAPE", IMP_SHAPE},
     {13, "Standard Quadrell XML file", "IMP_XML", IMP_XML},
-    {14, "", "IMP_DADUVUZ", nullptr},
+    {14, "", "IMP_DADUVUZ", IMP_DADUVUZ},
     {15, "QuadrellCE XML file", "IMP_XML_CE", IMP_XML_CE},
     {16, "SORT export table ('Tabulator Tabelle') ", "IMP_SORT", IMP_SORT},
-    {17, "", "IMP_ACCESSDB", nullptr},
+    {17, "", "IMP_ACCESSDB", IMP_ACCESSDB},
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "maps/amers_utm.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -35,6 +37,10 @@ char rowLetter(bool zone31, long row)
 
 int AMERS_UTM(double x, double y, UtmSquare& square)
 {
+  // Far outside the grid (or no number at all) no square is lettered.
+  constexpr double kFar = 1e5;
+  if (!(std::fabs(x) < kFar && std::fabs(y) < kFar))
+    return -1;
   const bool zone31 = x < (y - 23801.939) / (-118.53448);
   const ZoneFit& f = zone31 ? kZone31 : kZone32;
   const double X = 1000 * x, Y = 1000 * y;
@@ -54,4 +60,26 @@ int AMERS_UTM(double x, double y, UtmSquare& square)
   square.northing = n - 100 * std::floor(n / 100);
   square.beyondZone = beyond;
   return 0;
+}
+
+namespace {
+
+// Metres within the square as five digits; a position that rounds to the
+// square's far edge stays on its last metre.
+std::string fiveDigits(double km)
+{
+  const long metres = std::min(99999L, std::max(0L, std::lround(km * 1000)));
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%05ld", metres);
+  return buffer;
+}
+
+} // namespace
+
+std::string utmSquareCode(double x, double y)
+{
+  UtmSquare square;
+  if (AMERS_UTM(x, y, square) != 0)
+    return {};
+  return square.zone + "U" + square.letters + fiveDigits(square.easting) + fiveDigits(square.northing);
 }

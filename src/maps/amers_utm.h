@@ -18,3 +18,8 @@ struct UtmSquare
 
 // 0 on success, -1 when the position lies outside the lettered squares.
 int AMERS_UTM(double x, double y, UtmSquare& square);
+
+// The 15-character UTM square code of national grid (x, y) km: zone, band
+// "U", the square's letters and the position in metres within the square,
+// five digits each ("31UFT6339881194"); empty outside the lettered squares.
+std::string utmSquareCode(double x, double y);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "maps/degree_texts.h"
 #include "maps/national_grid.h"
 #include "platform/codepage/codepage.h"
 
@@ -13,16 +14,6 @@ constexpr unsigned kEuropeFirstRecord = 908;
 constexpr double kDotPixels = 7;
 
 long whole(double v) { return static_cast<long>(std::trunc(v)); }
-
-std::string degreeText(double degrees)
-{
-  const double d = std::trunc(degrees);
-  const double minutes = 60 * (degrees - d);
-  const double seconds = 60 * (minutes - std::trunc(minutes));
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%02ld-%02ld-%02ld", whole(d), whole(minutes), whole(seconds));
-  return buffer;
-}
 
 } // namespace
 
@@ -103,6 +94,3 @@ std::string mousePosition(MapKind kind, int row, int column)
     return SHOWPOS3(row, column);
   return {};
 }
-
-std::string DEC2LONG(double degrees) { return degreeText(degrees); }
-std::string DEC2LAT(double degrees) { return "-" + degreeText(degrees); }

@@ -42,8 +42,3 @@ DotSquare DRAWDOT(double x, double y, double s);
 std::string SHOWPOS1(int row, int column);
 std::string SHOWPOS3(int row, int column);
 std::string mousePosition(MapKind kind, int row, int column);
-
-// Degree texts: degrees, minutes and seconds as two digits each joined by "-",
-// truncated; a latitude gets a leading "-".
-std::string DEC2LONG(double degrees);
-std::string DEC2LAT(double degrees);

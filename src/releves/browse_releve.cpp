@@ -51,16 +51,7 @@ std::string twoDecimals(double value)
 }
 
 // The file lock of one table through NETLOCK's retries; the current area comes back.
-bool lockTable(const char* alias)
-{
-  Workspace& ws = Workspace::instance();
-  WorkArea* previous = ws.current();
-  ws.select(alias);
-  const bool ok = NETLOCK(2);
-  if (previous)
-    ws.select(previous->alias());
-  return ok;
-}
+bool lockTable(const char* alias) { return netlockArea(alias, 2); }
 
 void updateProvenance()
 {
@@ -144,6 +135,8 @@ ContextMenuState BROWSE::contextState(int dataColumn, const std::string& clipboa
   s.editRight = editRight();
   s.copied = copiedHeader();
   s.rowLines = GETLINESTYLE("xBrowse") != 0;
+  // The map services come from the maps subsystem, which registers them at start-up.
+  s.mapServices = CommandRegistry::instance().has("GOOGLEMAPS") && CommandRegistry::instance().has("SHOWGOOGLEEARTH");
   if (!h)
     return s;
   s.gridCodeFields =
@@ -193,6 +186,8 @@ void BROWSE::runContextAction(ContextAction action, int dataColumn, const std::s
   case ContextAction::CopyHeader: CopyHeader(); break;
   case ContextAction::PasteHeader: PasteHeader(); break;
   case ContextAction::CopyReleve: CopyReleve(); break;
+  case ContextAction::GoogleMaps: CommandRegistry::instance().run("GOOGLEMAPS"); break;
+  case ContextAction::GoogleEarth: CommandRegistry::instance().run("SHOWGOOGLEEARTH"); break;
   default: break;  // value information does nothing; the rest is the window's
   }
 }

@@ -9,6 +9,7 @@
 #include "foundation/ui/ui.h"
 #include "platform/paths/paths.h"
 #include "releves/browse.h"
+#include "releves/query_run.h"
 #include "releves/selection.h"
 #include "species/flora.h"
 
@@ -247,13 +248,18 @@ bool QUERY::Restore(const std::string& file)
 void QUERY_()
 {
   FLORA* flora = OFLORA();
-  if (flora)
+  if (flora) {
     flora->aSelectedSpecies.clear();
+    flora->aSelectedRows.clear();
+  }
   QUERY query;
   query.New();
   if (flora)
-    for (const QuerySpecies& s : query.aAndOr)
+    for (const QuerySpecies& s : query.aAndOr) {
       flora->aSelectedSpecies.push_back(static_cast<int>(s.number));
+      flora->aSelectedRows.push_back(
+          {s.number, s.layer, s.minCover, s.maxCover, s.name, s.suffix, s.obligatory, s.validNumber, s.related});
+    }
   const SELECTION* selection = OSELECT();
   if (selection && selection->count() == 0 && !query.lAborted)
     ui().alert("No releves have been found that meet the condition");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "species/eco_config.h"
+#include "species/species.h"
 #include "species/species_name_cache.h"
 
 class FloraMru;
@@ -130,6 +131,8 @@ public:
   bool lAllowModiAll = false;
   std::array<std::string, 10> aExt;
   std::vector<int> aSelectedSpecies;
+  // The same query species as the query builder's rows: layer, cover bounds and names.
+  std::vector<SelectRow> aSelectedRows;
   std::string cEcoFile;
   std::string cEcoAlias;
   EcoConfiguration aEco;

@@ -319,12 +319,15 @@ void SPECIES::Filter()
   const std::string word = m_genusWord;
   const FLORA* flora = OFLORA();
   const std::string alias = cAlias;
-  if (!hide && word.empty() && !groupTest && !synonymTest) {
+  const long limit = nMaxNumber;
+  if (!hide && word.empty() && !groupTest && !synonymTest && limit <= 0) {
     a->setFilter({});
     return;
   }
   // The genus filter takes the place of the hidden-rows filter; the group filter joins either.
   a->setFilter([=](WorkArea& row) {
+    if (limit > 0 && row.getDouble("SPECIES_NR") > static_cast<double>(limit))
+      return false;
     if (!word.empty()) {
       const std::string name = flora ? codepage::oemToAnsi(flora->DeCode(row.getString("ABBREVIAT"), alias))
                                      : codepage::oemToAnsi(row.getString("ABBREVIAT"));

@@ -167,6 +167,8 @@ public:
   bool lLmfVersion = false;
   bool lWAVersion = false;
   int nBeeps = 0;  // acoustic warnings given
+  // The highest species number the pickers offer; 0 offers every number.
+  long nMaxNumber = 0;
 
   // Installed by the GUI: the acoustic warning, and the filter dialog
   // (Filter_speclist) over ten group flags and the synonym flag.

@@ -23,21 +23,6 @@ bool userIsManager()
   return access && access->nLevel == 0;
 }
 
-std::string memoOrText(const WorkArea& a, const char* field)
-{
-  if (a.fieldIndex(field) < 0)
-    return {};
-  const DbfField& f = a.fields()[static_cast<size_t>(a.fieldIndex(field))];
-  std::string text;
-  if (f.type == 'M') {
-    if (!a.getMemo(field, text).isOk())
-      text.clear();
-  } else {
-    text = a.getString(field);
-  }
-  return trimRight(codepage::oemToAnsi(text));
-}
-
 void putMemoOrText(WorkArea& a, const char* field, const std::string& ansi)
 {
   if (a.fieldIndex(field) < 0)

@@ -44,3 +44,18 @@ bool firstAcceptedIsScrambled(WorkArea& area)
     area.skip();
   return !area.eof() && area.getString("SHORTNAME").substr(0, 3) != area.getString("ABBREVIAT").substr(0, 3);
 }
+
+std::string memoOrText(const WorkArea& area, const char* field)
+{
+  if (area.fieldIndex(field) < 0)
+    return {};
+  const DbfField& f = area.fields()[static_cast<size_t>(area.fieldIndex(field))];
+  std::string text;
+  if (f.type == 'M') {
+    if (!area.getMemo(field, text).isOk())
+      text.clear();
+  } else {
+    text = area.getString(field);
+  }
+  return trimRight(codepage::oemToAnsi(text));
+}

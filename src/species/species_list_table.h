@@ -30,6 +30,9 @@ int intField(const WorkArea& area, const char* field);
 // Text of a character field, OEM bytes turned into program text, trimmed on the right.
 std::string textField(const WorkArea& area, const char* field);
 std::string trimRight(std::string text);
+// A memo or character field (AUTHOR, NATIVENAME: older lists keep them as
+// text) as program text, trimmed on the right; empty when the table lacks it.
+std::string memoOrText(const WorkArea& area, const char* field);
 // The protection test: on the first non-synonym row in record order, the
 // first three characters of SHORTNAME differ from those of ABBREVIAT. An
 // empty list (or one of synonyms only) is not protected.

@@ -19,11 +19,12 @@ const CoverScaleList& scales()
   return list;
 }
 
-void writeDatabase(const std::string& folder, const std::vector<Releve>& releves)
+void writeDatabase(const std::string& folder, const std::vector<Releve>& releves, const std::vector<DbfField>& extraHeader)
 {
   std::filesystem::create_directories(folder);
-  auto hab = createAndOpen(folder + "qdhabita.dbf",
-                    {{"RELEVE_NR", 'N', 6, 0}, {"DATE", 'D', 8, 0}, {"COVERSCALE", 'C', 2, 0}, {"AUTHOR", 'C', 20, 0}});
+  std::vector<DbfField> header{{"RELEVE_NR", 'N', 6, 0}, {"DATE", 'D', 8, 0}, {"COVERSCALE", 'C', 2, 0}, {"AUTHOR", 'C', 20, 0}};
+  header.insert(header.end(), extraHeader.begin(), extraHeader.end());
+  auto hab = createAndOpen(folder + "qdhabita.dbf", header);
   auto abu = createAndOpen(folder + "qdabund.dbf",
                     {{"RELEVE_NR", 'N', 6, 0}, {"SPECIES_NR", 'N', 5, 0}, {"COVER_CODE", 'C', 2, 0}, {"LAYER", 'N', 1, 0}});
   for (const Releve& r : releves) {
@@ -85,9 +86,10 @@ void writeEcoTable(const std::string& listFolder, const std::vector<DbfField>& f
 
 AnalysisTest::AnalysisTest() : database(dir.path() + "Heide/") {}
 
-void AnalysisTest::openReleves(const std::vector<analysis_fixture::Releve>& releves)
+void AnalysisTest::openReleves(const std::vector<analysis_fixture::Releve>& releves,
+                               const std::vector<DbfField>& extraHeader)
 {
-  analysis_fixture::writeDatabase(database, releves);
+  analysis_fixture::writeDatabase(database, releves, extraHeader);
   ASSERT_TRUE(analysis_fixture::openDatabase(database));
   DbEntry entry;
   entry.name = "Heide";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/dictionary/tcover.h"
+#include "platform/table/dbf_file.h"
 #include "species/eco_config.h"
 #include "species_fixture.h"
 
@@ -27,8 +28,10 @@ struct Releve
 
 // Scale "01": codes a 75, b 25, c 50, d 0.5, e 100, f 30, g 10, h 20, i 40, z 0 (%).
 const CoverScaleList& scales();
-// Writes qdhabita, qdabund and remarks into `folder` (created).
-void writeDatabase(const std::string& folder, const std::vector<Releve>& releves);
+// Writes qdhabita, qdabund and remarks into `folder` (created); the header
+// table gets `extraHeader` after its own fields, left empty.
+void writeDatabase(const std::string& folder, const std::vector<Releve>& releves,
+                   const std::vector<DbfField>& extraHeader = {});
 // Opens them under hab, abu and rem (prefix "_" gives _hab, _abu, _rem).
 bool openDatabase(const std::string& folder, const std::string& prefix = "");
 
@@ -52,7 +55,7 @@ class AnalysisTest : public SpeciesFixture
 protected:
   AnalysisTest();
   // Makes the database "Heide" of `releves`, opens it and makes it the open one.
-  void openReleves(const std::vector<analysis_fixture::Releve>& releves);
+  void openReleves(const std::vector<analysis_fixture::Releve>& releves, const std::vector<DbfField>& extraHeader = {});
   // Moves hab to a relevé.
   void goToReleve(long number);
 

@@ -210,6 +210,7 @@ TEST_F(StartUp, CleanTempDirErasesOnlyWorkFilesOfThePrivateFolder)
   dir.write("tmp/work.DBF", "x");
   dir.write("tmp/work.cdx", "x");
   dir.write("tmp/QdGoogleEarth.kml", "x");
+  dir.write("tmp/qdgoogleearth.kmz", "x");  // the name the globe-viewer command writes
   dir.write("tmp/releves_1.xml", "x");
   dir.write("tmp/sub/inner.dbf", "x");
   dir.write("outside.dbf", "x");
@@ -217,6 +218,7 @@ TEST_F(StartUp, CleanTempDirErasesOnlyWorkFilesOfThePrivateFolder)
   EXPECT_FALSE(fs::exists(dir.file("tmp/work.DBF")));
   EXPECT_FALSE(fs::exists(dir.file("tmp/work.cdx")));
   EXPECT_FALSE(fs::exists(dir.file("tmp/QdGoogleEarth.kml")));
+  EXPECT_FALSE(fs::exists(dir.file("tmp/qdgoogleearth.kmz")));
   EXPECT_TRUE(fs::exists(dir.file("tmp/releves_1.xml")));
   EXPECT_TRUE(fs::exists(dir.file("tmp/sub/inner.dbf")));
   EXPECT_TRUE(fs::exists(dir.file("outside.dbf")));

@@ -292,6 +292,31 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
       }
       if (!*entry.dialog)
         ui.clear();
+      // The fixture's relevés have no positions: the map files say so, naming
+      // the first field of the default format that the database lacks.
+      if (entry.nMode == 16) {
+        const std::vector<std::string> missing = {
+            "Field 'GRIDREF_SQ' not found in database " + std::string(releves ? "HEIDE" : "LEEG"),
+            "No distribution data found"};
+        EXPECT_EQ(ui.texts("alert"), missing);
+        ui.clear();
+      }
+      if (entry.nMode == 33) {
+        EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Geografical coordinates (Longitude/Latitude) not available"});
+        ui.clear();
+      }
+      // The catalogue export only says that it is not adapted; the ecotype file
+      // needs the species list's conversion table, which the fixture's list lacks.
+      if (entry.nMode == 21) {
+        EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"Deze functie is nog niet aangepast voor Quadrell versie 2"});
+        ui.clear();
+      }
+      if (entry.nMode == 7) {
+        ASSERT_EQ(ui.texts("stop").size(), 1u);
+        EXPECT_EQ(ui.texts("stop")[0].rfind("Unable to open ", 0), 0u);
+        EXPECT_EQ(ui.texts("stop")[0].substr(ui.texts("stop")[0].size() - 7), "CML.DBF");
+        ui.clear();
+      }
       // The handheld project file ends by saying where to copy it.
       if (entry.nMode == 32) {
         ASSERT_EQ(ui.texts("alert").size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "foundation/office/myrun.h"
 #include "platform/paths/paths.h"
+#include "temp_dir.h"
 
 std::string convertWithLibreOffice(const std::string& file, const std::string& format, const std::string& extension,
                                    const std::string& outFolder, const std::string& inFilter)
@@ -16,6 +17,14 @@ std::string convertWithLibreOffice(const std::string& file, const std::string& f
     return {};
   const std::string converted = outFolder + paths::replaceExtension(paths::fileName(file), extension);
   return paths::isFile(converted) ? converted : std::string();
+}
+
+std::string readerOutput(const std::vector<std::string>& command, const std::string& captureFile)
+{
+  RunOptions options;
+  options.standardOutput = captureFile;
+  const ProgramRun run = runProgram(command, options);
+  return run.started && run.exitCode == 0 ? TempDir::read(captureFile) : std::string();
 }
 
 std::vector<std::string> nulSeparated(const std::string& bytes)

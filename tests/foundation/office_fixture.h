@@ -9,5 +9,8 @@
 // converted file's path, empty on failure.
 std::string convertWithLibreOffice(const std::string& file, const std::string& format, const std::string& extension,
                                    const std::string& outFolder, const std::string& inFilter = {});
+// What an outside reader (an argument vector, no shell) writes to standard
+// output, caught in `captureFile`; empty when it did not run to a clean end.
+std::string readerOutput(const std::vector<std::string>& command, const std::string& captureFile);
 // The parts of `bytes` each ended by a NUL byte, as the argument probe writes them.
 std::vector<std::string> nulSeparated(const std::string& bytes);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "foundation/office/myrun.h"
@@ -49,6 +51,27 @@ TEST(MyRun, AProgramEndedBySignalIsAFailure)
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, -1);
   EXPECT_NE(run.error.find("signal 15"), std::string::npos) << run.error;
+}
+
+TEST(MyRun, AStartedProgramRunsOnWithoutBeingWaitedFor)
+{
+  TempDir dir;
+  // The probe writes its arguments into a pipe: reading it waits for the
+  // program itself, not for the clock.
+  const std::string pipe = dir.file("args");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const ProgramRun run = startProgram({QD_ARGV_PROBE, pipe, "0", "c:\\vegtool\\ecotyp.stu", "two words"});
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.exitCode, -1) << "nobody waited for its end";
+  EXPECT_EQ(nulSeparated(TempDir::read(pipe)), (std::vector<std::string>{"c:\\vegtool\\ecotyp.stu", "two words"}));
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{dir.file("no-such-program")}, std::vector<std::string>{"no-such-program-on-path"},
+        std::vector<std::string>{dir.write("script.sh", "#!/bin/sh\nexit 0\n")}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(command.empty() ? std::string("nothing") : command.front());
+    const ProgramRun failed = startProgram(command);
+    EXPECT_FALSE(failed.started);
+    EXPECT_FALSE(failed.error.empty());
+  }
 }
 
 }  // namespace

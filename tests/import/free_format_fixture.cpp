@@ -24,11 +24,12 @@ void FreeFormatTest::TearDown()
   setOERRORS(nullptr);
 }
 
-DbEntry FreeFormatTest::emptyDatabase(const std::string& name, long rangeMin, long rangeMax)
+DbEntry FreeFormatTest::emptyDatabase(const std::string& name, long rangeMin, long rangeMax,
+                                      const std::string& speciesList)
 {
   NewDatabaseChoice choice;
   choice.name = name;
-  choice.speciesList = demo.demo().speciesList;
+  choice.speciesList = speciesList.empty() ? demo.demo().speciesList : speciesList;
   choice.dictionary = "Default dictionary";
   choice.rangeMin = rangeMin;
   choice.rangeMax = rangeMax;

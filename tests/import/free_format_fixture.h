@@ -23,8 +23,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // A new empty database with the demo's species list, open as the only one.
-  DbEntry emptyDatabase(const std::string& name, long rangeMin = 1, long rangeMax = 999999);
+  // A new empty database with the demo's species list (or `speciesList`), open as the only one.
+  DbEntry emptyDatabase(const std::string& name, long rangeMin = 1, long rangeMax = 999999,
+                        const std::string& speciesList = {});
   // Writes `text` as a file of the test folder; its path.
   std::string write(const std::string& name, const std::string& text) const;
   // The species records of the open database.

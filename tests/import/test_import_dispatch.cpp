@@ -49,8 +49,6 @@ TEST_F(ImportDispatch, CodesWithoutAnImporterSayWhy)
       {9, "", ""},
       {0, "", ""},
       {18, "", ""},
-      {12, "info", "The import \"XY-coordinates from Shapefile\" is not available in this version of the program."},
-      {7, "info", "The import \"IMP_SALTMARSH\" is not available in this version of the program."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -61,6 +59,18 @@ TEST_F(ImportDispatch, CodesWithoutAnImporterSayWhy)
     else
       EXPECT_TRUE(ui.shown().empty()) << ui.shown().front().text;
   }
+}
+
+// The XY import asks for its shapefile first; Cancel ends it.
+TEST_F(ImportDispatch, ShapefileImportAsksForItsFile)
+{
+  ui.clear();
+  ui.answerCancel();
+  IMPORT_(12);
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_EQ(ui.shown()[0].kind, "file");
+  EXPECT_EQ(ui.shown()[0].title, "Select file to import");
+  EXPECT_EQ(ui.shown()[0].text.rfind("Shape file (*.shp) |*.shp|", 0), 0u);
 }
 
 TEST_F(ImportDispatch, NoEditRightStopsBeforeTheImporter)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -94,6 +95,29 @@ TEST(AmersUtm, OutsideTheLetteredSquares)
   EXPECT_EQ(AMERS_UTM(-150, 300, s), -1);  // west of column E
   EXPECT_EQ(AMERS_UTM(155, 50, s), -1);    // south of row 56
   EXPECT_EQ(AMERS_UTM(155, 1100, s), -1);  // north of row 59
+}
+
+} // namespace
+
+namespace {
+
+TEST(AmersUtm, SquareCodeOfGridKilometres)
+{
+  const struct
+  {
+    double x, y;
+    const char* code;
+  } cases[] = {
+      {155, 463, "31UFT6339881194"},
+      {250, 480, "32ULC4870896908"},
+      {195, 463, "31UGT0338282512"},  // the column beyond zone 31 keeps its true letter
+      {-150, 300, ""},                // outside the lettered squares
+      {NAN, 463, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    EXPECT_EQ(utmSquareCode(c.x, c.y), c.code);
+  }
 }
 
 } // namespace

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/settings/global.h"
+#include "foundation/files/program_ini.h"
+#include "loopback_server.h"
+#include "maps/national_grid.h"
+#include "platform/ini/ini_file.h"
+#include "temp_dir.h"
 #include "test_ui.h"
 
 namespace {
@@ -20,6 +26,14 @@ std::optional<std::pair<double, double>> cs2cs(double longitude, double latitude
   if (!pipe || std::fscanf(pipe.get(), "%lf %lf", &x, &y) != 2)
     return std::nullopt;
   return std::make_pair(x, y);
+}
+
+// Metres between two positions a few hundred km apart at most.
+double metresApart(const LongLat& a, const LongLat& b)
+{
+  const double north = (a.second - b.second) * 111320;
+  const double east = (a.first - b.first) * 111320 * std::cos(a.second * M_PI / 180);
+  return std::hypot(north, east);
 }
 
 TEST(CoordinateConversions, GeographicToNationalGrid)
@@ -48,7 +62,59 @@ TEST(CoordinateConversions, GeographicToNationalGrid)
   EXPECT_EQ(ui.texts("alert"), (std::vector<std::string>{"Error", "Error"}));
 }
 
-TEST(CoordinateConversions, UtmBothWays)
+// PROJ's national grid back to degrees, and the round trip to the millimetre.
+TEST(CoordinateConversions, NationalGridToGeographicByProj)
+{
+  const LongLat origin = RDLONGLATEX(155000, 463000);
+  EXPECT_NEAR(origin.first, 5.38720, 1e-5);
+  EXPECT_NEAR(origin.second, 52.15517, 1e-5);
+  for (const auto& [x, y] : {std::pair{155000.0, 463000.0}, {13500.0, 371000.0}, {257000.0, 598000.0},
+                              {190000.0, 310000.0}}) {
+    SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+    const LongLat p = RDLONGLATEX(x, y);
+    const auto [bx, by] = LONGLATRDEX(p.first, p.second);
+    EXPECT_NEAR(bx, x, 0.001);
+    EXPECT_NEAR(by, y, 0.001);
+  }
+}
+
+// The series is exact at its origin and, with its datum shift folded into the
+// origin, within 10 m of PROJ in the middle of the country and 25 m at its edges.
+TEST(CoordinateConversions, SeriesAroundAmersfoort)
+{
+  const LongLat origin = RDLONGLAT(155035.1, 463105.155595);
+  EXPECT_NEAR(origin.first, 5.387638889, 1e-9);
+  EXPECT_NEAR(origin.second, 52.156160556, 1e-9);
+  const struct
+  {
+    double x, y, metres;
+  } cases[] = {
+      {155000, 463000, 10}, {121000, 487000, 15}, {187000, 430000, 10},  // middle
+      {13500, 371000, 25},  {257000, 598000, 25}, {190000, 310000, 25},  // edges
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+    EXPECT_LT(metresApart(RDLONGLAT(c.x, c.y), RDLONGLATEX(c.x, c.y)), c.metres);
+  }
+}
+
+TEST(CoordinateConversions, AtlasGridCodeWhenNoPosition)
+{
+  // With metres the code is not read.
+  const auto metres = AMERSFRT2LONGLAT(155000, 463000, "3215");
+  ASSERT_TRUE(metres);
+  EXPECT_EQ(*metres, RDLONGLATEX(155000, 463000));
+  // Without, the south-west corner of the code's square.
+  const auto corner = AMERSFRT2LONGLAT(0, 0, " 3217 ");
+  const std::optional<GridPoint> square = UH2AMERSFRT("3217");
+  ASSERT_TRUE(corner && square);
+  EXPECT_EQ(*corner, RDLONGLATEX(square->x * 1000, square->y * 1000));
+  EXPECT_FALSE(AMERSFRT2LONGLAT(0, 0, "321"));  // too short
+  EXPECT_FALSE(AMERSFRT2LONGLAT(0, 0, "0000"));  // no sheet 0
+  EXPECT_FALSE(AMERSFRT2LONGLAT(155000, 0, "3217"));  // one coordinate missing
+}
+
+TEST(CoordinateConversions, UtmBothWaysWithoutService)
 {
   std::string zone = "keep";
   double x = 0, y = 0;
@@ -66,6 +132,89 @@ TEST(CoordinateConversions, UtmBothWays)
   UTMXYTOLNGLAT(500000, 5000000, "zone", longitude, latitude);
   EXPECT_EQ(longitude, 0);
   EXPECT_EQ(latitude, 0);
+}
+
+// The coordinate web service at the address of [Webservice] Root.
+class CoordinateService : public testing::Test
+{
+protected:
+  void serve(const std::string& reply)
+  {
+    server = std::make_unique<LoopbackServer>(200, reply);
+    IniFile::write(ini, "Webservice", "Root", server->url(""));
+    setProgramIniPath(ini);
+    setOGLOBAL(&global);
+  }
+  void TearDown() override
+  {
+    setProgramIniPath("");
+    setOGLOBAL(nullptr);
+  }
+
+  TestUi ui;
+  TempDir dir;
+  GLOBAL global;
+  const std::string ini = dir.file("qdmain.ini");
+  std::unique_ptr<LoopbackServer> server;
+};
+
+TEST_F(CoordinateService, LongitudeAndLatitudeOfUtm)
+{
+  serve("4.89|52.37");
+  double longitude = 0, latitude = 0;
+  UTMXYTOLNGLAT(629000.5, 5804000, "31U", longitude, latitude);
+  EXPECT_EQ(longitude, 4.89);
+  EXPECT_EQ(latitude, 52.37);
+  // A zone text that is more than a zone goes out percent-encoded.
+  UTMXYTOLNGLAT(1, -2, "31U&x=9", longitude, latitude);
+  EXPECT_EQ(server->requests(),
+            (std::vector<std::string>{
+                "GET /quadrell/.net/xytolnglat.aspx?grid=1&zone=31U&x=629000.50000&y=5804000.00000 HTTP/1.1",
+                "GET /quadrell/.net/xytolnglat.aspx?grid=1&zone=31U%26x%3D9&x=1.00000&y=-2.00000 HTTP/1.1"}));
+  // Zones outside 1 to 60 are not asked.
+  for (const char* zone : {"0", "61", "U", ""}) {
+    SCOPED_TRACE(zone);
+    UTMXYTOLNGLAT(1, 2, zone, longitude, latitude);
+    EXPECT_EQ(longitude, 0);
+  }
+  EXPECT_EQ(server->requests().size(), 2u);
+}
+
+TEST_F(CoordinateService, UtmOfLongitudeAndLatitude)
+{
+  serve("629000.5|5804000|31U");
+  std::string zone = "keep";
+  double x = 0, y = 0;
+  LNGLATTOUTMXY(4.89, 52.37, zone, x, y);
+  EXPECT_EQ(x, 629000.5);
+  EXPECT_EQ(y, 5804000);
+  EXPECT_EQ(zone, "31U");
+  EXPECT_EQ(server->requests(),
+            std::vector<std::string>{"GET /quadrell/.net/lnglattoxy.aspx?grid=1&lng=4.89000000&lat=52.37000000 HTTP/1.1"});
+}
+
+TEST_F(CoordinateService, AReplyOutOfFormOrRangeCountsAsEmpty)
+{
+  serve("629000.5|5804000");  // two parts from the UTM service
+  std::string zone = "keep";
+  double x = 1, y = 1;
+  LNGLATTOUTMXY(4.89, 52.37, zone, x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(zone, "keep");
+
+  using coordinate_service::readLngLat;
+  using coordinate_service::readXyZone;
+  EXPECT_TRUE(readLngLat(" -4.89|52.37\r\n"));
+  for (const char* reply : {"", "4.89", "4.89|52.37|1", "181|52", "4.89|-91", "x|52", "4.89|52abc", "nan|1"}) {
+    SCOPED_TRACE(reply);
+    EXPECT_FALSE(readLngLat(reply));
+  }
+  EXPECT_TRUE(readXyZone("629000|5804000|31"));
+  for (const char* reply : {"629000|5804000|61", "0|5804000|31", "629000|-1|31", "629000|5804000|", "1e7|1|31"}) {
+    SCOPED_TRACE(reply);
+    EXPECT_FALSE(readXyZone(reply));
+  }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "maps/map_drawing.h"
+#include "maps/degree_texts.h"
 #include "maps/map_layout.h"
 #include "maps/releve_location.h"
 

@@ -69,6 +69,8 @@ TEST(BrowseMenu, ItemsFollowTheClickedColumnAndTheState)
        false},
       {"print needs rows", [](ContextMenuState& s) { s.hasRows = false; }, A::Print, true, false},
       {"map services stay disabled", [](ContextMenuState&) {}, A::GoogleEarth, true, false},
+      {"map services once they are there", [](ContextMenuState& s) { s.mapServices = true; }, A::GoogleMaps, true,
+       true},
       {"no sort on a mark column", [](ContextMenuState& s) { s.dataColumn = -1; }, A::Sort, false, false},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/ui/command_registry.h"
+
 #include "databases/tadmin.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
@@ -239,6 +241,19 @@ TEST_F(BrowseReleve, TheRemarksBoxKeepsTextsLongerThanAThousandCharacters)
   EXPECT_FALSE(MODIFYREMARKS());
   editRemarks = [](S&) { return true; };
   EXPECT_FALSE(MODIFYREMARKS());
+}
+
+// The two map items run the commands the maps subsystem registers, and are enabled by them.
+TEST_F(BrowseReleve, MapItemsRunTheMapCommands)
+{
+  EXPECT_FALSE(browse->contextState(1, "").mapServices);
+  std::vector<std::string> ran;
+  CommandRegistry::instance().add("GOOGLEMAPS", [&ran] { ran.push_back("map"); });
+  CommandRegistry::instance().add("SHOWGOOGLEEARTH", [&ran] { ran.push_back("globe"); });
+  EXPECT_TRUE(browse->contextState(1, "").mapServices);
+  browse->runContextAction(ContextAction::GoogleEarth, 1, "");
+  browse->runContextAction(ContextAction::GoogleMaps, 1, "");
+  EXPECT_EQ(ran, (std::vector<std::string>{"globe", "map"}));
 }
 
 TEST_F(BrowseReleve, SortingOnAColumnSelectsItsCaption)

@@ -108,6 +108,24 @@ TEST_F(Species, SpaceFiltersOnTheGenusAndGroupsFilterTheList)
   s.ResetFlora();
 }
 
+TEST_F(Species, PickersOfferNumbersUpToTheLimit)
+{
+  for (const long limit : {0L, 4L}) {
+    SCOPED_TRACE(limit);
+    SPECIES s;
+    s.nMaxNumber = limit;
+    s.SetFlora();
+    list().setOrder("speciesnr");
+    std::vector<long> rows;
+    for (list().goTop(); !list().eof(); list().skip())
+      rows.push_back(current());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(*std::max_element(rows.begin(), rows.end()) <= 4, limit == 4);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](long n) { return n <= 4; }), 4) << "rows 1 to 4";
+    s.ResetFlora();
+  }
+}
+
 TEST_F(Species, ASpeciesIsChosenOncePerLayer)
 {
   SPECIES s;

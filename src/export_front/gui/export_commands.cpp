@@ -4,14 +4,20 @@
 
 #include "export_front/export.h"
 #include "export_front/export_writers.h"
+#include "export_front/gui/checklist_dialog.h"
 #include "export_front/gui/cornell_export_dialog.h"
+#include "export_front/gui/etikettes_dialog.h"
+#include "export_front/gui/kartoba_dialog.h"
 #include "export_front/gui/juice_export_dialog.h"
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
 #include "export_front/gui/fuzphy_dialog.h"
 #include "export_front/gui/header_export_dialog.h"
 #include "export_front/gui/header_variables_dialog.h"
+#include "export_front/gui/google_earth_dialog.h"
+#include "export_front/gui/map_export_dialog.h"
 #include "export_front/gui/mulva_dialog.h"
+#include "export_front/gui/shapefile_export_dialog.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
 #include "export_front/gui/sdf_dialog.h"
 #include "export_front/gui/syntax_dialog.h"
@@ -26,6 +32,7 @@
 #include "foundation/ui/command_registry.h"
 #include "foundation/ui/ui.h"
 #include "foundation/text/xbase_text.h"
+#include "foundation/settings/vegtool_settings.h"
 
 namespace {
 
@@ -99,6 +106,27 @@ bool showTabelkopDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+// The VEGTOOL relevé file goes into the program's own folder unless the user picks another.
+bool showVegtoolDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  TabelkopDialog dialog(exporter, "Export to Vegtool input file", 41, "qdexport.opn", false, activeWindow());
+  dialog.setObjectName("Dialog_Export_TabelKop");
+  dialog.presetFolder(vegtool_settings::subfolder("opn"));
+  return runDialog(dialog, exporter, entry);
+}
+
+bool showChecklistDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  // The families come from the species list's side table.
+  FLORA* flora = OFLORA();
+  const bool connected = flora && flora->EcoConnect();
+  ChecklistDialog dialog(exporter, activeWindow());
+  const bool exported = runDialog(dialog, exporter, entry);
+  if (connected)
+    flora->EcoDisConnect();
+  return exported;
+}
+
 bool showCornellDialog(EXPORT& exporter, const ExportWriterEntry& entry)
 {
   // The species exclusion lists the ecological fields of the species list's side table.
@@ -116,6 +144,17 @@ bool showJuiceDialog(EXPORT& exporter, const ExportWriterEntry& entry)
 {
   exporter.ComHabFlds();
   JuiceExportDialog dialog(exporter, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
+// Before its dialog the shapefile export needs user-defined fields to take the coordinates from.
+bool showShapefileDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  const std::vector<std::string> labels = export_front::coordinateLabels(exporter);
+  if (labels.empty())
+    return false;
+  exporter.ComHabFlds();
+  ShapefileExportDialog dialog(exporter, labels, activeWindow());
   return runDialog(dialog, exporter, entry);
 }
 
@@ -140,6 +179,13 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Releves32", &showReleveSheetsDialog);
   export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
   export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);
+  export_writers::installDialog("Dialog_Export_Map", &showDialog<MapExportDialog>);
+  export_writers::installDialog("Dialog_Export_Shapefile_int", &showShapefileDialog);
+  export_writers::installDialog("Dialog_Export_GoogleEarth", &showDialog<GoogleEarthDialog>);
+  export_writers::installDialog("Dialog_Export_TabelKop", &showVegtoolDialog);
+  export_writers::installDialog("Dialog_Export_CheckList", &showChecklistDialog);
+  export_writers::installDialog("Dialog_Export_Etikettes", &showDialog<EtikettesDialog>);
+  export_writers::installDialog("Dialog_Export_Kartoba", &showDialog<KartobaDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

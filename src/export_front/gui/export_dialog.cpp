@@ -69,7 +69,8 @@ ExportDialog::ExportDialog(EXPORT& exporter, const QString& title, int helpTopic
   m_cancel = dialog_controls::numberedButton("&Cancel", 1002, this);
   buttons->addWidget(m_export);
   buttons->addWidget(m_cancel);
-  buttons->addWidget(dialog_controls::helpButton(helpTopic, this));
+  if (helpTopic != 0)
+    buttons->addWidget(dialog_controls::helpButton(helpTopic, this));
   m_layout->addLayout(buttons);
   connect(m_export, &QPushButton::clicked, this, [this] { exportNow(); });
   connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -78,6 +79,15 @@ ExportDialog::ExportDialog(EXPORT& exporter, const QString& title, int helpTopic
     else
       reject();
   });
+}
+
+void ExportDialog::presetFolder(const std::string& folder)
+{
+  if (!m_folder)
+    return;
+  m_folder->setText(dialog_controls::padded(folder, kPathWidth));
+  // The field shows the folder's beginning, not the padding.
+  m_folder->setCursorPosition(0);
 }
 
 void ExportDialog::GetPath()

@@ -27,12 +27,15 @@ class ExportDialog : public QDialog, public Meter
   Q_OBJECT
 public:
   // `defaultFile` empty: the dialog has no output-file field; without
-  // `withFolder` it has no target-folder field either.
+  // `withFolder` it has no target-folder field either. A help topic of 0
+  // gives no Help button.
   ExportDialog(EXPORT& exporter, const QString& title, int helpTopic, const std::string& defaultFile,
                QWidget* parent = nullptr, bool withFolder = true);
 
   // Places the target-folder field and its folder button.
   void GetPath();
+  // Shows `folder` in the target-folder field instead of the export folder.
+  void presetFolder(const std::string& folder);
   // The layout the export's own controls go into, between the file and the status.
   QVBoxLayout* optionsLayout() const { return m_options; }
   // Runs on "&Export" after the checks and the collection of the options.
@@ -50,6 +53,8 @@ public:
 protected:
   // The export's own checks on "&Export"; the file check has run before.
   virtual bool checkOptions() { return true; }
+  // The check of the output file: asks before it is replaced.
+  virtual bool checkFile();
   // Fills the slots of aInfo taken from the controls and saves the ini preferences.
   virtual void collectOptions() {}
   EXPORT& exporter() const { return m_exporter; }
@@ -66,7 +71,6 @@ protected:
 
 private:
   bool checkFolder();
-  bool checkFile();
   void lockForRun();
 
   EXPORT& m_exporter;

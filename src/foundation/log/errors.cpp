@@ -314,3 +314,21 @@ void ERRORS::SetFocus()
   if (oWnd)
     oWnd->setFocus();
 }
+
+ErrorBatch::~ErrorBatch()
+{
+  if (ERRORS* log = OERRORS(); log && m_opened)
+    log->Close();
+}
+
+void ErrorBatch::write(const std::string& key, const std::string& message)
+{
+  ERRORS* log = OERRORS();
+  if (!log)
+    return;
+  if (!log->lOpen) {
+    log->Open();
+    m_opened = log->lOpen;
+  }
+  log->Write(key, message);
+}

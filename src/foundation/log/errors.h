@@ -100,5 +100,22 @@ private:
 ERRORS* OERRORS();
 void setOERRORS(ERRORS* log);
 
+// The message log of one batch (an export, an import, a command over many
+// relevés): opened with its first message and closed when the batch ends,
+// which leaves the log on screen when it holds messages.
+class ErrorBatch
+{
+public:
+  ErrorBatch() = default;
+  ~ErrorBatch();
+  ErrorBatch(const ErrorBatch&) = delete;
+  ErrorBatch& operator=(const ErrorBatch&) = delete;
+  // `key` is the relevé number or key the message is about (may be empty).
+  void write(const std::string& key, const std::string& message);
+
+private:
+  bool m_opened = false;
+};
+
 // True when the open header table has the monitoring-network fields.
 bool LMFVERSION();

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -86,6 +87,20 @@ void endProgram(pid_t pid, int& status)
   }
 }
 
+// The exec form of `arguments`, ended by a null pointer; false, with the
+// reason in `run`, when there is no program to start.
+bool argumentVector(const std::vector<std::string>& arguments, std::vector<char*>& argv, ProgramRun& run)
+{
+  if (arguments.empty() || arguments.front().empty()) {
+    run.error = "No program to start";
+    return false;
+  }
+  for (const std::string& a : arguments)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return true;
+}
+
 } // namespace
 
 ProgramRun runProgram(const std::vector<std::string>& arguments)
@@ -96,14 +111,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments)
 ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOptions& options)
 {
   ProgramRun run;
-  if (arguments.empty() || arguments.front().empty()) {
-    run.error = "No program to start";
-    return run;
-  }
   std::vector<char*> argv;
-  for (const std::string& a : arguments)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  if (!argumentVector(arguments, argv, run))
+    return run;
 
   const SpawnSetup setup(options);
   pid_t pid = 0;
@@ -149,6 +159,66 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOption
     std::this_thread::sleep_for(pause);
   }
   noteStatus(run, arguments.front(), status);
+  return run;
+}
+
+ProgramRun startProgram(const std::vector<std::string>& arguments, const std::string& folder)
+{
+  ProgramRun run;
+  std::vector<char*> argv;
+  if (!argumentVector(arguments, argv, run))
+    return run;
+  // The grandchild reports a failed start through the pipe; a pipe closed
+  // by the exec, without a word, means the program runs.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    run.error = std::string("Cannot start ") + arguments.front() + " (" + std::strerror(errno) + ")";
+    return run;
+  }
+  const bool hasFolder = arguments.front().find('/') != std::string::npos;
+  const int nullFile = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe after a fork in a program with threads.
+    if (fork() != 0)
+      _exit(0);
+    setsid();
+    if (nullFile >= 0)
+      dup2(nullFile, 0);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+      const int error = errno;
+      (void)!write(report[1], &error, sizeof error);
+      _exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    hasFolder ? execv(argv[0], argv.data()) : execvp(argv[0], argv.data());
+    const int error = errno;
+    (void)!write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  if (nullFile >= 0)
+    close(nullFile);
+  close(report[1]);
+  if (child < 0) {
+    close(report[0]);
+    run.error = std::string("Cannot start ") + arguments.front() + " (" + std::strerror(errno) + ")";
+    return run;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t got = 0;
+  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    run.error = "Cannot start " + arguments.front() + " (" + std::strerror(error) + ")";
+    return run;
+  }
+  run.started = true;
   return run;
 }
 

@@ -36,5 +36,10 @@ ProgramRun runProgram(const std::vector<std::string>& arguments);
 // request. A program ended by us gets SIGTERM, then SIGKILL when it is still
 // there a second later; the call returns only after it is gone.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOptions& options);
+// Starts arguments[0] as runProgram does and returns at once, without waiting
+// for its end: the program runs on in a session of its own and is reaped by
+// the system. `started` tells whether it could be started. `folder`, when
+// given, is the program's working folder.
+ProgramRun startProgram(const std::vector<std::string>& arguments, const std::string& folder = {});
 // True when the program started and ended with exit code 0.
 bool MYRUN(const std::vector<std::string>& arguments);

@@ -193,6 +193,57 @@ bool OdbcConnection::fetchAll(void* handle, std::vector<OdbcRow>& rows)
   return true;
 }
 
+bool OdbcConnection::tables(std::vector<std::string>& names)
+{
+  names.clear();
+  m_error.clear();
+  Statement stmt;
+  if (!m_dbc || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt.handle))) {
+    m_error = "The connection is not open";
+    return false;
+  }
+  SQLCHAR type[] = "TABLE";
+  if (!SQL_SUCCEEDED(SQLTables(stmt.handle, nullptr, 0, nullptr, 0, nullptr, 0, type, SQL_NTS))) {
+    keepError(SQL_HANDLE_STMT, stmt.handle, "Reading the tables");
+    return false;
+  }
+  std::vector<OdbcRow> rows;
+  if (!fetchAll(stmt.handle, rows))
+    return false;
+  // The catalog's third column is the table name.
+  for (const OdbcRow& row : rows)
+    if (row.size() > 2 && row[2])
+      names.push_back(*row[2]);
+  return true;
+}
+
+bool OdbcConnection::columnNames(const std::string& statement, std::vector<std::string>& names)
+{
+  names.clear();
+  std::vector<std::string> buffers;
+  std::vector<long> lengths;
+  Statement stmt{prepare(statement, {}, buffers, lengths)};
+  if (!stmt.handle)
+    return false;
+  if (!SQL_SUCCEEDED(SQLExecute(stmt.handle))) {
+    keepError(SQL_HANDLE_STMT, stmt.handle, statement);
+    return false;
+  }
+  SQLSMALLINT columns = 0;
+  SQLNumResultCols(stmt.handle, &columns);
+  for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0, dataType = 0, decimals = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeCol(stmt.handle, c, name, sizeof name, &length, &dataType, &size, &decimals, &nullable))) {
+      keepError(SQL_HANDLE_STMT, stmt.handle, statement);
+      return false;
+    }
+    names.push_back(codepage::utf8ToAnsi(reinterpret_cast<const char*>(name)));
+  }
+  return true;
+}
+
 std::string OdbcConnection::quoteIdentifier(const std::string& name) const
 {
   if (m_quote.empty())

@@ -31,6 +31,10 @@ public:
   bool execute(const std::string& statement, const std::vector<OdbcValue>& parameters = {});
   // Runs a query and collects every row of its result.
   bool query(const std::string& statement, const std::vector<OdbcValue>& parameters, std::vector<OdbcRow>& rows);
+  // The names of the tables the driver's catalog lists with the type "TABLE".
+  bool tables(std::vector<std::string>& names);
+  // The column names of a query's result; the query runs, no row is read.
+  bool columnNames(const std::string& statement, std::vector<std::string>& names);
   // A name quoted with the driver's identifier quote (embedded quotes
   // doubled); a dotted name is quoted part by part.
   std::string quoteIdentifier(const std::string& name) const;

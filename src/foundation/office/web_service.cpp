@@ -1,6 +1,7 @@
 #include "foundation/office/web_service.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <vector>
 
@@ -27,11 +28,17 @@ std::string trimmed(const std::string& text)
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// A whole decimal number with "." as its point, whatever the locale says
+// (the GUI takes the user's locale, in which strtod may want a comma).
 bool isNumber(const std::string& text)
 {
-  char* end = nullptr;
-  std::strtod(text.c_str(), &end);
-  return !text.empty() && text.front() != ' ' && *end == '\0';
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+')
+    ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  return first != last && error == std::errc() && end == last;
 }
 
 bool isDigits(const std::string& text)

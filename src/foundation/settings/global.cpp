@@ -87,8 +87,10 @@ void GLOBAL::CleanTempDir()
     if (!entry.is_regular_file(fileEc))
       continue;
     const std::string name = entry.path().filename().string();
-    if (hasExtension(name, ".dbf") || hasExtension(name, ".cdx") || name == "QdGoogleEarth.kmz" ||
-        name == "QdGoogleEarth.kml")
+    // The globe-viewer file is named "qdgoogleearth": its case may be any.
+    const std::string lower = codepage::lower(name);
+    if (hasExtension(name, ".dbf") || hasExtension(name, ".cdx") || lower == "qdgoogleearth.kmz" ||
+        lower == "qdgoogleearth.kml")
       std::filesystem::remove(entry.path(), fileEc);
   }
 }

@@ -314,6 +314,18 @@ bool OPENDBASE(const std::string& file, const std::string& alias, bool newArea, 
   return false;
 }
 
+bool netlockArea(const std::string& alias, int mode)
+{
+  Workspace& ws = Workspace::instance();
+  WorkArea* previous = ws.current();
+  if (!ws.select(alias))
+    return false;
+  const bool locked = NETLOCK(mode);
+  if (previous)
+    ws.select(previous->alias());
+  return locked;
+}
+
 bool NETLOCK(int mode, bool release)
 {
   WorkArea* area = Workspace::instance().current();

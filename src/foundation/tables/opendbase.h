@@ -25,6 +25,8 @@ bool OPENDBASE_(const std::string& file, const std::string& alias, bool newArea,
 // stay), mode 2 the whole table, mode 3 appends a blank record. Retries, then
 // asks "Network error"; false when the user answers No.
 bool NETLOCK(int mode, bool release = true);
+// NETLOCK `mode` in the area open under `alias`; the selected area stays selected.
+bool netlockArea(const std::string& alias, int mode);
 // Builds one tag in the current work area, under `meter` when given.
 bool BUILDINDEX(const IndexDef& def, Meter* meter = nullptr);
 // True when some handle, in this process or another, has the table open:

@@ -19,6 +19,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/ui/gui/qt_convert.h"
 #include "foundation/tables/workspace.h"
+#include "identification/gui/salt_dialogs.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 
@@ -332,6 +333,7 @@ bool SyndiatDialog::run()
 
 void installIdentifyDialogs()
 {
+  installSaltDialogs();
   IDENTIFY::dialogAssocia = [](IDENTIFY& identify) {
     const std::vector<std::string> systems = identify.associaSystems();
     if (systems.empty()) {

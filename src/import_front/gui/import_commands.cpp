@@ -11,7 +11,12 @@
 #include "import/gui/scanned_header_wizard.h"
 #include "import/gui/scanned_species_wizard.h"
 #include "import/gui/sort_import_dialog.h"
+#include "import/gui/speciesdb_dialog.h"
+#include "import/gui/kavlo_dialog.h"
+#include "import/gui/ascii_import_dialog.h"
+#include "import/gui/bosdynam_dialog.h"
 #include "import_front/import.h"
+#include "maps/gui/import_shape_dialog.h"
 #include "import_front/import_readers.h"
 
 void registerImportCommands()
@@ -24,6 +29,11 @@ void registerImportCommands()
   ScannedSpeciesWizard::install();
   ScannedHeaderWizard::install();
   SortImportDialog::install();
+  ImportShapeDialog::install();
+  SpeciesDbDialog::install();
+  KavloDialog::install();
+  AsciiImportDialog::install();
+  BosdynamDialog::install();
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ImportReaderEntry& entry : import_readers::table()) {
     const int code = entry.nCode;

@@ -4,6 +4,7 @@
 
 #include "foundation/settings/access.h"
 #include "foundation/ui/command_registry.h"
+#include "maps/google_earth.h"
 #include "maps/grid_validators.h"
 #include "maps/gui/map_window.h"
 
@@ -22,8 +23,11 @@ void DRAWMAP(bool current, QWidget* parent)
 
 void installMapCommands()
 {
-  CommandRegistry::instance().add("DRAWMAP", [] { DRAWMAP(false); });
+  CommandRegistry& registry = CommandRegistry::instance();
+  registry.add("DRAWMAP", [] { DRAWMAP(false); });
   // The header window's map button: the current relevé alone.
-  CommandRegistry::instance().add("DRAWMAP:current", [] { DRAWMAP(true); });
+  registry.add("DRAWMAP:current", [] { DRAWMAP(true); });
+  registry.add("GOOGLEMAPS", [] { GOOGLEMAPS(); });
+  registry.add("SHOWGOOGLEEARTH", [] { SHOWGOOGLEEARTH(); });
   registerGridValidators();
 }

@@ -194,6 +194,8 @@ public:
   TableStatus putDate(FieldRef field, const XDate& date);
   TableStatus putBool(FieldRef field, bool value);
   TableStatus putMemo(FieldRef field, std::string_view text);
+  // Fills a field of any type but memo with blanks, as BLANK leaves it (an empty number or date).
+  TableStatus putBlank(FieldRef field);
   // Adds a blank record and stands on it (locked, in a shared table).
   TableStatus appendBlank();
   TableStatus deleteRecord();

@@ -142,6 +142,16 @@ TableStatus WorkArea::putString(FieldRef field, std::string_view text)
   return {};
 }
 
+TableStatus WorkArea::putBlank(FieldRef field)
+{
+  int i = 0;
+  if (TableStatus st = prepare(field, "CNFDL", i); !st)
+    return st;
+  const DbfField& f = m_dbf->fields()[size_t(i)];
+  std::memset(m_record.data() + f.offset, ' ', size_t(f.length));
+  return {};
+}
+
 TableStatus WorkArea::putDouble(FieldRef field, double value)
 {
   int i = 0;

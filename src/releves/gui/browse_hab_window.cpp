@@ -259,7 +259,7 @@ void BrowseHabWindow::connectMapButton(QAction* action)
   QAction* draw = menu->addAction("Draw map");
   draw->setEnabled(action->isEnabled());
   connect(draw, &QAction::triggered, this, [] { CommandRegistry::instance().run("DRAWMAP:current"); });
-  const std::string globe = "GOOGLEEARTH:current";
+  const std::string globe = "SHOWGOOGLEEARTH";
   QAction* earth = menu->addAction("Google Earth");
   earth->setEnabled(CommandRegistry::instance().has(globe));
   connect(earth, &QAction::triggered, this, [globe] { CommandRegistry::instance().run(globe); });

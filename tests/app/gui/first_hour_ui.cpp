@@ -1,5 +1,7 @@
 #include "first_hour_ui.h"
 
+#include <utility>
+
 namespace {
 
 class NoWait : public WaitMessage
@@ -70,7 +72,7 @@ bool FirstHourUi::editList(std::vector<std::string>&, const std::string&, bool)
 std::string FirstHourUi::chooseFile(const std::string&, const std::string& title, const std::string&, bool, int&)
 {
   record("question", title);
-  return {};
+  return std::exchange(m_nextFile, std::string());
 }
 
 std::string FirstHourUi::chooseFolder(const std::string& title, const std::string&)

@@ -19,6 +19,8 @@ public:
   ~FirstHourUi() override;
 
   const std::vector<Shown>& shown() const { return m_shown; }
+  // The next file picker chooses `path` instead of being cancelled.
+  void chooseNextFile(const std::string& path) { m_nextFile = path; }
   std::vector<std::string> texts(const std::string& kind) const;
 
   void stop(const std::string& text, const std::string&) override { record("stop", text); }
@@ -47,4 +49,5 @@ public:
 private:
   void record(const std::string& kind, const std::string& text) { m_shown.push_back({kind, text}); }
   std::vector<Shown> m_shown;
+  std::string m_nextFile;
 };

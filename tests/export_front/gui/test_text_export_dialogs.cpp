@@ -21,46 +21,16 @@
 #include "export_front/gui/taxal_dialog.h"
 #include "foundation/files/option_slots.h"
 #include "foundation/text/xbase_text.h"
+#include "dialog_test_support.h"
 #include "scan_fixture.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
 namespace {
 
-template <class T>
-T* control(QWidget& dialog, int number)
-{
-  return dialog.findChild<T*>("c" + QString::number(number));
-}
-
-// Saves the dialog's picture when QD_SCREENSHOT_DIR names a folder.
-void screenshot(QWidget& dialog, const char* name)
-{
-  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
-    dialog.adjustSize();
-    EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/" + name));
-  }
-}
-
 std::string slotText(const EXPORT& e, size_t n) { return option_slots::text(e.aInfo, n); }
 
-class TextExportDialogs : public ::testing::Test
-{
-protected:
-  TextExportDialogs() { exporter.aInfo = {XbValue::text(export_front::padded(dir.path()))}; }
-  // Presses Export with a writer that only notes that it ran.
-  void exportNow(ExportDialog& dialog)
-  {
-    bool ran = false;
-    dialog.setWriter([&](Meter&) { ran = true; });
-    ASSERT_TRUE(dialog.exportNow());
-    EXPECT_TRUE(ran);
-  }
-  TempDir dir;
-  TestUi ui;
-  ScanFixture fixture{dir.path()};
-  EXPORT exporter;
-};
+using TextExportDialogs = ExportDialogTest;
 
 } // namespace
 

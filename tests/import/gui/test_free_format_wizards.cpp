@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -14,6 +12,7 @@
 
 #include "foundation/dictionary/tcover.h"
 #include "foundation/settings/global.h"
+#include "dialog_test_support.h"
 #include "free_format_fixture.h"
 #include "import/gui/scanned_header_wizard.h"
 #include "import/gui/scanned_species_wizard.h"
@@ -21,23 +20,6 @@
 #include "import/scanned_text.h"
 
 namespace {
-
-// Saves a picture of the window when QD_SCREENSHOT_DIR names a folder.
-void shot(QWidget& window, const std::string& name)
-{
-  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
-    window.show();
-    window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-  }
-}
-
-template <typename T>
-T* control(QWidget& dialog, const char* name)
-{
-  T* found = dialog.findChild<T*>(name);
-  EXPECT_NE(found, nullptr) << name;
-  return found;
-}
 
 class FreeFormatWizards : public FreeFormatTest
 {

@@ -92,6 +92,30 @@ TEST(WorkArea, StoresNumbersAsXbaseText)
   }
 }
 
+TEST(WorkArea, BlankLeavesAnyFieldButAMemoEmpty)
+{
+  TempDir dir;
+  const std::string path = dir.file("blank.dbf");
+  ASSERT_TRUE(WorkArea::create(path, allTypeFields()));
+  auto area = openArea(path);
+  ASSERT_TRUE(area->appendBlank());
+  ASSERT_TRUE(area->putString("NAME", "Alpha"));
+  ASSERT_TRUE(area->putDouble("PRICE", 3.25));
+  ASSERT_TRUE(area->putDate("WHEN", XDate::fromYmd(2024, 2, 29)));
+  ASSERT_TRUE(area->putBool("FLAG", true));
+  ASSERT_TRUE(area->commit());
+  for (const char* field : {"NAME", "PRICE", "WHEN", "FLAG"}) {
+    SCOPED_TRACE(field);
+    ASSERT_TRUE(area->putBlank(field));
+    const DbfField& f = area->fields()[static_cast<size_t>(area->fieldIndex(field))];
+    EXPECT_EQ(area->getString(field), std::string(static_cast<size_t>(f.length), ' '));
+  }
+  ASSERT_TRUE(area->commit());
+  EXPECT_EQ(area->getDouble("PRICE"), 0);
+  EXPECT_FALSE(area->getBool("FLAG"));
+  EXPECT_FALSE(area->putBlank("NOTES"));
+}
+
 TEST(WorkArea, NavigatesTablesOfZeroOneAndManyRecords)
 {
   TempDir dir;

@@ -1,4 +1,5 @@
 // Puts the database layer's hooks back after each test.
+#include "databases/database_extension.h"
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
@@ -9,6 +10,7 @@ namespace {
 const bool kRegistered = TestHooks::addReset(4, [] {
   speciesListSeam() = {};
   databaseWindows() = {};
+  databaseExtender() = {};
   setOADMIN(nullptr);
 });
 

@@ -1,5 +1,6 @@
 // Puts the relevé layer's hooks back after each test.
 #include "releves/browse.h"
+#include "releves/grid_code_link.h"
 #include "releves/selection.h"
 #include "test_hooks.h"
 
@@ -14,6 +15,7 @@ const bool kRegistered = TestHooks::addReset(5, [] {
   BROWSE::reopenDatabase = nullptr;
   OBROWSE(true);
   setOSELECT(nullptr);
+  gridCodeLink() = {};
 });
 
 } // namespace

@@ -1,0 +1,34 @@
+#include "export_front/gui/map_export_dialog.h"
+
+#include <QButtonGroup>
+
+#include "export_front/export.h"
+#include "export_front/gui/export_controls.h"
+#include "foundation/files/option_slots.h"
+#include "maps/exp_map.h"
+
+namespace {
+constexpr int kHelpTopic = 93;
+constexpr int kQuickMap = static_cast<int>(MapFileFormat::QuickMap);
+}
+
+MapExportDialog::MapExportDialog(EXPORT& exporter, QWidget* parent)
+    : ExportDialog(exporter, "Export to mapping file", kHelpTopic, MapFileOptions().file, parent)
+{
+  setObjectName("Dialog_Export_Map");
+  setMinimumWidth(export_controls::kDialogWidth);
+  m_format = export_controls::radioGroup(optionsLayout(), "Format",
+                                         {{104, "Great Britain (GINMAP-format)"},
+                                          {105, "South Africa"},
+                                          {106, "Greece"},
+                                          {107, "DMAP-format"},
+                                          {108, "QuickMap data file (Spain only)"}},
+                                         1, this);
+  connect(m_format, &QButtonGroup::idClicked, this,
+          [this](int id) { setFileName(id == kQuickMap ? "qdexport.dbf" : "qdexport.map"); });
+}
+
+void MapExportDialog::collectOptions()
+{
+  option_slots::put(exporter().aInfo, 3, XbValue::number(m_format->checkedId()));
+}

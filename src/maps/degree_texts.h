@@ -1,0 +1,31 @@
+#pragma once
+// LONGLATCONVERSION, DEC2LONG and DEC2LAT: longitude and latitude texts in the user's format read as decimal degrees, and degrees written as texts.
+
+#include <optional>
+#include <string>
+
+#include "maps/coordinate_conversions.h"
+
+// How the user writes longitude and latitude (ini section "User").
+struct LongLatFormat
+{
+  int format = 1;           // "Format long/lat": 1 decimal or blank-separated, else by position
+  std::string formatString; // "Formatstring long/lat": D, M, S and "." by position; empty: ddmmss
+};
+
+// The format the user chose: GLOBAL nFormatLongLat and the ini file's format string.
+LongLatFormat currentLongLatFormat();
+
+// The values as texts, trimmed (a number field's text keeps its decimals),
+// read by `format` as {longitude, latitude} in decimal degrees; nothing when
+// either text is empty.
+std::optional<LongLat> longLatConversion(const std::string& longitude, const std::string& latitude,
+                                         const LongLatFormat& format);
+// The same in the user's format.
+std::optional<LongLat> LONGLATCONVERSION(const std::string& longitude, const std::string& latitude);
+
+// "dd-mm-ss": whole degrees, minutes and seconds, each cut after rounding
+// to 1e-9 so that 52.26 reads 52-15-36; a negative value has its sign in front.
+std::string DEC2LONG(double degrees);
+// DEC2LONG preceded by "-", the mark of a southern latitude.
+std::string DEC2LAT(double degrees);

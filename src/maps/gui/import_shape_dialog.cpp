@@ -1,0 +1,74 @@
+#include "maps/gui/import_shape_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "foundation/ui/gui/dialog_controls.h"
+#include "foundation/ui/gui/qt_convert.h"
+
+namespace {
+
+constexpr int kHelpTopic = 152;
+
+QComboBox* fieldCombo(int number, const std::vector<std::string>& fields, int chosen, QWidget* parent)
+{
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(dialog_controls::controlName(number));
+  for (const std::string& f : fields)
+    combo->addItem(toQt(f));
+  combo->setCurrentIndex(std::max(0, chosen - 1));
+  return combo;
+}
+
+} // namespace
+
+ImportShapeDialog::ImportShapeDialog(const ImportShapeChoice& choice, QWidget* parent)
+    : QDialog(parent), m_choice(choice)
+{
+  setObjectName("Import_Shape");
+  setWindowTitle("Import XY-coordinates from Shape file");
+  auto* layout = new QVBoxLayout(this);
+  auto* store = new QGroupBox("Quadrell fields to store XY-coordinates", this);
+  auto* storeForm = new QFormLayout(store);
+  m_x = fieldCombo(4, choice.headerFields, choice.xField, store);
+  m_y = fieldCombo(5, choice.headerFields, choice.yField, store);
+  storeForm->addRow("X-coordinate", m_x);
+  storeForm->addRow("Y-coordinate", m_y);
+  layout->addWidget(store);
+  auto* link = new QGroupBox("Connecting fields", this);
+  auto* linkForm = new QFormLayout(link);
+  m_headerLink = fieldCombo(101, choice.headerFields, choice.headerLink, link);
+  m_attributeLink = fieldCombo(102, choice.attributeFields, choice.attributeLink, link);
+  linkForm->addRow("Quadrell database", m_headerLink);
+  linkForm->addRow("Shape attribute file", m_attributeLink);
+  layout->addWidget(link);
+  const dialog_controls::ButtonRow buttons = dialog_controls::buttonRow(this, "&Import", true, kHelpTopic);
+  connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addLayout(buttons.layout);
+  setMinimumWidth(380);
+}
+
+ImportShapeChoice ImportShapeDialog::choice() const
+{
+  ImportShapeChoice c = m_choice;
+  c.xField = m_x->currentIndex() + 1;
+  c.yField = m_y->currentIndex() + 1;
+  c.headerLink = m_headerLink->currentIndex() + 1;
+  c.attributeLink = m_attributeLink->currentIndex() + 1;
+  return c;
+}
+
+void ImportShapeDialog::install()
+{
+  importShapeDialog() = [](ImportShapeChoice& choice) {
+    ImportShapeDialog dialog(choice, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+      return false;
+    choice = dialog.choice();
+    return true;
+  };
+}

@@ -1,0 +1,71 @@
+#include "maps/map_output.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "foundation/files/file_functions.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
+#include "platform/paths/paths.h"
+#include "platform/table/work_area.h"
+#include "releves/releve_species.h"
+
+namespace map_output {
+
+std::string folderOnDisk(const std::string& folder)
+{
+  return paths::withSlash(paths::toDisk(paths::fromDos(PROPERDIR(xbase_text::trim(folder)))));
+}
+
+std::string fileOnDisk(const std::string& file)
+{
+  return paths::toDisk(paths::fileName(paths::fromDos(xbase_text::trim(file))));
+}
+
+std::string baseName(const std::string& file)
+{
+  const std::string name = paths::fileName(file);
+  return paths::replaceExtension(name, "");
+}
+
+std::optional<double> decimalNumber(const std::string& text)
+{
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+')
+    ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+bool seekHeader(long releveNr)
+{
+  WorkArea* hab = header();
+  if (!hab || !hab->setOrder("releve_nr").isOk())
+    return false;
+  hab->seek(ReleveSpecies::key(releveNr));
+  return hab->found();
+}
+
+WorkArea* header() { return Workspace::instance().area("hab"); }
+
+bool hasField(const WorkArea& area, const std::string& name) { return area.fieldIndex(name) >= 0; }
+
+bool filled(const WorkArea& area, const std::string& name)
+{
+  const int at = area.fieldIndex(name);
+  if (at < 0)
+    return false;
+  const char type = area.fields()[static_cast<size_t>(at)].type;
+  return type == 'N' || type == 'F' ? area.getDouble(at) != 0 : !xbase_text::trim(area.getString(at)).empty();
+}
+
+std::string fieldText(const WorkArea& area, const std::string& name)
+{
+  return hasField(area, name) ? xbase_text::trim(area.getString(name)) : std::string();
+}
+
+} // namespace map_output

@@ -1,0 +1,7 @@
+#include "releves/grid_code_link.h"
+
+GridCodeLink& gridCodeLink()
+{
+  static GridCodeLink link;
+  return link;
+}

@@ -1,0 +1,94 @@
+#include "maps/degree_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/settings/global.h"
+#include "foundation/files/program_ini.h"
+#include "platform/ini/ini_file.h"
+#include "temp_dir.h"
+
+namespace {
+
+TEST(DegreeTexts, DegreesMinutesSecondsCutAfterRounding)
+{
+  const struct
+  {
+    double value;
+    const char* longitude;
+  } cases[] = {
+      {5.5, "05-30-00"},   {52.26, "52-15-36"}, {52.156160556, "52-09-22"}, {0, "00-00-00"},
+      {-5.5, "-05-30-00"}, {179.9999999999, "180-00-00"}, {12.999722222, "12-59-58"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(DEC2LONG(c.value), c.longitude);
+    EXPECT_EQ(DEC2LAT(c.value), std::string("-") + c.longitude);
+  }
+  EXPECT_EQ(DEC2LAT(33.25), "-33-15-00");
+}
+
+struct ConversionCase
+{
+  const char* name;
+  int format;
+  const char* formatString;
+  const char* longitude;
+  const char* latitude;
+  double x, y;
+};
+
+class LongLatConversion : public testing::TestWithParam<ConversionCase>
+{
+};
+
+TEST_P(LongLatConversion, ReadsTheUsersFormat)
+{
+  const ConversionCase& c = GetParam();
+  const auto result = longLatConversion(c.longitude, c.latitude, {c.format, c.formatString});
+  ASSERT_TRUE(result);
+  EXPECT_NEAR(result->first, c.x, 1e-9);
+  EXPECT_NEAR(result->second, c.y, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LongLatConversion,
+    testing::Values(
+        ConversionCase{"BlankSeparated", 1, "", "5 30", "52 15 36", 5.5, 52.26},
+        ConversionCase{"OneWithoutBlankReadsBothAsNumbers", 1, "", "5.5", "52 15", 5.5, 52},
+        ConversionCase{"Decimal", 1, "", " 5.387639 ", "52.156161", 5.387639, 52.156161},
+        ConversionCase{"NegativeDegreesHoldForTheWholeValue", 1, "", "-5 30", "-33 15", -5.5, -33.25},
+        ConversionCase{"FixedPositionsWithoutFormatString", 2, "", "053000", "52.15.36", 5.5, 52.26},
+        ConversionCase{"FormatStringDigits", 2, "DDMMSS", "053000", "521536", 5.5, 52.26},
+        ConversionCase{"FormatStringBlanksSkipAndMinusUnderD", 2, "DD MM SS", "-5 30 00", "52 15 36", -5.5, 52.26},
+        ConversionCase{"PointUnderPointGoesToSeconds", 2, "DD.MMSS", "05.3000", "52.1536", 5.5,
+                       52 + 15.0 / 60 + 0.36 / 3600},
+        ConversionCase{"TextBeyondTheFormatStringIsIgnored", 2, "DDMM", "053099", "521599", 5.5, 52.25}),
+    [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+
+TEST(DegreeTexts, NothingWithoutBothValues)
+{
+  const LongLatFormat decimal{1, ""};
+  EXPECT_FALSE(longLatConversion("", "52", decimal));
+  EXPECT_FALSE(longLatConversion("5", "   ", decimal));
+  // Four blank-separated parts are no degree text.
+  EXPECT_FALSE(longLatConversion("5 30 10 2", "52 1", decimal));
+}
+
+// The user's format comes from GLOBAL and the ini file.
+TEST(DegreeTexts, TheUsersFormat)
+{
+  TempDir dir;
+  GLOBAL global;
+  global.nFormatLongLat = 2;
+  setOGLOBAL(&global);
+  IniFile::write(dir.file("qdmain.ini"), "User", "Formatstring long/lat", "dd mm ss");
+  setProgramIniPath(dir.file("qdmain.ini"));
+  const auto result = LONGLATCONVERSION("-5 30 00", "52 15 36");
+  setProgramIniPath("");
+  setOGLOBAL(nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_NEAR(result->first, -5.5, 1e-12);
+  EXPECT_NEAR(result->second, 52.26, 1e-12);
+}
+
+} // namespace
