@@ -24,6 +24,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
+#include "platform/ini/ini_file.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
 #include "releves/gui/browse_hab_window.h"
@@ -274,4 +275,48 @@ TEST_F(DemoFrame, TheDemoSelectionCopiedIntoANewDatabaseOpens)
     EXPECT_TRUE(frame->grab().save(QString::fromLocal8Bit(folder) + "/demo_copy_frame.png"));
   }
   closeDatabase();
+}
+
+// A value typed into a header cell and not yet committed is stored when the
+// main window closes, as leaving the cell would store it.
+TEST_F(DemoFrame, ClosingTheWindowStoresTheCellBeingTyped)
+{
+  IniFile::write(OACCESS()->cIniFile, "Browse", "TableEdit", "1");
+  BrowseHabWindow::install(frame->mdiArea());
+  ASSERT_NO_FATAL_FAILURE(openChosen({demo}));
+  auto* header = frame->findChild<BrowseHabWindow*>();
+  ASSERT_TRUE(header);
+  QTableView* view = header->view();
+  BROWSE* browse = OBROWSE();
+  ASSERT_TRUE(browse && browse->lTableEdit);
+  // The column of the table number, a text field without a check.
+  int column = -1;
+  for (size_t i = 0; i < browse->aColumns.size(); ++i)
+    if (Workspace::instance().area("hab")->fields()[static_cast<size_t>(browse->aColumns[i] - 1)].name == "TABLE_NR")
+      column = static_cast<int>(i) + BrowseHabWindow::kFirstDataColumn;
+  ASSERT_GE(column, 0);
+  frame->show();
+  QApplication::setActiveWindow(frame.get());
+  const QModelIndex cell = view->model()->index(0, column);
+  view->setCurrentIndex(cell);
+  view->edit(cell);
+  auto* editor = view->viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor) << "the cell editor is open";
+  editor->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), editor);
+  editor->setText("T 42");
+  const long releve = static_cast<long>(Workspace::instance().area("hab")->getDouble("RELEVE_NR"));
+  const std::string folder = demo.folder;
+  EXPECT_TRUE(frame->close());
+  frame.reset();
+  TableStatus status;
+  auto hab = WorkArea::open(folder + "qdhabita.dbf", "check", {true, true}, status);
+  ASSERT_TRUE(hab);
+  bool found = false;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    if (static_cast<long>(hab->getDouble("RELEVE_NR")) == releve) {
+      EXPECT_EQ(hab->getString("TABLE_NR"), "T 42    ");
+      found = true;
+    }
+  EXPECT_TRUE(found);
 }
