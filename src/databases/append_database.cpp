@@ -6,6 +6,7 @@
 #include "databases/database_extension.h"
 #include "databases/database_selection.h"
 #include "databases/database_windows.h"
+#include "databases/modistruct.h"
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
 #include "databases/tadmin.h"
@@ -222,4 +223,5 @@ void registerMaintenanceCommands()
         APPENDDBASE_(e);
   });
   r.add("DEFINEFORM", [] { DEFINEFORM(); });
+  r.add("MODISTRUCT", [] { MODISTRUCT(); });
 }
