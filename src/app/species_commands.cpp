@@ -53,6 +53,7 @@ void registerSpeciesCommands()
   for (const std::string& name : OMRUSPECIES().items())
     addEditCommand(name);
   r.add("FLORA:ReindexDlg", [] { withFlora([](FLORA& f) { f.ReindexDlg(); }); });
+  r.add("FLORA:ImportDlg", [] { withFlora([](FLORA& f) { f.ImportDlg(); }); });
   r.add("FLORA:CreateDlg", [] { withFlora([](FLORA& f) { f.CreateDlg(&speciesMruMenu()); }); });
   r.add("FLORA:RenameDlg", [] { withFlora([](FLORA& f) { f.RenameDlg(&speciesMruMenu()); }); });
   r.add("FLORA:DeleteDlg", [] { withFlora([](FLORA& f) { f.DeleteDlg(&speciesMruMenu()); }); });
