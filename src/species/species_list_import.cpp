@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/tables/area_context.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "foundation/ui/name_checks.h"
@@ -10,6 +11,8 @@
 #include "platform/codepage/codepage.h"
 #include "platform/table/dbf_value.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/xb_transform.h"
+#include "platform/xbase/xb_value.h"
 
 namespace {
 
@@ -118,23 +121,12 @@ std::string sourceText(const WorkArea& area, const std::string& field)
   const int i = area.fieldIndex(field);
   if (i < 0)
     return {};
-  switch (area.fields()[static_cast<size_t>(i)].type) {
-  case 'M': {
-    std::string memo;
-    return area.getMemo(i, memo).isOk() ? memo : std::string();
-  }
-  case 'D': {
-    const XDate date = area.getDate(i);
-    return date.isEmpty() ? std::string() : date.text();
-  }
-  case 'L':
-    return area.getBool(i) ? ".T." : ".F.";
-  case 'N':
-  case 'F':
-    return xbase_text::trim(area.getString(i));
-  default:
-    return area.getString(i);
-  }
+  XbValue value;
+  readFieldValue(area, i, value);
+  // An empty date has no text of its own.
+  if (area.fields()[static_cast<size_t>(i)].type == 'D' && area.getDate(i).isEmpty())
+    return {};
+  return xbpicture::valueText(value);
 }
 
 bool sourceEmpty(const WorkArea& area, const std::string& field)
