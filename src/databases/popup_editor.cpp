@@ -22,8 +22,8 @@ const char* const kAlias = "pop";
 const char* const kDictionaryName = "Database dictionary";
 // The cover-scale list, whose code columns are captioned from their field names.
 constexpr int kCoverScaleTable = 6;
-// The dictionary shows the header definitions and their two descriptions.
-constexpr int kHeaderFileNr = 2;
+// The dictionary shows the header definitions (key Str(file_nr, 2, 0)) and their two descriptions.
+const char* const kHeaderKey = " 2";
 constexpr int kDescriptionField = 11;  // FIELD_DESC, 12th field
 constexpr int kShortDescriptionField = 12;
 constexpr int kDictionaryColumnWidth = 350;
@@ -306,8 +306,10 @@ bool openPopupForEditing(const std::string& base, bool dictionary, bool edit)
   const std::vector<std::string> tags = area->tagNames();
   if (!tags.empty())
     area->setOrder(tags.front());
+  // The header definitions as the scope of the file_nr order, so that the
+  // grid counts only their keys.
   if (dictionary)
-    area->setFilter([](WorkArea& a) { return static_cast<int>(a.getDouble("FILE_NR")) == kHeaderFileNr; });
+    area->setScope(kHeaderKey, kHeaderKey);
   area->goTop();
   ws.select(kAlias);
   // The lock keeps other sessions from editing the list; they may still read it.

@@ -1,6 +1,9 @@
 // Puts the database layer's hooks back after each test.
 #include "databases/database_windows.h"
+#include "databases/modistruct.h"
 #include "databases/opendatabase.h"
+#include "databases/popup_editor.h"
+#include "databases/rebuild.h"
 #include "databases/tadmin.h"
 #include "test_hooks.h"
 
@@ -10,6 +13,9 @@ const bool kRegistered = TestHooks::addReset(4, [] {
   speciesListSeam() = {};
   databaseWindows() = {};
   setOADMIN(nullptr);
+  structureDialog() = {};
+  popupEditorDialog() = {};
+  rebuildSwapStop() = -1;
 });
 
 } // namespace

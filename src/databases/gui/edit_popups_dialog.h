@@ -1,0 +1,34 @@
+#pragma once
+// "Edit_Popups32": the grid of a popup list open in the popup-list editor, with its buttons.
+
+#include <QDialog>
+
+class PopupEditor;
+class QTableView;
+class WorkAreaModel;
+
+class EditPopupsDialog : public QDialog
+{
+  Q_OBJECT
+
+public:
+  explicit EditPopupsDialog(PopupEditor& editor, QWidget* parent = nullptr);
+
+  // Installs the dialog as the editor's (nullptr removes it).
+  static void install(bool on = true);
+
+protected:
+  // Only "&Close" closes the dialog: Esc ends a cell edit and nothing more.
+  void reject() override {}
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  // The grid read again from the table, on the current row.
+  void reread();
+  void addButtons(class QBoxLayout* layout);
+
+  PopupEditor& m_editor;
+  QTableView* m_grid;
+  WorkAreaModel* m_model;
+  bool m_closing = false;
+};
