@@ -6,6 +6,7 @@
 #include "databases/database_extension.h"
 #include "databases/database_selection.h"
 #include "databases/database_windows.h"
+#include "databases/dictionary_editor.h"
 #include "databases/modistruct.h"
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
@@ -224,4 +225,5 @@ void registerMaintenanceCommands()
   });
   r.add("DEFINEFORM", [] { DEFINEFORM(); });
   r.add("MODISTRUCT", [] { MODISTRUCT(); });
+  r.add("MODIDICTIONARY", [] { MODIDICTIONARY(); });
 }

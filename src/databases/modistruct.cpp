@@ -123,11 +123,9 @@ bool validFieldLength(int length)
   return false;
 }
 
-bool ADDFIELD(StructurePage& page)
+bool checkFieldEntry(const StructureEntry& e)
 {
-  StructureEntry& e = page.entry;
-  const std::string name = codepage::upper(xbase_text::trim(e.name));
-  if (!CHKFIELD(name))
+  if (!CHKFIELD(codepage::upper(xbase_text::trim(e.name))))
     return false;
   if (e.type == "C" && e.decimals > 0) {
     ui().alert("Number of decimals must be 0 with field type 'C'");
@@ -141,6 +139,15 @@ bool ADDFIELD(StructurePage& page)
     ui().alert("Field length must be > " + std::to_string(e.decimals + 1));
     return false;
   }
+  return true;
+}
+
+bool ADDFIELD(StructurePage& page)
+{
+  StructureEntry& e = page.entry;
+  const std::string name = codepage::upper(xbase_text::trim(e.name));
+  if (!checkFieldEntry(e))
+    return false;
   for (size_t i = 0; i < page.m_fields.size(); ++i) {
     if (paddedName(page.m_fields[i].name) == paddedName(name) &&
         (!page.m_editMode || static_cast<int>(i) != page.m_selected)) {

@@ -68,6 +68,9 @@ private:
 std::string fieldLine(const DbfField& field);
 // A field line read back: the tab as a blank, trimmed, split at blanks.
 DbfField FIELDINFO(const std::string& line);
+// The checks of a field's name, type, length and decimals; the alert of the
+// first fault and false.
+bool checkFieldEntry(const StructureEntry& entry);
 // "&Add"/"&Replace": checks the entry fields (alerting the first fault, the
 // entries left as they are) and adds the field at the end or replaces the
 // line being edited; the name entry is then blanked.

@@ -30,16 +30,6 @@ constexpr int kDictionaryColumnWidth = 350;
 
 WorkArea* pop() { return Workspace::instance().area(kAlias); }
 
-// Edit right: the manager, except in the VMH edition without network.
-bool mayEdit()
-{
-  const ACCESS* access = OACCESS();
-  const GLOBAL* g = OGLOBAL();
-  if (!access || access->nLevel != 0)
-    return false;
-  return !(g && g->lVmhVersion && !access->lIsNetwork);
-}
-
 std::string coverScaleCaption(const std::string& field)
 {
   std::string name = codepage::upper(field);
@@ -97,7 +87,7 @@ std::unique_ptr<PopupEditor> PopupEditor::open(const std::string& name)
     if (editor->m_row < 0)
       return nullptr;
   }
-  editor->m_edit = mayEdit();
+  editor->m_edit = mayEditDictionaries();
   if (!editor->openTable())
     return nullptr;
   editor->buildColumns();
@@ -319,6 +309,15 @@ bool openPopupForEditing(const std::string& base, bool dictionary, bool edit)
     return false;
   }
   return true;
+}
+
+bool mayEditDictionaries()
+{
+  const ACCESS* access = OACCESS();
+  const GLOBAL* g = OGLOBAL();
+  if (!access || access->nLevel != 0)
+    return false;
+  return !(g && g->lVmhVersion && !access->lIsNetwork);
 }
 
 PopupEditorDialog& popupEditorDialog()

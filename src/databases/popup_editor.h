@@ -94,6 +94,10 @@ private:
 // open " or "Unable to lock " and the path in capitals.
 bool openPopupForEditing(const std::string& base, bool dictionary, bool edit);
 
+// The right to edit popup lists and dictionaries: the manager, except in the
+// VMH edition without network, where lists are only viewed.
+bool mayEditDictionaries();
+
 // The editor of the list `name` through the installed dialog; unknown names do nothing.
 void OPENMRUPOPUP(const std::string& name);
 // The dialog "Edit_Popups32", installed by the GUI.

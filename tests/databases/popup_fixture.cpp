@@ -7,12 +7,19 @@
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "foundation/ui/ui.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_value.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::vector<DbfField> kDictionaryFields = {
+    {"FILE_NR", 'N', 2, 0},    {"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0},  {"FIELD_LEN", 'N', 3, 0},
+    {"FIELD_DEC", 'N', 2, 0},  {"FIELD_PICT", 'C', 20, 0}, {"FIELD_DPIC", 'C', 20, 0}, {"FIELD_VALI", 'C', 80, 0},
+    {"FIELD_WHEN", 'C', 60, 0}, {"FIELD_DEF", 'C', 60, 0},  {"FIELD_CALC", 'C', 60, 0}, {"FIELD_DESC", 'C', 40, 0},
+    {"FIELD_MENU", 'C', 14, 0}, {"FIELD_SHRT", 'C', 10, 0}, {"FIELD_LIST", 'N', 2, 0},  {"FIELD_OBLI", 'L', 1, 0}};
 
 // A definition with its edit picture (6), check (8) and caption (12).
 DictEntry definition(int table, const std::string& name, char type, int length, int decimals,
@@ -111,4 +118,63 @@ std::vector<std::string> PopupEditing::column(const std::string& file, int field
   for (area->goTop(); !area->eof(); area->skip())
     values.push_back(xbase_text::trimRight(area->getString(field)));
   return values;
+}
+
+DictionaryEditing::DictionaryEditing() : env(dir.path(), testDictionary(1))
+{
+  retryTiming() = {1, 1, 1, 1};
+  popup = env.access.cPopUpDir;
+  fs::remove(popup + "dbasedic.dbf");
+  const DbDictionary d = testDictionary(1);
+  auto dic = createAndOpen(popup + "dbasedic.dbf", kDictionaryFields);
+  const DictGroup provenance = {makeDef(1, "GUID", 'C', 38)};
+  for (const DictGroup* group : {&provenance, &d.header, &d.species, &d.remarks}) {
+    for (const DictEntry& def : *group) {
+      dic->appendBlank();
+      for (int pos = 1; pos <= 5; ++pos) {
+        const XbValue& v = dict::at(def, pos);
+        dic->putString(pos - 1, v.isText() ? v.asText() : std::to_string(static_cast<int>(v.asNumber())));
+      }
+      dic->putString("FIELD_DESC", "Caption " + dict::at(def, 2).asText());
+    }
+  }
+  dic->close();
+  auto files = createAndOpen(popup + "files.dbf", {{"TABLE_NR", 'N', 2, 0}, {"FILE_NAME", 'C', 8, 0},
+                                                   {"FILE_TITLE", 'C', 30, 0}, {"FILE_ORDER", 'N', 1, 0},
+                                                   {"FILE_MRU", 'L', 1, 0}, {"ARRAY_POS", 'N', 2, 0},
+                                                   {"FILE_LOCAL", 'L', 1, 0}});
+  for (const char* name : {"qdadmin", "qdhabita", "qdabund", "remarks"}) {
+    files->appendBlank();
+    files->putDouble("TABLE_NR", files->recno());
+    files->putString("FILE_NAME", name);
+  }
+  files->close();
+  env.global.reloadPopups = [this] {
+    ++reloads;
+    SilentMeter meter;
+    env.global.ReadDictionary(meter);
+  };
+  env.global.reloadPopups();
+  reloads = 0;
+}
+
+DictionaryEditing::~DictionaryEditing() { Workspace::instance().closeAll(); }
+
+const DictEntry* DictionaryEditing::header(const std::string& name) const
+{
+  for (const DictEntry& def : env.global.aDict[dict::kHeaderGroup - 1])
+    if (xbase_text::trim(dict::at(def, dict::kFieldName).asText()) == name)
+      return &def;
+  return nullptr;
+}
+
+DictionaryItem DictionaryEditing::item(const std::string& name, const std::string& type, int length, int decimals)
+{
+  DictionaryItem i;
+  CLEAR(i);
+  i.name = name;
+  i.type = type;
+  i.length = length;
+  i.decimals = decimals;
+  return i;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// A popup folder built in code: a reference list, a cover-scale list, an observer list and a dictionary, with the global object that knows them.
+// Popup folders built in code (lists and a dictionary) with the global object that knows them, for the popup-list and dictionary editors.
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "databases/dictionary_editor.h"
 #include "db_builder.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -35,6 +36,28 @@ protected:
   void makeDictionary();
   // The stored texts of field `field` of a list table, trimmed on the right, in record order.
   std::vector<std::string> column(const std::string& file, int field);
+
+  TempDir dir;
+  TestUi ui;
+  DbEnvironment env;
+  std::string popup;
+  int reloads = 0;
+};
+
+// A dictionary folder whose dbasedic holds the test dictionary (the header
+// with one field of its own, EXTRA1), with files.dbf for its four tables;
+// the lists are loaded again from it whenever the program reloads them
+// (reloads counts them).
+class DictionaryEditing : public ::testing::Test
+{
+protected:
+  DictionaryEditing();
+  ~DictionaryEditing() override;
+
+  // The loaded header definition of `name`; nullptr when none.
+  const DictEntry* header(const std::string& name) const;
+  // Entries as CLEAR leaves them, with a name, type, length and decimals.
+  static DictionaryItem item(const std::string& name, const std::string& type, int length, int decimals);
 
   TempDir dir;
   TestUi ui;

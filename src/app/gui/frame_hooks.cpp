@@ -6,6 +6,7 @@
 #include "app/main_module.h"
 #include "databases/gui/backup_dialogs.h"
 #include "databases/gui/edit_popups_dialog.h"
+#include "databases/gui/modify_dictionary_dialog.h"
 #include "databases/gui/modify_structure_dialog.h"
 #include "foundation/log/errors.h"
 #include "species/gui/qt_eco_dialogs.h"
@@ -81,6 +82,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
   installBackupDialogs();
   EditPopupsDialog::install();
   ModifyStructureDialog::install();
+  ModifyDictionaryDialog::install();
   installMapCommands();
   ReleveEditorDialog::install();
   ReleveRecordListDialog::install();
@@ -114,6 +116,7 @@ FrameHooks::~FrameHooks()
   removeBackupDialogs();
   EditPopupsDialog::install(false);
   ModifyStructureDialog::install(false);
+  ModifyDictionaryDialog::install(false);
   setFloraDialogs(nullptr);
   setEcoDialogs(nullptr);
   setCompareView(nullptr);

@@ -3,7 +3,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,7 +18,9 @@
 
 #include "../../foundation/gui/modal.h"
 #include "../popup_fixture.h"
+#include "databases/dictionary_editor.h"
 #include "databases/gui/edit_popups_dialog.h"
+#include "databases/gui/modify_dictionary_dialog.h"
 #include "databases/gui/modify_structure_dialog.h"
 #include "databases/modistruct.h"
 #include "databases/opendatabase.h"
@@ -122,7 +126,9 @@ protected:
     env.global.cTempDir = dir.path() + "tmp/";
     fs::create_directories(env.global.cTempDir);
     speciesListSeam().isLayer = [] { return true; };
-    heide = {"Heide", env.access.cLocQdDir + "Heide/", "P"};
+    heide.name = "Heide";
+    heide.folder = env.access.cLocQdDir + "Heide/";
+    heide.area = "P";
     fs::create_directories(heide.folder);
     buildDatabase(heide.folder, dictionary, 3, 2);
     ModifyStructureDialog::install();
@@ -207,4 +213,55 @@ TEST_F(StructureEditor, TheSpeciesPageStopsAddingAtItsLimitAndCancelChangesNothi
   });
   MODISTRUCT_(heide);
   EXPECT_EQ(TempDir::read(heide.folder + "qdabund.dbf"), before);
+}
+
+namespace {
+
+class DictionaryEditor : public DictionaryEditing
+{
+protected:
+  DictionaryEditor() { ModifyDictionaryDialog::install(); }
+};
+
+} // namespace
+
+TEST_F(DictionaryEditor, TypedEntriesAreAddedAndTheSelectedDefinitionDeleted)
+{
+  onModal<ModifyDictionaryDialog>([this](ModifyDictionaryDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Modify database dictionary");
+    auto* list = child<QListWidget>(d, "c170");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentRow(), 0);
+    auto* zeros = child<QCheckBox>(d, "c111");
+    auto* popup = child<QCheckBox>(d, "c118");
+    auto* type = child<QComboBox>(d, "c120");
+    EXPECT_TRUE(zeros->isEnabled());
+    EXPECT_FALSE(popup->isEnabled()) << "only with zeros";
+    zeros->setChecked(true);
+    EXPECT_TRUE(popup->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(d, "c121")->isEnabled());
+    popup->setChecked(true);
+    EXPECT_TRUE(child<QLineEdit>(d, "c121")->isEnabled());
+    type->setCurrentText("N");
+    EXPECT_FALSE(zeros->isChecked() || popup->isChecked());
+    EXPECT_FALSE(zeros->isEnabled());
+    QTest::keyClicks(child<QLineEdit>(d, "c110"), "area");
+    EXPECT_EQ(child<QLineEdit>(d, "c110")->text(), "AREA");
+    child<QSpinBox>(d, "c130")->setValue(6);
+    child<QSpinBox>(d, "c140")->setValue(1);
+    QTest::keyClicks(child<QLineEdit>(d, "c112"), "Plot area (m2)");
+    keepPicture(d, "modify_dictionary.png");
+    button(d, "c114")->click();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(child<QLineEdit>(d, "c110")->text(), "") << "cleared for the next definition";
+    EXPECT_EQ(type->currentText(), "C");
+    list->setCurrentRow(1);
+    ui.answerYes();
+    button(d, "c115")->click();
+    EXPECT_EQ(list->count(), 1);
+    button(d, "c2")->click();
+  });
+  MODIDICTIONARY();
+  EXPECT_EQ(reloads, 2) << "after the addition and the deletion";
+  EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Remove AREA (Plot area (m2)) from the dictionary ?"});
 }

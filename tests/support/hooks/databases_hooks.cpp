@@ -1,5 +1,6 @@
 // Puts the database layer's hooks back after each test.
 #include "databases/database_windows.h"
+#include "databases/dictionary_editor.h"
 #include "databases/modistruct.h"
 #include "databases/opendatabase.h"
 #include "databases/popup_editor.h"
@@ -15,6 +16,7 @@ const bool kRegistered = TestHooks::addReset(4, [] {
   setOADMIN(nullptr);
   structureDialog() = {};
   popupEditorDialog() = {};
+  dictionaryDialog() = {};
   rebuildSwapStop() = -1;
 });
 
