@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "foundation/tables/gui/work_area_model.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "foundation/ui/gui/dialog_controls.h"
 #include "foundation/ui/gui/qt_convert.h"
 #include "platform/codepage/codepage.h"
@@ -79,7 +81,7 @@ std::vector<WorkAreaModel::Column> previewColumns(const std::vector<std::string>
         area.getMemo(i, text);
       else
         text = area.getString(i);
-      return codepage::oemToAnsi(text);
+      return codepage::oemToAnsi(xbase_text::trimRight(text));
     };
     c.headerForeground = qtColor(kHeaderFore);
     columns.push_back(std::move(c));
@@ -123,6 +125,15 @@ ImportSpeciesListDialog::ImportSpeciesListDialog(const std::string& title, const
   m_preview->horizontalHeader()->setStyleSheet(
       QString("QHeaderView::section { background-color: %1; }").arg(qtColor(kHeaderBack).name()));
   m_preview->verticalHeader()->hide();
+  m_preview->setWordWrap(false);
+  // Columns as wide as their field (at most 40 characters), measured once rather than from every row.
+  if (const WorkArea* source = Workspace::instance().area(kImportSource)) {
+    const QFontMetrics metrics(m_preview->font());
+    for (size_t i = 0; i < source->fields().size(); ++i) {
+      const int chars = std::clamp(std::max(source->fields()[i].length, static_cast<int>(source->fields()[i].name.size())), 4, 40);
+      m_preview->setColumnWidth(static_cast<int>(i), metrics.horizontalAdvance(QString(chars, 'n')) + 8);
+    }
+  }
   m_preview->setMinimumSize(560, 180);
   layout->addWidget(m_preview, 1);
 
