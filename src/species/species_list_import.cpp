@@ -71,14 +71,19 @@ bool VALIDFIELDS(const SpeciesListImport& choice)
   const WorkArea* area = source();
   if (!area)
     return false;
-  const std::pair<bool, std::pair<const std::string*, const char*>> checks[] = {
-      {choice.codes, {&choice.codeField, "species codes"}},
-      {choice.commonNames, {&choice.commonField, "common names"}},
-      {true, {&choice.nameField, "species names"}},
+  const struct
+  {
+    bool used;
+    const std::string& field;
+    const char* refusal;
+  } checks[] = {
+      {choice.codes, choice.codeField, "' can not hold species codes!"},
+      {choice.commonNames, choice.commonField, "' can not hold common names!"},
+      {true, choice.nameField, "' can not hold species names!"},
   };
-  for (const auto& [used, check] : checks) {
-    if (used && !holdsText(*area, *check.first)) {
-      ui().alert("Field '" + *check.first + "' can not hold " + check.second + "!");
+  for (const auto& check : checks) {
+    if (check.used && !holdsText(*area, check.field)) {
+      ui().alert("Field '" + check.field + check.refusal);
       return false;
     }
   }

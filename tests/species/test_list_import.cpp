@@ -367,3 +367,35 @@ TEST_F(ListImport, GarbledSourcesAreRefusedOrReadWithoutLeavingHalfAList)
     fs::remove_all(folder("Imported"));
   }
 }
+
+TEST_F(ListImport, OnlyTextFieldsCanHoldCodesCommonNamesAndSpeciesNames)
+{
+  ASSERT_TRUE(PROPERIMPFILE(source({{"Poa annua"}})));
+  const struct
+  {
+    bool codes;
+    const char* codeField;
+    bool common;
+    const char* commonField;
+    const char* nameField;
+    const char* alert;  // empty: accepted
+  } cases[] = {
+      {true, "CODE", true, "DUTCH", "TAXON", ""},
+      {true, "NR", false, "NR", "TAXON", "Field 'NR' can not hold species codes!"},
+      {false, "NR", true, "SYN", "TAXON", "Field 'SYN' can not hold common names!"},
+      {false, "NR", false, "NR", "NR", "Field 'NR' can not hold species names!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alert);
+    testUi.clear();
+    SpeciesListImport choice;
+    choice.codes = c.codes;
+    choice.codeField = c.codeField;
+    choice.commonNames = c.common;
+    choice.commonField = c.commonField;
+    choice.nameField = c.nameField;
+    EXPECT_EQ(VALIDFIELDS(choice), *c.alert == '\0');
+    EXPECT_EQ(testUi.texts("alert"), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+  }
+  Workspace::instance().close(kImportSource);
+}
