@@ -4,6 +4,7 @@
 
 #include "foundation/files/aside_file.h"
 #include "foundation/text/cdencode.h"
+#include "foundation/tables/area_place.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "foundation/ui/get_file.h"
@@ -16,25 +17,6 @@
 #include "species/species_list_table.h"
 
 namespace {
-
-// Keeps the list's order and record across the export.
-class KeepPlace
-{
-public:
-  explicit KeepPlace(WorkArea& area) : m_area(area), m_order(area.order()), m_recno(area.recno()) {}
-  ~KeepPlace()
-  {
-    m_area.setOrder(m_order);
-    m_area.goTo(m_recno);
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
-private:
-  WorkArea& m_area;
-  std::string m_order;
-  uint32_t m_recno;
-};
 
 std::string fieldText(const WorkArea& area, const char* field)
 {
@@ -89,7 +71,7 @@ bool EXPORTFLORA_(WorkArea& list, bool scrambled, const std::string& file, int l
   AsideFile out(file);
   if (!out.isOpen())
     return false;
-  KeepPlace keep(list);
+  const AreaPlace keep(list);
   const bool full = layout == 1;
   list.setOrder(full ? kNumberOrder : kLetterCodeOrder);
   if (meter)

@@ -121,6 +121,15 @@ std::string journalState(const std::string& path)
   return std::string(buf, n);
 }
 
+// The built files and then the journal that announced them.
+void removeBuild(const SwapNames& n)
+{
+  std::remove(n.newDbf.c_str());
+  std::remove(n.newFpt.c_str());
+  std::remove(n.journal.c_str());
+  syncFolder(n.journal);
+}
+
 // The old table could not be renamed aside, so nothing of the new one is in
 // place: what moved goes back and the build is dropped, so that no later
 // opening swaps in a table its command reported as failed. False when the
@@ -131,10 +140,7 @@ bool giveUpBuild(const SwapNames& n)
     return false;
   if (!exists(n.dbf) || exists(n.oldDbf) || exists(n.oldFpt) || !writeJournal(n.journal, kBuilding))
     return false;
-  std::remove(n.newDbf.c_str());
-  std::remove(n.newFpt.c_str());
-  std::remove(n.journal.c_str());
-  syncFolder(n.journal);
+  removeBuild(n);
   return true;
 }
 
@@ -186,9 +192,6 @@ bool recoverTableSwap(const std::string& table)
     return false;
   // A build that never completed, or a journal we cannot read: the table
   // itself was never touched, so only the build goes.
-  std::remove(n.newDbf.c_str());
-  std::remove(n.newFpt.c_str());
-  std::remove(n.journal.c_str());
-  syncFolder(n.journal);
+  removeBuild(n);
   return true;
 }
