@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -166,10 +166,7 @@ void EditPopupsDialog::addButtons(QBoxLayout* layout)
     if (m_editor.changeOrder())
       reread();
   });
-  connect(close, &QPushButton::clicked, this, [this] {
-    m_closing = true;
-    accept();
-  });
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void EditPopupsDialog::reread()
@@ -179,12 +176,13 @@ void EditPopupsDialog::reread()
   m_grid->setCurrentIndex(m_model->index(std::max(row, 0), 0));
 }
 
-void EditPopupsDialog::closeEvent(QCloseEvent* event)
+void EditPopupsDialog::keyPressEvent(QKeyEvent* event)
 {
-  if (m_closing)
+  if (event->key() == Qt::Key_Escape) {
     event->accept();
-  else
-    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void EditPopupsDialog::install(bool on)

@@ -18,9 +18,9 @@ public:
   static void install(bool on = true);
 
 protected:
-  // Only "&Close" closes the dialog: Esc ends a cell edit and nothing more.
-  void reject() override {}
-  void closeEvent(QCloseEvent* event) override;
+  // Esc ends a cell edit and nothing more: the dialog closes through "&Close"
+  // (or its window's close box, which ends the session the same way).
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   // The grid read again from the table, on the current row.
@@ -30,5 +30,4 @@ private:
   PopupEditor& m_editor;
   QTableView* m_grid;
   WorkAreaModel* m_model;
-  bool m_closing = false;
 };
