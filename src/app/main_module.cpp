@@ -31,6 +31,7 @@
 #include "databases/backup.h"
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"
+#include "databases/popup_editor.h"
 #include "import_front/import.h"
 #include "maps/grid_code_install.h"
 #include "app/species_commands.h"
@@ -263,8 +264,10 @@ void LOADPOPUPS(bool reset)
     ui().alert("Expression in the data dictionary refused: " + error);
   MruList& recent = OMRUPOPUPS();
   recent.clear();
-  for (const std::string& title : g->aRecentPopups)
+  for (const std::string& title : g->aRecentPopups) {
     recent.add(title);
+    CommandRegistry::instance().add("OPENMRUPOPUP:" + title, [title] { OPENMRUPOPUP(title); });
+  }
 }
 
 void CLEANUP()

@@ -1,9 +1,11 @@
 #include "app/species_commands.h"
 
+#include "foundation/ui/ui.h"
 #include "platform/paths/paths.h"
 #include "foundation/ui/command_registry.h"
 #include "app/menu.h"
 #include "app/mru_list.h"
+#include "species/convertusingbotanexuseu.h"
 #include "species/flora.h"
 #include "species/flora_mru.h"
 #include "species/species.h"
@@ -53,6 +55,9 @@ void registerSpeciesCommands()
   for (const std::string& name : OMRUSPECIES().items())
     addEditCommand(name);
   r.add("FLORA:ReindexDlg", [] { withFlora([](FLORA& f) { f.ReindexDlg(); }); });
+  r.add("CONVERTUSINGBOTANEXUSEU",
+        [] { ui().waitMessage("Converting species...", {}, [](WaitMessage&) { CONVERTUSINGBOTANEXUSEU(); }); });
+  r.add("FLORA:ImportDlg", [] { withFlora([](FLORA& f) { f.ImportDlg(); }); });
   r.add("FLORA:CreateDlg", [] { withFlora([](FLORA& f) { f.CreateDlg(&speciesMruMenu()); }); });
   r.add("FLORA:RenameDlg", [] { withFlora([](FLORA& f) { f.RenameDlg(&speciesMruMenu()); }); });
   r.add("FLORA:DeleteDlg", [] { withFlora([](FLORA& f) { f.DeleteDlg(&speciesMruMenu()); }); });

@@ -5,6 +5,9 @@
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
 #include "databases/gui/backup_dialogs.h"
+#include "databases/gui/edit_popups_dialog.h"
+#include "databases/gui/modify_dictionary_dialog.h"
+#include "databases/gui/modify_structure_dialog.h"
 #include "foundation/log/errors.h"
 #include "species/gui/qt_eco_dialogs.h"
 #include "foundation/settings/gui/access_dialogs.h"
@@ -77,6 +80,9 @@ FrameHooks::FrameHooks(MainFrame& frame)
   QueryDialog::pickSpecies = pickQuerySpecies;
   registerRandomCommand();
   installBackupDialogs();
+  EditPopupsDialog::install();
+  ModifyStructureDialog::install();
+  ModifyDictionaryDialog::install();
   installMapCommands();
   ReleveEditorDialog::install();
   ReleveRecordListDialog::install();
@@ -108,6 +114,9 @@ FrameHooks::~FrameHooks()
   SPECIES::selectDialog = nullptr;
   SPECIES::tableDialog = nullptr;
   removeBackupDialogs();
+  EditPopupsDialog::install(false);
+  ModifyStructureDialog::install(false);
+  ModifyDictionaryDialog::install(false);
   setFloraDialogs(nullptr);
   setEcoDialogs(nullptr);
   setCompareView(nullptr);
