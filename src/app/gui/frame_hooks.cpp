@@ -20,6 +20,7 @@
 #include "releves/gui/browse_multi_window.h"
 #include "releves/gui/query_dialog.h"
 #include "releves/gui/random_dialog.h"
+#include "releves/gui/statistics_dialog.h"
 #include "releves/gui/releve_editor_dialog.h"
 #include "releves/gui/releve_record_list_dialog.h"
 #include "releves/gui/species_entry_dialog.h"
@@ -76,6 +77,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
   installReleveToolDialogs();
   QueryDialog::pickSpecies = pickQuerySpecies;
   registerRandomCommand();
+  registerStatisticsCommand();
   installBackupDialogs();
   installMapCommands();
   ReleveEditorDialog::install();
