@@ -8,6 +8,7 @@
 #include "foundation/aside_file.h"
 #include "foundation/get_file.h"
 #include "foundation/global.h"
+#include "foundation/option_slots.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
@@ -188,6 +189,20 @@ std::optional<double> firstBound(double lowest, double highest, double w, bool n
 }
 
 } // namespace
+
+HeaderChartOptions HeaderChartOptions::fromInfo(const std::vector<XbValue>& info)
+{
+  HeaderChartOptions o;
+  o.title = xbase_text::trim(option_slots::text(info, 2));
+  o.xPos = option_slots::number(info, 3, 1);
+  o.sort = option_slots::flag(info, 4, true);
+  o.exclude = option_slots::flag(info, 5, true);
+  const XbValue& interval = option_slots::at(info, 6);
+  o.interval = interval.isNumber() ? interval.asNumber() : 0;
+  o.yPos = option_slots::number(info, 7, 1);
+  o.draw = option_slots::flag(info, 8, true);
+  return o;
+}
 
 XbValue ITEM(int position, const DictGroup& items, int speciesCount)
 {

@@ -21,6 +21,10 @@ struct HeaderChartOptions
   double interval = 0;
   int yPos = 1;
   bool draw = true;  // the chart; otherwise the delimited file
+
+  // From the export's option array: 2 title, 3 X position, 4 sort, 5 exclude
+  // empty entries, 6 interval, 7 Y position, 8 draw (slot 1 is the folder).
+  static HeaderChartOptions fromInfo(const std::vector<XbValue>& info);
 };
 
 // One row of the working table: an X value, how many relevés have it and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "analysis/header_chart.h"
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
@@ -108,6 +109,12 @@ void runFuzphy(EXPORT& exporter, Meter& progress)
              exporter.aCumAbuFlds);
 }
 
+// The header-data chart leaves the chart it draws to the dialog, which shows it.
+void runGraphics(EXPORT& exporter, Meter& progress)
+{
+  exporter.aChart = GRAPHICS(progress, HeaderChartOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds);
+}
+
 // The FLORON export has no dialog: it asks the folder itself.
 void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 
@@ -129,7 +136,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", runEvvegeta},
     {15, "", "Bosdynamiek", "", "", nullptr},
     {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", nullptr},
-    {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", nullptr},
+    {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", runGraphics},
     {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", nullptr},
     {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", nullptr},
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},

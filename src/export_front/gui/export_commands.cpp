@@ -9,6 +9,7 @@
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
 #include "export_front/gui/fuzphy_dialog.h"
+#include "export_front/gui/header_chart_dialog.h"
 #include "export_front/gui/header_export_dialog.h"
 #include "export_front/gui/header_variables_dialog.h"
 #include "export_front/gui/mulva_dialog.h"
@@ -119,6 +120,16 @@ bool showJuiceDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+// The header-data chart's dialog stays open: it draws or saves as often as asked.
+bool showGraphicsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  exporter.ComHabFlds(true);
+  HeaderChartDialog dialog(exporter, activeWindow());
+  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
+  dialog.exec();
+  return dialog.ranOnce();
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -140,6 +151,7 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Releves32", &showReleveSheetsDialog);
   export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
   export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);
+  export_writers::installDialog("_Dialog_Export_Graphics", &showGraphicsDialog);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;
