@@ -292,6 +292,11 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
       }
       if (!*entry.dialog)
         ui.clear();
+      // The chart of a database without relevés has nothing to show, and says so.
+      if (std::string(entry.writer) == "GRAPHICS" && releves == 0) {
+        EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"No values for the X-axis"});
+        ui.clear();
+      }
       // The handheld project file ends by saying where to copy it.
       if (entry.nMode == 32) {
         ASSERT_EQ(ui.texts("alert").size(), 1u);
