@@ -4,6 +4,7 @@
 #include <map>
 
 #include "analysis/header_chart.h"
+#include "analysis/spectra.h"
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
@@ -115,6 +116,11 @@ void runGraphics(EXPORT& exporter, Meter& progress)
   exporter.aChart = GRAPHICS(progress, HeaderChartOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds);
 }
 
+void runSpectra(EXPORT& exporter, Meter& progress)
+{
+  EXP_SPECTRA(progress, SpectraOptions::fromInfo(exporter.aInfo, exporter.aEcoPicks));
+}
+
 // The FLORON export has no dialog: it asks the folder itself.
 void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 
@@ -146,7 +152,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {24, "", "Floron", "", "EXP_FLORON", runFloron},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
     {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", nullptr},
-    {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", nullptr},
+    {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", runSpectra},
     {28, "", "SynopticTable", "", "", nullptr},
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
     {30, "", "Daduvuz", "", "EXP_DADUVUZ", nullptr},

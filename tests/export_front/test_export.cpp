@@ -297,6 +297,12 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
         EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"No values for the X-axis"});
         ui.clear();
       }
+      // The spectra say which file they wrote.
+      if (std::string(entry.writer) == "EXP_SPECTRA") {
+        ASSERT_EQ(ui.texts("info").size(), 1u);
+        EXPECT_EQ(ui.texts("info")[0].rfind("Export file '", 0), 0u);
+        ui.clear();
+      }
       // The handheld project file ends by saying where to copy it.
       if (entry.nMode == 32) {
         ASSERT_EQ(ui.texts("alert").size(), 1u);

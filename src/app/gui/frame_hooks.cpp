@@ -1,6 +1,8 @@
 #include "app/gui/frame_hooks.h"
 
 #include "analysis/gui/compare_dialog.h"
+#include "analysis/gui/spectra_dialog.h"
+#include "analysis/spectra.h"
 #include "app/gui/header_dialogs.h"
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
@@ -78,6 +80,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
   QueryDialog::pickSpecies = pickQuerySpecies;
   registerRandomCommand();
   registerStatisticsCommand();
+  installSpectraDialog();
   installBackupDialogs();
   installMapCommands();
   ReleveEditorDialog::install();
@@ -113,5 +116,6 @@ FrameHooks::~FrameHooks()
   setFloraDialogs(nullptr);
   setEcoDialogs(nullptr);
   setCompareView(nullptr);
+  spectraDialog() = nullptr;
   setPopupDialogs(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "export_front/gui/fuzphy_dialog.h"
 #include "export_front/gui/header_chart_dialog.h"
 #include "export_front/gui/header_export_dialog.h"
+#include "export_front/gui/spectra_export_dialog.h"
 #include "export_front/gui/header_variables_dialog.h"
 #include "export_front/gui/mulva_dialog.h"
 #include "export_front/gui/quadrell_copy_dialog.h"
@@ -130,6 +131,22 @@ bool showGraphicsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return dialog.ranOnce();
 }
 
+// The ecological spectra read the species list's side table; their dialog stays open.
+bool showSpectraDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  FLORA* flora = OFLORA();
+  const bool connected = flora && flora->EcoConnect();
+  std::vector<std::string> ecoLabels;
+  if (flora)
+    for (const EcoEntry& e : flora->aEco)
+      ecoLabels.push_back(xbase_text::trim(e.longAlias));
+  SpectraExportDialog dialog(exporter, ecoLabels, activeWindow());
+  const bool exported = runDialog(dialog, exporter, entry);
+  if (connected)
+    flora->EcoDisConnect();
+  return exported;
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -152,6 +169,7 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
   export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);
   export_writers::installDialog("_Dialog_Export_Graphics", &showGraphicsDialog);
+  export_writers::installDialog("Dialog_Export_Spectra", &showSpectraDialog);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

@@ -13,10 +13,9 @@
 #include <QVBoxLayout>
 
 #include "charts/gui/grawnd.h"
-#include "charts/gui/standard_chart.h"
+#include "analysis/gui/analysis_charts.h"
 #include "export_front/export.h"
 #include "export_front/gui/field_picker.h"
-#include "foundation/access.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
 #include "foundation/option_slots.h"
@@ -145,19 +144,8 @@ bool HeaderChartDialog::runNow(bool draw)
   m_progress->setValue(0);
   m_ranOnce = true;
   if (m_exporter.aChart) {
-    const AnalysisChart& chart = *m_exporter.aChart;
-    StandardChartOptions o;
-    o.caption = chart.caption;
-    o.title = chart.title;
-    o.subTitle = chart.subTitle;
-    o.picture = chart.scale.picture;
-    o.step = chart.scale.step;
-    o.seriesNames = chart.seriesNames;
-    o.columnsInView = chart.seriesInView;
-    if (const ACCESS* access = OACCESS())
-      o.iniPath = access->cIniFile;
     // A window of the dialog's own, so that the modal dialog leaves it usable.
-    m_graWnd = openStandardChart(chart.rows, o, this);
+    m_graWnd = showAnalysisChart(*m_exporter.aChart, this);
     m_chart = m_graWnd->window();
   }
   return true;

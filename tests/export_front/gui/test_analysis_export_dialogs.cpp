@@ -6,13 +6,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 #include "charts/gui/grawnd.h"
 #include "export_front/export.h"
 #include "export_front/export_writers.h"
+#include "analysis/spectra.h"
 #include "export_front/gui/header_chart_dialog.h"
+#include "export_front/gui/spectra_export_dialog.h"
 #include "platform/table/work_area.h"
 #include "dialog_test_support.h"
 #include "scan_fixture.h"
@@ -111,5 +114,49 @@ TEST_F(AnalysisExportDialogs, HeaderChartDrawsAgainAndClosesItsChartOnCancel)
   control<QPushButton>(dialog, 2)->click();
   QApplication::processEvents();
   EXPECT_TRUE(second.isNull());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(AnalysisExportDialogs, SpectraDialogStaysOpenAndHandsOverItsChoices)
+{
+  SpectraExportDialog dialog(exporter, {"Species number", "Moisture", "Nitrogen", "Life form"});
+  EXPECT_EQ(dialog.windowTitle(), "Analysis of ecological parameters");
+  EXPECT_EQ(control<QLineEdit>(dialog, 102)->text().trimmed(), "qdexport.del");
+  EXPECT_TRUE(control<QRadioButton>(dialog, 122)->isChecked());
+  EXPECT_TRUE(control<QRadioButton>(dialog, 131)->isChecked());
+  auto* strip = control<QCheckBox>(dialog, 133);
+  auto* fields = control<QListWidget>(dialog, 110);
+  QPushButton* run = control<QPushButton>(dialog, 1001);
+  EXPECT_FALSE(run->isEnabled()) << "nothing picked";
+  // Numerical values are always stripped.
+  control<QRadioButton>(dialog, 132)->setChecked(true);
+  EXPECT_TRUE(strip->isChecked());
+  EXPECT_FALSE(strip->isEnabled());
+  control<QRadioButton>(dialog, 131)->setChecked(true);
+  EXPECT_TRUE(strip->isEnabled());
+  control<QRadioButton>(dialog, 123)->setChecked(true);
+  fields->item(1)->setSelected(true);
+  fields->item(2)->setSelected(true);
+  control<QLineEdit>(dialog, 103)->setText("Dunes");
+  EXPECT_TRUE(run->isEnabled());
+  int runs = 0;
+  dialog.setWriter([&](Meter&) { ++runs; });
+  dialog.show();
+  screenshot(dialog, "dialog_export_spectra.png");
+  ASSERT_TRUE(dialog.exportNow());
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+  const SpectraOptions o = SpectraOptions::fromInfo(exporter.aInfo, exporter.aEcoPicks);
+  EXPECT_TRUE(o.overall);
+  EXPECT_FALSE(o.numerical);
+  EXPECT_EQ(o.parameters, (std::vector<int>{2, 3}));
+  EXPECT_EQ(o.title, "Dunes");
+  EXPECT_EQ(o.path(), fixture.env.global.cExportDir + "qdexport.del");
+  // After a run the picks are cleared and the controls are usable again.
+  EXPECT_TRUE(fields->selectedItems().isEmpty());
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_TRUE(fields->isEnabled());
+  EXPECT_TRUE(strip->isEnabled());
+  control<QPushButton>(dialog, 1002)->click();
   EXPECT_FALSE(dialog.isVisible());
 }
