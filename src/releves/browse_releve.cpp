@@ -8,6 +8,7 @@
 #include "foundation/global.h"
 #include "foundation/opendbase.h"
 #include "foundation/popup_functions.h"
+#include "foundation/shared_dialogs.h"
 #include "foundation/ui.h"
 #include "foundation/web_service.h"
 #include "foundation/workspace.h"
@@ -191,6 +192,7 @@ void BROWSE::runContextAction(ContextAction action, int dataColumn, const std::s
   case ContextAction::CopyHeader: CopyHeader(); break;
   case ContextAction::PasteHeader: PasteHeader(); break;
   case ContextAction::CopyReleve: CopyReleve(); break;
+  case ContextAction::TimeSeries: TimeSeriesAnalysis(); break;
   default: break;  // value information does nothing; the rest is the window's
   }
 }
@@ -318,6 +320,17 @@ bool BROWSE::PasteHeader()
   RefreshAbu();
   Refresh();
   return true;
+}
+
+void BROWSE::TimeSeriesAnalysis()
+{
+  if (oWndOrg) {
+    oWndOrg->focus();
+    return;
+  }
+  if (!openTimeSeries)
+    return;
+  MSGRUN("Building table...", "", [this](WaitMessage&) { oWndOrg = openTimeSeries(*this); });
 }
 
 long BROWSE::CopyReleve()

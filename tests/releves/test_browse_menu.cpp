@@ -68,6 +68,9 @@ TEST(BrowseMenu, ItemsFollowTheClickedColumnAndTheState)
       {"select all in a common database refused", [](ContextMenuState& s) { s.mayMark = false; }, A::SelectAll, true,
        false},
       {"print needs rows", [](ContextMenuState& s) { s.hasRows = false; }, A::Print, true, false},
+      {"time series needs rows", [](ContextMenuState& s) { s.hasRows = false; }, A::TimeSeries, true, false},
+      {"time series also without the edit right", [](ContextMenuState& s) { s.editRight = false; }, A::TimeSeries,
+       true, true},
       {"map services stay disabled", [](ContextMenuState&) {}, A::GoogleEarth, true, false},
       {"no sort on a mark column", [](ContextMenuState& s) { s.dataColumn = -1; }, A::Sort, false, false},
   };
@@ -142,6 +145,7 @@ TEST(BrowseMenu, TheWholeMenuOfAnEditableColumn)
                                       "Copy current releve",
                                       "-",
                                       "Print releve",
+                                      "Time series analysis",
                                       "-",
                                       "Select background color",
                                       "Select font",
