@@ -7,6 +7,7 @@
 
 #include "../foundation/office_fixture.h"
 #include "analysis_fixture.h"
+#include "time_series_fixture.h"
 #include "species/eco_config.h"
 #include "db_builder.h"
 #include "foundation/workspace.h"
@@ -15,87 +16,11 @@
 
 namespace {
 
-struct Rec
-{
-  int species;
-  std::string code;
-  int layer = 6;
-};
+using time_series_fixture::Rec;
+using time_series_fixture::Rel;
 
-struct Rel
-{
-  long number;
-  std::vector<Rec> records;
-  std::string scale = "01";
-  double total = 0;
-  double herbs = 0;
-  double plot = 0;
-  std::string date = "20000101";
-};
-
-// Scale "01" of the analysis fixture (a 75, b 25, c 50, f 30, g 10, ...),
-// "02" where "g" is 30 %, and the count scale "99".
-CoverScaleList seriesScales()
-{
-  CoverScaleList list = analysis_fixture::scales();
-  list.push_back({std::string("02"), std::string("Other"), std::string(""), std::string("g"), 30.0, std::string("a"),
-                  75.0});
-  list.push_back({std::string("99"), std::string("Counts"), std::string("")});
-  return list;
-}
-
-class TimeSeries : public AnalysisTest
-{
-protected:
-  void SetUp() override
-  {
-    global.aCoverScales = seriesScales();
-    makeList("Eco", {{1, "A", "Alpha", "Alpha alpha", false, 1},
-                     {2, "B", "Beta", "Beta beta", false, 2},
-                     {3, "C", "Gamma", "Gamma gamma", false, 3}});
-    ASSERT_TRUE(flora.Set("Eco"));
-  }
-
-  void open(const std::vector<Rel>& releves)
-  {
-    std::filesystem::create_directories(database);
-    auto hab = createAndOpen(database + "qdhabita.dbf",
-                             {{"RELEVE_NR", 'N', 6, 0}, {"DATE", 'C', 8, 0}, {"COVERSCALE", 'C', 2, 0},
-                              {"COV_TOTAL", 'N', 3, 0}, {"COV_HERBS", 'N', 3, 0}, {"PQ_NUMMER", 'N', 4, 0},
-                              {"SIM_KWAN", 'N', 8, 4}, {"SIM_KWAL", 'N', 8, 4}, {"SIM_KWAN_", 'N', 8, 4},
-                              {"SIM_KWAL_", 'N', 8, 4}});
-    auto abu = createAndOpen(database + "qdabund.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"SPECIES_NR", 'N', 5, 0},
-                                                        {"COVER_CODE", 'C', 2, 0}, {"LAYER", 'N', 1, 0}});
-    for (const Rel& r : releves) {
-      hab->appendBlank();
-      hab->putDouble("RELEVE_NR", static_cast<double>(r.number));
-      hab->putString("DATE", r.date);
-      hab->putString("COVERSCALE", r.scale);
-      hab->putDouble("COV_TOTAL", r.total);
-      hab->putDouble("COV_HERBS", r.herbs);
-      hab->putDouble("PQ_NUMMER", r.plot);
-      for (const Rec& s : r.records) {
-        abu->appendBlank();
-        abu->putDouble("RELEVE_NR", static_cast<double>(r.number));
-        abu->putDouble("SPECIES_NR", s.species);
-        abu->putString("COVER_CODE", s.code);
-        abu->putDouble("LAYER", s.layer);
-      }
-    }
-    hab->close();
-    abu->close();
-    createAndOpen(database + "remarks.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"REMARKS", 'C', 25, 0}})->close();
-    ASSERT_TRUE(analysis_fixture::openDatabase(database));
-  }
-  TANALYSE built(const std::vector<Rel>& releves)
-  {
-    open(releves);
-    TANALYSE t;
-    EXPECT_TRUE(t.ShowTable());
-    return t;
-  }
-  WorkArea& hab() { return *Workspace::instance().area("hab"); }
-};
+// The fixture's name in these tests.
+using TimeSeries = TimeSeriesTest;
 
 std::vector<double> only(const TimeSeriesResult& r, size_t s = 0) { return r.series.at(s); }
 

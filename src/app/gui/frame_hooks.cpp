@@ -2,6 +2,7 @@
 
 #include "analysis/gui/compare_dialog.h"
 #include "analysis/gui/spectra_dialog.h"
+#include "analysis/gui/time_series_window.h"
 #include "analysis/spectra.h"
 #include "app/gui/header_dialogs.h"
 #include "app/gui/main_frame.h"
@@ -81,6 +82,7 @@ FrameHooks::FrameHooks(MainFrame& frame)
   registerRandomCommand();
   registerStatisticsCommand();
   installSpectraDialog();
+  installTimeSeriesWindow(frame.mdiArea());
   installBackupDialogs();
   installMapCommands();
   ReleveEditorDialog::install();
@@ -101,6 +103,7 @@ FrameHooks::~FrameHooks()
   BROWSE::openAbuWindow = nullptr;
   BROWSE::multipleCheckDialog = nullptr;
   BROWSE::openMultipleWindow = nullptr;
+  BROWSE::openTimeSeries = nullptr;
   QUERY::builderDialog = nullptr;
   QueryDialog::pickSpecies = nullptr;
   ReleveEditorDialogs::header = nullptr;
