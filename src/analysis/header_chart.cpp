@@ -15,6 +15,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
+#include "platform/xbase/xb_std_functions.h"
 #include "releves/releve_species.h"
 #include "releves/selection_walker.h"
 
@@ -66,20 +67,6 @@ std::string fixed(double value, int width, int decimals)
   std::string out;
   xbnum::appendFixed(out, value, width, decimals);
   return out;
-}
-
-// EMPTY() of xBase: blanks, 0, an empty date, false.
-bool isEmpty(const XbValue& value)
-{
-  if (value.isText())
-    return xbase_text::trim(value.asText()).empty();
-  if (value.isNumber())
-    return value.asNumber() == 0;
-  if (value.isDate())
-    return value.asDate().dayNumber() == 0;
-  if (value.isLogical())
-    return !value.asLogical();
-  return true;
 }
 
 double numericValue(const XbValue& value)
@@ -136,7 +123,7 @@ bool collect(Meter& progress, const HeaderChartOptions& o, const DictGroup& item
       count = ReleveSpecies::distinctCount(*abu, row.releveNr);
     }
     const XbValue xValue = ITEM(o.xPos, items, count);
-    if (o.exclude && isEmpty(xValue))
+    if (o.exclude && xbstd::empty(xValue))
       return;
     const std::string key = xText(xValue, x);
     HeaderChartRow& r = table[key];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "analysis/list_names.h"
 #include "foundation/aside_file.h"
 #include "foundation/global.h"
 #include "foundation/ui.h"
@@ -186,17 +187,9 @@ void TANALYSE::addReleve(size_t column, size_t releves, const CoverScaleList& sc
 
 void TANALYSE::fillNames()
 {
-  FLORA* flora = OFLORA();
-  WorkArea* list = flora ? Workspace::instance().area(flora->cAlias) : nullptr;
-  if (!list)
-    return;
-  const std::string order = list->order();
-  list->setOrder(kNumberOrder);
-  for (TimeSeriesRow& row : aTable) {
-    list->seek(numberKey(row.species()));
-    row.name = list->found() ? xbase_text::trim(flora->Abbreviat(row.key[5] - '0', false)) : "";
-  }
-  list->setOrder(order);
+  if (FLORA* flora = OFLORA())
+    for (TimeSeriesRow& row : aTable)
+      row.name = listName(*flora, row.species(), row.key[5] - '0');
 }
 
 bool TANALYSE::Write2File(const std::string& file) const
