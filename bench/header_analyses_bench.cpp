@@ -13,14 +13,6 @@ constexpr int kReleves = GeneratedInstallation::kReleves;
 // The years the generated relevés are spread over.
 constexpr int kYears = 30;
 
-DictEntry labelled(const std::string& name, char type, int length, const std::string& label)
-{
-  DictEntry e = makeDef(2, name, type, length);
-  e.resize(dict::kHidden);
-  e[dict::kCaption - 1] = XbValue::text(label);
-  return e;
-}
-
 struct Installation : GeneratedInstallation
 {
   Installation() : GeneratedInstallation("qdhdrana", true)
@@ -34,8 +26,8 @@ struct Installation : GeneratedInstallation
       hab->putString("DATE", std::to_string(1990 + static_cast<int>(n) % kYears) + "0601");
     }
     hab->close();
-    items = {labelled("RELEVE_NR", 'N', 6, "Releve"), labelled("_YEAR_", 'C', 4, "Year"),
-             labelled("NR_OF_SPEC", 'N', 3, "Number of species")};
+    items = {labelledField("RELEVE_NR", 'N', 6, 0, "Releve"), labelledField("_YEAR_", 'C', 4, 0, "Year"),
+             labelledField("NR_OF_SPEC", 'N', 3, 0, "Number of species")};
   }
   DictGroup items;
 };

@@ -19,6 +19,7 @@
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/header_field.h"
+#include "releves/header_walk.h"
 #include "releves/releve_species.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"
@@ -127,21 +128,11 @@ bool LmfRun::run(Meter& progress)
   m_abu->clearScope();
   m_log.Open();
   const uint32_t current = m_hab->recno();
-  progress.setTotal(static_cast<long>(m_hab->keyCount()));
-  long done = 0;
-  bool stopped = false;
-  for (m_hab->goTop(); !m_hab->eof(); m_hab->skip()) {
-    if (progress.cancelled()) {
-      stopped = true;
-      break;
-    }
-    progress.set(++done);
-    const std::string year = text("DATE").substr(0, 4);
-    if (!m_options.firstYear.empty() && year < m_options.firstYear)
-      continue;
-    checkReleve();
-  }
-  if (!stopped) {
+  const bool finished = walkHeader(*m_hab, progress, [this] {
+    if (m_options.firstYear.empty() || text("DATE").substr(0, 4) >= m_options.firstYear)
+      checkReleve();
+  });
+  if (finished) {
     if (m_options.distances)
       distancePass();
     if (m_options.quadrats)
@@ -153,7 +144,7 @@ bool LmfRun::run(Meter& progress)
   m_log.Close();
   if (BROWSE* browse = OBROWSE())
     browse->RefreshAbu();
-  return !stopped;
+  return finished;
 }
 
 void LmfRun::loadGeography()

@@ -93,13 +93,6 @@ std::string xText(const XbValue& value, const Item& item)
   return xbase_text::padRight(text, std::max(item.width, static_cast<int>(xbase_text::trimRight(text).size())));
 }
 
-bool seekReleve(WorkArea& hab, long releveNr)
-{
-  hab.setOrder("releve_nr");
-  hab.seek(ReleveSpecies::key(releveNr));
-  return hab.found();
-}
-
 // The working table: rows by their X text.
 using WorkTable = std::map<std::string, HeaderChartRow>;
 
@@ -112,15 +105,11 @@ bool collect(Meter& progress, const HeaderChartOptions& o, const DictGroup& item
   const bool needCount = x.name == kSpeciesCountItem || y.name == kSpeciesCountItem;
   progress.setText("Collecting data...");
   SelectionWalker walker(&progress);
-  return walker.walk([&](const SelectedReleve& row, const DbEntry&, bool) {
-    WorkArea* hab = Workspace::instance().area("hab");
-    WorkArea* abu = Workspace::instance().area("abu");
-    if (!hab || !seekReleve(*hab, row.releveNr))
-      return;
+  return walker.walkFound([&](const SelectedReleve& row, WorkArea&, WorkArea& abu, bool) {
     int count = 0;
-    if (needCount && abu) {
-      abu->clearScope();
-      count = ReleveSpecies::distinctCount(*abu, row.releveNr);
+    if (needCount) {
+      abu.clearScope();
+      count = ReleveSpecies::distinctCount(abu, row.releveNr);
     }
     const XbValue xValue = ITEM(o.xPos, items, count);
     if (o.exclude && xbstd::empty(xValue))

@@ -67,19 +67,11 @@ bool readSelection(Meter& progress, const SpectraOptions& o, std::vector<ReadRel
   FLORA* flora = OFLORA();
   SpeciesCodeSource& codes = currentSpeciesCodes();
   SelectionWalker walker(&progress);
-  return walker.walk([&](const SelectedReleve& row, const DbEntry&, bool) {
-    WorkArea* hab = Workspace::instance().area("hab");
-    WorkArea* abu = Workspace::instance().area("abu");
-    if (!hab || !abu)
-      return;
-    hab->setOrder("releve_nr");
-    hab->seek(ReleveSpecies::key(row.releveNr));
-    if (!hab->found())
-      return;
-    abu->clearScope();
+  return walker.walkFound([&](const SelectedReleve& row, WorkArea&, WorkArea& abu, bool) {
+    abu.clearScope();
     ReadReleve releve;
     releve.number = row.releveNr;
-    for (const int taxon : taxaOf(*abu, row.releveNr, flora)) {
+    for (const int taxon : taxaOf(abu, row.releveNr, flora)) {
       releve.hasSpecies = true;
       TaxonValues values;
       for (const int parameter : o.parameters) {

@@ -18,6 +18,7 @@
 #include "platform/xbase/xb_transform.h"
 #include "releves/browse.h"
 #include "releves/header_field.h"
+#include "releves/header_walk.h"
 #include "releves/releve_species.h"
 
 namespace {
@@ -195,25 +196,17 @@ bool STATISTICS_(Meter& progress, const StatisticsRequest& request, std::vector<
   StatisticsRow whole;
   whole.name = request.caption;
   std::map<ClassKey, StatisticsRow> classes;
-  progress.setTotal(static_cast<long>(hab->keyCount()));
-  long done = 0;
-  bool stopped = false;
-  for (hab->goTop(); !hab->eof(); hab->skip()) {
-    if (progress.cancelled()) {
-      stopped = true;
-      break;
-    }
-    progress.set(++done);
+  const bool finished = walkHeader(*hab, progress, [&] {
     const double value = itemValue(request, *hab, abu);
     if (!grouped) {
       add(whole, value);
-      continue;
+      return;
     }
     const ClassKey key = classKey(classField, *hab, leading);
     StatisticsRow& row = classes[key];
     row.name = key.text;
     add(row, value);
-  }
+  });
   if (grouped)
     for (auto& [key, row] : classes)
       rows.push_back(row);
@@ -222,7 +215,7 @@ bool STATISTICS_(Meter& progress, const StatisticsRequest& request, std::vector<
   for (StatisticsRow& row : rows)
     finish(row);
   restorePlace(*hab, abu, current);
-  return !stopped;
+  return finished;
 }
 
 std::vector<std::string> FLDINFO(const std::vector<StatisticsRow>& rows, size_t row)

@@ -6,6 +6,7 @@
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
+#include "releves/releve_species.h"
 #include "platform/table/work_area.h"
 
 namespace {
@@ -70,6 +71,21 @@ bool SelectionWalker::openReadOnly(const SelectedReleve& row, DbEntry& entry)
 }
 
 bool SelectionWalker::walk(const Visit& visit) { return run(kRowTag, false, visit); }
+
+bool SelectionWalker::walkFound(const FoundVisit& visit)
+{
+  return walk([&visit](const SelectedReleve& row, const DbEntry&, bool first) {
+    Workspace& ws = Workspace::instance();
+    WorkArea* hab = ws.area("hab");
+    WorkArea* abu = ws.area("abu");
+    if (!hab || !abu)
+      return;
+    hab->setOrder("releve_nr");
+    hab->seek(ReleveSpecies::key(row.releveNr));
+    if (hab->found())
+      visit(row, *hab, *abu, first);
+  });
+}
 
 bool SelectionWalker::walkDatabases(const Visit& visit) { return run(kDatabaseTag, true, visit); }
 

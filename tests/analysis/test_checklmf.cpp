@@ -21,7 +21,7 @@ struct Plot
 {
   long number;
   std::map<std::string, std::string> values;
-  std::vector<time_series_fixture::Rec> species = {{1, "c"}};
+  std::vector<analysis_fixture::Record> species = {{1, "c"}};
 };
 
 struct Finding
@@ -83,31 +83,14 @@ protected:
         {"DATE", "20050614"}, {"COVERSCALE", "01"}, {"WIDTH", "2"},     {"LENGTH", "2"},   {"SURF_AREA", "4"},
         {"BEHEER1", "A"},     {"BEHEER2", "B"},     {"COV_TOTAL", "50"}, {"COV_HERBS", "50"}, {"COV_ONBEGR", "50"},
         {"AANT_SRT", "1"}};
-    std::filesystem::create_directories(database);
     const std::vector<DbfField> fields = layout(without);
-    auto hab = createAndOpen(database + "qdhabita.dbf", fields);
-    auto abu = createAndOpen(database + "qdabund.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"SPECIES_NR", 'N', 5, 0},
-                                                        {"COVER_CODE", 'C', 2, 0}, {"LAYER", 'N', 1, 0}});
+    std::vector<analysis_fixture::HeaderRow> rows;
     for (const Plot& p : plots) {
-      hab->appendBlank();
-      hab->putDouble("RELEVE_NR", static_cast<double>(p.number));
-      std::map<std::string, std::string> values = defaults;
-      for (const auto& [name, value] : p.values)
-        values[name] = value;
-      for (const auto& [name, value] : values)
-        if (hab->fieldIndex(name) >= 0)
-          hab->putString(name, value);
-      for (const auto& s : p.species) {
-        abu->appendBlank();
-        abu->putDouble("RELEVE_NR", static_cast<double>(p.number));
-        abu->putDouble("SPECIES_NR", s.species);
-        abu->putString("COVER_CODE", s.code);
-        abu->putDouble("LAYER", s.layer);
-      }
+      std::map<std::string, std::string> values = p.values;
+      values.insert(defaults.begin(), defaults.end());
+      rows.push_back({p.number, values, p.species});
     }
-    hab->close();
-    abu->close();
-    createAndOpen(database + "remarks.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"REMARKS", 'C', 25, 0}})->close();
+    analysis_fixture::writeTables(database, fields, rows);
     ASSERT_TRUE(analysis_fixture::openDatabase(database));
     DictGroup header;
     for (const DbfField& f : fields) {

@@ -4,6 +4,7 @@
 
 #include "db_builder.h"
 #include "foundation/workspace.h"
+#include "foundation/xbase_text.h"
 #include "platform/table/work_area.h"
 
 namespace time_series_fixture {
@@ -19,33 +20,21 @@ CoverScaleList seriesScales()
 
 bool openSeries(const std::string& folder, const std::vector<Rel>& releves)
 {
-  std::filesystem::create_directories(folder);
-  auto hab = createAndOpen(folder + "qdhabita.dbf",
-                           {{"RELEVE_NR", 'N', 6, 0}, {"DATE", 'C', 8, 0}, {"COVERSCALE", 'C', 2, 0},
-                            {"COV_TOTAL", 'N', 3, 0}, {"COV_HERBS", 'N', 3, 0}, {"PQ_NUMMER", 'N', 4, 0},
-                            {"SIM_KWAN", 'N', 8, 4}, {"SIM_KWAL", 'N', 8, 4}, {"SIM_KWAN_", 'N', 8, 4},
-                            {"SIM_KWAL_", 'N', 8, 4}});
-  auto abu = createAndOpen(folder + "qdabund.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"SPECIES_NR", 'N', 5, 0},
-                                                    {"COVER_CODE", 'C', 2, 0}, {"LAYER", 'N', 1, 0}});
-  for (const Rel& r : releves) {
-    hab->appendBlank();
-    hab->putDouble("RELEVE_NR", static_cast<double>(r.number));
-    hab->putString("DATE", r.date);
-    hab->putString("COVERSCALE", r.scale);
-    hab->putDouble("COV_TOTAL", r.total);
-    hab->putDouble("COV_HERBS", r.herbs);
-    hab->putDouble("PQ_NUMMER", r.plot);
-    for (const Rec& s : r.records) {
-      abu->appendBlank();
-      abu->putDouble("RELEVE_NR", static_cast<double>(r.number));
-      abu->putDouble("SPECIES_NR", s.species);
-      abu->putString("COVER_CODE", s.code);
-      abu->putDouble("LAYER", s.layer);
-    }
-  }
-  hab->close();
-  abu->close();
-  createAndOpen(folder + "remarks.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"REMARKS", 'C', 25, 0}})->close();
+  std::vector<analysis_fixture::HeaderRow> rows;
+  for (const Rel& r : releves)
+    rows.push_back({r.number,
+                    {{"DATE", r.date},
+                     {"COVERSCALE", r.scale},
+                     {"COV_TOTAL", xbase_text::numberText(r.total, 2)},
+                     {"COV_HERBS", xbase_text::numberText(r.herbs, 2)},
+                     {"PQ_NUMMER", xbase_text::numberText(r.plot, 0)}},
+                    r.records});
+  analysis_fixture::writeTables(folder,
+                                {{"RELEVE_NR", 'N', 6, 0}, {"DATE", 'C', 8, 0}, {"COVERSCALE", 'C', 2, 0},
+                                 {"COV_TOTAL", 'N', 3, 0}, {"COV_HERBS", 'N', 3, 0}, {"PQ_NUMMER", 'N', 4, 0},
+                                 {"SIM_KWAN", 'N', 8, 4}, {"SIM_KWAL", 'N', 8, 4}, {"SIM_KWAN_", 'N', 8, 4},
+                                 {"SIM_KWAL_", 'N', 8, 4}},
+                                rows);
   return analysis_fixture::openDatabase(folder);
 }
 

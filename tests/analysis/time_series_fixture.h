@@ -9,12 +9,7 @@
 
 namespace time_series_fixture {
 
-struct Rec
-{
-  int species;
-  std::string code;
-  int layer = 6;
-};
+using Rec = analysis_fixture::Record;
 
 struct Rel
 {

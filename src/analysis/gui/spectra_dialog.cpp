@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 #include "analysis/gui/analysis_charts.h"
-#include "analysis/gui/frozen_columns.h"
 #include "charts/gui/grawnd.h"
 #include "foundation/gui/dialog_controls.h"
 #include "foundation/gui/qt_convert.h"
 #include "foundation/xbase_text.h"
+#include "releves/gui/frozen_columns.h"
 
 using dialog_controls::controlName;
 

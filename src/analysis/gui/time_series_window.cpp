@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "analysis/gui/analysis_charts.h"
-#include "analysis/gui/frozen_columns.h"
 #include "analysis/gui/pq_analyse_dialog.h"
 #include "analysis/gui/time_series_model.h"
 #include "charts/gra_math.h"
@@ -24,6 +23,7 @@
 #include "foundation/gui/qt_convert.h"
 #include "foundation/shared_dialogs.h"
 #include "platform/codepage/codepage.h"
+#include "releves/gui/frozen_columns.h"
 
 namespace {
 

@@ -68,22 +68,30 @@ bool showHeaderDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
-bool showTableDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+// Shows a dialog that lists the fields of the species list's side table,
+// connected while the dialog is open.
+template <class Dialog>
+bool showWithEcoFields(EXPORT& exporter, const ExportWriterEntry& entry)
 {
-  // Workbooks are written by the program itself: the look-up only shows its message.
-  ui().waitMessage("Checking Excel version...", "", [](WaitMessage&) {});
-  exporter.ComHabFlds();
   FLORA* flora = OFLORA();
   const bool connected = flora && flora->EcoConnect();
   std::vector<std::string> ecoLabels;
   if (flora)
     for (const EcoEntry& e : flora->aEco)
       ecoLabels.push_back(xbase_text::trim(e.longAlias));
-  TableExportDialog dialog(exporter, ecoLabels, activeWindow());
+  Dialog dialog(exporter, ecoLabels, activeWindow());
   const bool exported = runDialog(dialog, exporter, entry);
   if (connected)
     flora->EcoDisConnect();
   return exported;
+}
+
+bool showTableDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  // Workbooks are written by the program itself: the look-up only shows its message.
+  ui().waitMessage("Checking Excel version...", "", [](WaitMessage&) {});
+  exporter.ComHabFlds();
+  return showWithEcoFields<TableExportDialog>(exporter, entry);
 }
 
 bool showSyntaxonDialog(EXPORT& exporter, const ExportWriterEntry& entry)
@@ -131,22 +139,6 @@ bool showGraphicsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return dialog.ranOnce();
 }
 
-// The ecological spectra read the species list's side table; their dialog stays open.
-bool showSpectraDialog(EXPORT& exporter, const ExportWriterEntry& entry)
-{
-  FLORA* flora = OFLORA();
-  const bool connected = flora && flora->EcoConnect();
-  std::vector<std::string> ecoLabels;
-  if (flora)
-    for (const EcoEntry& e : flora->aEco)
-      ecoLabels.push_back(xbase_text::trim(e.longAlias));
-  SpectraExportDialog dialog(exporter, ecoLabels, activeWindow());
-  const bool exported = runDialog(dialog, exporter, entry);
-  if (connected)
-    flora->EcoDisConnect();
-  return exported;
-}
-
 } // namespace
 
 void registerExportCommands()
@@ -169,7 +161,8 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Xml32", &showDialog<XmlExportDialog>);
   export_writers::installDialog("Dialog_Export_Xml32CE", &showDialog<XmlCeExportDialog>);
   export_writers::installDialog("_Dialog_Export_Graphics", &showGraphicsDialog);
-  export_writers::installDialog("Dialog_Export_Spectra", &showSpectraDialog);
+  // The ecological spectra read the side table; their dialog stays open.
+  export_writers::installDialog("Dialog_Export_Spectra", &showWithEcoFields<SpectraExportDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

@@ -1,4 +1,4 @@
-#include "analysis/gui/frozen_columns.h"
+#include "releves/gui/frozen_columns.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -16,6 +16,7 @@ FrozenColumns::FrozenColumns(QTableView* view, int columns)
   m_frozen->setFocusPolicy(Qt::NoFocus);
   // No frame of its own: its rows start where the view's rows start.
   m_frozen->setFrameShape(QFrame::NoFrame);
+  m_frozen->setStyleSheet(view->styleSheet());
   m_frozen->setFont(view->font());
   m_frozen->setPalette(view->palette());
   m_frozen->setShowGrid(view->showGrid());
@@ -36,6 +37,7 @@ FrozenColumns::FrozenColumns(QTableView* view, int columns)
     }
   });
   // The viewport shrinks when a scroll bar appears, and moves when the row selector widens.
+  view->installEventFilter(this);
   view->viewport()->installEventFilter(this);
   view->viewport()->stackUnder(m_frozen);
   refresh();
@@ -54,6 +56,9 @@ void FrozenColumns::refresh()
 
 void FrozenColumns::place()
 {
+  // Exactly over the view's own rows: with another height the two views
+  // scroll to different last rows, and with another left edge the frozen
+  // columns cover the next one.
   int width = 0;
   for (int i = 0; i < m_columns; ++i)
     if (!m_view->isColumnHidden(i))
@@ -65,7 +70,8 @@ void FrozenColumns::place()
 
 bool FrozenColumns::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+  if ((watched == m_view || watched == m_view->viewport()) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     place();
   return QObject::eventFilter(watched, event);
 }

@@ -16,13 +16,13 @@ public:
   QTableView* overlay() const { return m_frozen; }
   // Shows the overlay's columns again after the model changed its columns.
   void refresh();
+  // Lays the overlay over the frozen columns again.
+  void place();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void place();
-
   QTableView* m_view;
   QTableView* m_frozen;
   int m_columns;
