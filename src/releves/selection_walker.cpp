@@ -74,7 +74,10 @@ bool SelectionWalker::walk(const Visit& visit) { return run(kRowTag, false, visi
 
 bool SelectionWalker::walkFound(const FoundVisit& visit)
 {
-  return walk([&visit](const SelectedReleve& row, const DbEntry&, bool first) {
+  // `first` goes with the first relevé found after a database opened.
+  bool firstOfDatabase = false;
+  return walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
+    firstOfDatabase = firstOfDatabase || first;
     Workspace& ws = Workspace::instance();
     WorkArea* hab = ws.area("hab");
     WorkArea* abu = ws.area("abu");
@@ -82,8 +85,10 @@ bool SelectionWalker::walkFound(const FoundVisit& visit)
       return;
     hab->setOrder("releve_nr");
     hab->seek(ReleveSpecies::key(row.releveNr));
-    if (hab->found())
-      visit(row, *hab, *abu, first);
+    if (!hab->found())
+      return;
+    visit(row, *hab, *abu, firstOfDatabase);
+    firstOfDatabase = false;
   });
 }
 

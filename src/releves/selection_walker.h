@@ -41,7 +41,8 @@ public:
   // closed at the end. False when the walk was cancelled.
   bool walk(const Visit& visit);
   // A row whose relevé the open database holds: "hab" stands on its header
-  // record in the releve_nr order, "abu" is the species table.
+  // record in the releve_nr order, "abu" is the species table, `first` marks
+  // the first relevé found after the database was opened.
   using FoundVisit = std::function<void(const SelectedReleve& row, WorkArea& hab, WorkArea& abu, bool first)>;
   // Walks the rows as walk() does and visits those whose relevé is found.
   bool walkFound(const FoundVisit& visit);
