@@ -159,3 +159,21 @@ TEST_F(TimeSeriesWindowTest, IndicatorChartOffersTheIndicators)
   EXPECT_EQ(chart->graph().GetColGraph(1).cTitle, "Zuur");
   shot(chart->window(), "chart_time_series_indicator.png");
 }
+
+TEST(PqAnalyseDialog, FourteenMethodsByTheirControlNumbers)
+{
+  PqAnalyseDialog dialog;
+  EXPECT_EQ(dialog.windowTitle(), "Methods for analysing Permanent Plots");
+  EXPECT_EQ(dialog.method(), 1);
+  const int controls[] = {101, 114, 102, 103, 104, 105, 107, 108, 111, 113, 115, 116, 109, 110};
+  for (int m = 1; m <= 14; ++m) {
+    auto* radio = dialog.findChild<QRadioButton*>("c" + QString::number(controls[m - 1]));
+    ASSERT_NE(radio, nullptr) << m;
+    radio->setChecked(true);
+    EXPECT_EQ(dialog.method(), m);
+  }
+  dialog.findChild<QPushButton*>("c117")->click();
+  EXPECT_FALSE(dialog.chart()) << "Export";
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  shot(&dialog, "pq_analyse.png");
+}
