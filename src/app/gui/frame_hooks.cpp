@@ -1,6 +1,9 @@
 #include "app/gui/frame_hooks.h"
 
 #include "analysis/gui/compare_dialog.h"
+#include "analysis/gui/spectra_dialog.h"
+#include "analysis/gui/time_series_window.h"
+#include "analysis/spectra.h"
 #include "app/gui/header_dialogs.h"
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
@@ -23,6 +26,7 @@
 #include "releves/gui/browse_multi_window.h"
 #include "releves/gui/query_dialog.h"
 #include "releves/gui/random_dialog.h"
+#include "releves/gui/statistics_dialog.h"
 #include "releves/gui/releve_editor_dialog.h"
 #include "releves/gui/releve_record_list_dialog.h"
 #include "releves/gui/species_entry_dialog.h"
@@ -79,6 +83,9 @@ FrameHooks::FrameHooks(MainFrame& frame)
   installReleveToolDialogs();
   QueryDialog::pickSpecies = pickQuerySpecies;
   registerRandomCommand();
+  registerStatisticsCommand();
+  installSpectraDialog();
+  installTimeSeriesWindow(frame.mdiArea());
   installBackupDialogs();
   EditPopupsDialog::install();
   ModifyStructureDialog::install();
@@ -102,6 +109,7 @@ FrameHooks::~FrameHooks()
   BROWSE::openAbuWindow = nullptr;
   BROWSE::multipleCheckDialog = nullptr;
   BROWSE::openMultipleWindow = nullptr;
+  BROWSE::openTimeSeries = nullptr;
   QUERY::builderDialog = nullptr;
   QueryDialog::pickSpecies = nullptr;
   ReleveEditorDialogs::header = nullptr;
@@ -120,5 +128,6 @@ FrameHooks::~FrameHooks()
   setFloraDialogs(nullptr);
   setEcoDialogs(nullptr);
   setCompareView(nullptr);
+  spectraDialog() = nullptr;
   setPopupDialogs(nullptr);
 }

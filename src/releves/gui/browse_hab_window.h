@@ -8,6 +8,7 @@ class QAction;
 class QComboBox;
 class QPlainTextEdit;
 class QMdiArea;
+class FrozenColumns;
 class QTableView;
 class BrowseAbuWindow;
 class HabMessageBar;
@@ -51,7 +52,6 @@ private:
   // The mark columns and the first data column (two in a monitoring-network
   // database) stay in place: a second view over the same model lies on top.
   void createFrozenView();
-  void placeFrozenView();
   void installView();
   void rowChanged();
   void followCurrentRecord();
@@ -62,6 +62,7 @@ private:
   WorkAreaModel* m_model = nullptr;
   QTableView* m_view = nullptr;
   QTableView* m_frozen = nullptr;
+  FrozenColumns* m_frozenPlace = nullptr;
   int m_frozenColumns = 0;
   QComboBox* m_sort = nullptr;
   HabMessageBar* m_messages = nullptr;
