@@ -21,6 +21,7 @@
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
 #include "platform/table/table_io.h"
+#include "platform/table/table_log.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void resetFoundation()
   Workspace::instance().closeAll();
   Workspace::instance().hideDeleted = true;
   tableIo() = systemTableIo();
+  tableLog() = nullptr;
   setUi(nullptr);
   setProgramClock(nullptr);
   setOGLOBAL(nullptr);

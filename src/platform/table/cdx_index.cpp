@@ -143,9 +143,14 @@ void CdxIndex::unlock()
 TableStatus CdxIndex::setUnflushed(bool on)
 {
   CdxIndexCore& core = *m_impl->core;
-  if (m_impl->unflushed == on)
+  if (m_impl->unflushed == on || (!on && m_impl->keepMark))
     return {};
-  TableStatus st = guarded(path(), [&] { core.file().setUnflushedMark(on); });
+  TableStatus st = guarded(path(), [&] {
+    if (!on)
+      core.file().clearUnflushedMark();
+    else if (!core.file().setUnflushedMark())
+      m_impl->keepMark = true;  // a writer died with the index behind its table
+  });
   if (st)
     m_impl->unflushed = on;
   return st;
@@ -154,6 +159,29 @@ TableStatus CdxIndex::setUnflushed(bool on)
 bool CdxIndex::unflushed() const
 {
   return m_impl->unflushed;
+}
+
+void CdxIndex::keepMark()
+{
+  m_impl->keepMark = true;
+}
+
+void CdxIndex::rebuilt()
+{
+  m_impl->keepMark = false;
+}
+
+TableStatus CdxIndex::lookup(int tag, std::string_view key, uint32_t recno, Presence& presence)
+{
+  CdxIndexCore& core = *m_impl->core;
+  presence = Presence::Missing;
+  return guarded(path(), [&] { presence = core.lookup(tag, key, recno); });
+}
+
+TableStatus CdxIndex::keepHeaderBytesOf(CdxIndex& other)
+{
+  CdxIndexCore& core = *m_impl->core;
+  return guarded(path(), [&] { core.keepHeaderBytesOf(*other.m_impl->core); });
 }
 
 TableStatus CdxIndex::flush()

@@ -31,10 +31,15 @@ constexpr off_t kLockPool = 0x10000;
 // Attempts and pause of a lock that another handle holds (2 s in all).
 constexpr int kLockAttempts = 4000;
 constexpr auto kLockPause = std::chrono::microseconds(500);
-// Bytes of the header's reserved space that carry the mark of unflushed
-// writes, and the mark itself.
-constexpr size_t kMarkOffset = 16;
-constexpr uint8_t kMark[4] = {'Q', 'D', 'U', 'W'};
+// The byte of the file beside the index that marks it as behind its table;
+// a file that lacks it (left empty by a writer that died before it wrote
+// the byte, before it changed anything) marks nothing.
+constexpr uint8_t kMark = '1';
+// The mark of unflushed writes as earlier versions of this engine wrote it
+// into the file header, where other engines keep data of their own; it is
+// recognised, never written.
+constexpr size_t kOldMarkOffset = 16;
+constexpr uint8_t kOldMark[4] = {'Q', 'D', 'U', 'W'};
 
 std::string ioMessage(const std::string& path, const char* what)
 {
@@ -300,14 +305,6 @@ void CdxPageFile::readStamp(uint8_t* stamp)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
 }
 
-void CdxPageFile::writeBytes(uint32_t offset, const uint8_t* bytes, size_t count)
-{
-  if (m_readOnly)
-    throw CdxError(TableStatus::ReadOnly, m_path + ": index file opened read-only");
-  if (tableIo().pwrite(m_fd, bytes, count, offset) != static_cast<ssize_t>(count))
-    throw CdxError(TableStatus::Io, ioMessage(m_path, "write"));
-}
-
 void CdxPageFile::rememberDiskState()
 {
   struct stat st;
@@ -369,23 +366,49 @@ void CdxPageFile::unlock()
   m_lockExclusive = false;
 }
 
-void CdxPageFile::setUnflushedMark(bool on)
+std::string CdxPageFile::markPath() const
 {
-  if (m_end < kCdxPageSize)
-    return;
-  uint8_t bytes[sizeof kMark] = {};
-  if (on)
-    std::memcpy(bytes, kMark, sizeof kMark);
-  writeBytes(kMarkOffset, bytes, sizeof bytes);
-  // The cached header follows the disk, so a later flush of it writes the mark as it now stands.
-  std::memcpy(fetch(0).bytes + kMarkOffset, bytes, sizeof bytes);
+  return m_path.substr(0, m_path.size() - 1) + "$";
+}
+
+bool CdxPageFile::setUnflushedMark()
+{
+  if (m_readOnly)
+    throw CdxError(TableStatus::ReadOnly, m_path + ": index file opened read-only");
+  const std::string mark = markPath();
+  const int fd = tableIo().open(mark.c_str(), O_RDWR | O_CREAT, 0666);
+  if (fd < 0)
+    throw CdxError(TableStatus::Io, mark + ": cannot mark the index as behind its table (" + std::strerror(errno) + ")");
+  uint8_t byte = 0;
+  bool set = tableIo().pread(fd, &byte, 1, 0) == 1 && byte == kMark;
+  const bool fresh = !set;
+  if (fresh)
+    set = tableIo().pwrite(fd, &kMark, 1, 0) == 1;
+  const int error = errno;
+  tableIo().close(fd);
+  if (!set)
+    throw CdxError(TableStatus::Io, mark + ": cannot mark the index as behind its table (" + std::strerror(error) + ")");
+  return fresh;
+}
+
+void CdxPageFile::clearUnflushedMark()
+{
+  if (::unlink(markPath().c_str()) != 0 && errno != ENOENT)
+    throw CdxError(TableStatus::Io, markPath() + ": cannot remove the mark of unflushed writes (" + std::strerror(errno) + ")");
 }
 
 bool CdxPageFile::unflushedMark()
 {
-  if (m_end < kCdxPageSize)
-    return false;
-  return std::memcmp(read(0) + kMarkOffset, kMark, sizeof kMark) == 0;
+  const int fd = tableIo().open(markPath().c_str(), O_RDONLY, 0);
+  if (fd >= 0) {
+    uint8_t byte = 0;
+    const bool set = tableIo().pread(fd, &byte, 1, 0) == 1 && byte == kMark;
+    tableIo().close(fd);
+    if (set)
+      return true;
+  }
+  // Earlier versions kept the mark in the file header itself.
+  return m_end >= kCdxPageSize && std::memcmp(read(0) + kOldMarkOffset, kOldMark, sizeof kOldMark) == 0;
 }
 
 void CdxPageFile::dropCache()

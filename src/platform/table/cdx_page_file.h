@@ -84,9 +84,15 @@ public:
 
   // The mark of writes not yet brought into the index: set (straight on
   // disk) before the table changes, cleared once table and index agree
-  // again. A file that still carries it was left by a writer that died.
-  void setUnflushedMark(bool on);
+  // again. An index that still has it was left by a writer that died. The
+  // mark is a file beside the index, named as the index with "$" for the
+  // last letter (t.cd$ beside t.cdx), since the free bytes of the index
+  // header are where other engines of the family keep data of their own.
+  // Setting it gives false when it was there already.
+  bool setUnflushedMark();
+  void clearUnflushedMark();
   bool unflushedMark();
+  std::string markPath() const;
   // Forgets every cached page (changes not flushed are lost) and rereads the size.
   void dropCache();
   // Drops clean pages when the cache grew large; call between operations only.
@@ -166,7 +172,6 @@ private:
   std::vector<uint32_t> m_dirty;
   std::vector<uint32_t> m_free;
   void readStamp(uint8_t* stamp);
-  void writeBytes(uint32_t offset, const uint8_t* bytes, size_t count);
 
   int64_t m_diskSize = -1;
   uint8_t m_diskStamp[8] = {};  // free-list head and change counter as last read or written

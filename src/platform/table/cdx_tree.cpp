@@ -281,7 +281,7 @@ void CdxTree::insert(const uint8_t* key, uint32_t recno)
     split(path, page, std::move(leaf), j);
 }
 
-size_t CdxTree::splitPoint(const CdxNode& node, size_t insertedAt)
+std::vector<size_t> CdxTree::splitBounds(const CdxNode& node, size_t insertedAt)
 {
   const size_t n = node.count();
   auto fits = [&](size_t from, size_t to) {
@@ -292,55 +292,79 @@ size_t CdxTree::splitPoint(const CdxNode& node, size_t insertedAt)
   // Keys added at the right end (ascending appends) leave full pages behind.
   const size_t appendAt = node.isLeaf() ? n - 1 : n - 2;
   if (node.right == kCdxNoPage && insertedAt == appendAt && fits(0, n - 1) && fits(n - 1, n))
-    return n - 1;
+    return {0, n - 1};
   for (size_t d = 0; d < n; ++d) {
     for (size_t k : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
       if (k > 0 && k < n && fits(0, k) && fits(k, n))
-        return k;
+        return {0, k};
     }
   }
-  return n / 2;
+  // Keys another engine packed tighter than this one writes them need more
+  // than two pages: each takes as many entries as it holds. One entry
+  // always fits a page.
+  std::vector<size_t> bounds{0};
+  for (size_t from = 0; !fits(from, n);) {
+    size_t lo = from + 1;
+    size_t hi = n - 1;
+    while (lo < hi) {
+      const size_t mid = (lo + hi + 1) / 2;
+      if (fits(from, mid))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    bounds.push_back(lo);
+    from = lo;
+  }
+  return bounds;
 }
 
 void CdxTree::split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t insertedAt)
 {
   for (;;) {
-    const size_t n = node.count();
-    const size_t k = splitPoint(node, insertedAt);
-    CdxNode left = node.slice(0, k);
-    CdxNode right = node.slice(k, n);
-    left.attributes = right.attributes = static_cast<uint16_t>(node.attributes & ~kCdxRootNode);
-    const uint32_t newPage = m_file.allocate();
-    left.left = node.left;
-    left.right = page;
-    right.left = newPage;
-    right.right = node.right;
+    std::vector<size_t> bounds = splitBounds(node, insertedAt);
+    bounds.push_back(node.count());
+    // Every piece but the last goes to a new page on the left; the last
+    // stays on `page`, so the separator above it (its last entry) holds.
+    const size_t pieces = bounds.size() - 1;
+    std::vector<uint32_t> pages(pieces, page);
+    for (size_t i = 0; i + 1 < pieces; ++i)
+      pages[i] = m_file.allocate();
     if (node.left != kCdxNoPage)
-      setSibling(node.left, kRightSibling, newPage);
-    put(newPage, left);
-    put(page, right);
-    const std::vector<uint8_t> leftMax(left.key(k - 1), left.key(k - 1) + m_keyLength);
-    const uint32_t leftMaxRecno = left.recnos[k - 1];
-    if (path.empty()) {
-      CdxNode top;
-      top.attributes = kCdxRootNode;
-      top.keyLength = m_keyLength;
-      top.insert(0, leftMax.data(), leftMaxRecno, newPage);
-      top.insert(1, right.key(right.count() - 1), right.recnos.back(), page);
-      const uint32_t topPage = m_file.allocate();
-      put(topPage, top);
-      setRoot(topPage);
-      return;
+      setSibling(node.left, kRightSibling, pages[0]);
+    std::vector<CdxNode> parts;
+    for (size_t i = 0; i < pieces; ++i) {
+      CdxNode part = node.slice(bounds[i], bounds[i + 1]);
+      part.attributes = static_cast<uint16_t>(node.attributes & ~kCdxRootNode);
+      part.left = i == 0 ? node.left : pages[i - 1];
+      part.right = i + 1 == pieces ? node.right : pages[i + 1];
+      put(pages[i], part);
+      parts.push_back(std::move(part));
     }
-    Step up = path.back();
-    path.pop_back();
-    CdxNode parent = *up.node;
-    parent.insert(up.index, leftMax.data(), leftMaxRecno, newPage);
-    if (m_file.store(up.page, parent, m_trail))
+    CdxNode parent;
+    size_t at = 0;
+    if (path.empty()) {
+      // The root split: a new root above the pieces.
+      parent.attributes = kCdxRootNode;
+      parent.keyLength = m_keyLength;
+      page = m_file.allocate();
+      setRoot(page);
+    } else {
+      const Step up = path.back();
+      path.pop_back();
+      parent = *up.node;
+      parent.erase(up.index);
+      page = up.page;
+      at = up.index;
+    }
+    for (size_t i = 0; i < pieces; ++i) {
+      const CdxNode& part = parts[i];
+      parent.insert(at + i, part.key(part.count() - 1), part.recnos.back(), pages[i]);
+    }
+    if (m_file.store(page, parent, m_trail))
       return;
     node = std::move(parent);
-    page = up.page;
-    insertedAt = up.index;
+    insertedAt = at;
   }
 }
 

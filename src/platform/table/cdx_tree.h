@@ -81,7 +81,8 @@ private:
   CdxSpot stepRight(uint32_t page, std::shared_ptr<const CdxNode> node, const uint8_t* lastKey, uint32_t lastRecno);
   CdxSpot stepLeft(uint32_t page, std::shared_ptr<const CdxNode> node, const uint8_t* firstKey, uint32_t firstRecno);
   void split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t insertedAt);
-  size_t splitPoint(const CdxNode& node, size_t insertedAt);
+  // The first entry of each page that an overfull node is split into.
+  std::vector<size_t> splitBounds(const CdxNode& node, size_t insertedAt);
   bool mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& node);
   void removeEmptied(std::vector<Step>& path, uint32_t page, CdxNode node);
   // Sets the separators of path[0, levels) that lead to a child whose last

@@ -244,20 +244,40 @@ bool TagSet::gotoPosition(uint32_t position, uint32_t& recno)
   return m_placed;
 }
 
-TableStatus TagSet::update(uint32_t recno, const std::vector<std::optional<std::string>>& before,
-                           const std::vector<std::optional<std::string>>& after)
+TableStatus TagSet::plan(uint32_t recno, const Keys& before, const Keys& after, Plan& plan)
 {
+  plan = {};
   for (size_t i = 0; i < m_tags.size(); ++i) {
     if (before[i] == after[i])
       continue;
     const Tag& t = m_tags[i];
-    if (before[i])
-      if (TableStatus st = t.index->deleteKey(t.number, *before[i], recno); !st)
+    CdxIndex::Presence presence = CdxIndex::Presence::Missing;
+    if (before[i]) {
+      const TableStatus st = t.index->lookup(t.number, *before[i], recno, presence);
+      if (!st && st.code() != TableStatus::Corrupt)
         return st;
-    if (after[i])
-      if (TableStatus st = t.index->insertKey(t.number, *after[i], recno); !st)
-        return st;
+      if (!st || presence == CdxIndex::Presence::Missing ||
+          (presence == CdxIndex::Presence::OtherRecord && !t.def.unique)) {
+        plan.rebuild.push_back(i);
+        continue;
+      }
+    }
+    plan.changes.push_back({i, presence == CdxIndex::Presence::Entry});
+  }
+  return {};
+}
+
+TableStatus TagSet::apply(uint32_t recno, const Keys& before, const Keys& after, const Plan& plan)
+{
+  for (const Plan::Change& c : plan.changes) {
+    const Tag& t = m_tags[c.tag];
     m_placed = false;
+    if (c.drop)
+      if (TableStatus st = t.index->deleteKey(t.number, *before[c.tag], recno); !st)
+        return st;
+    if (after[c.tag])
+      if (TableStatus st = t.index->insertKey(t.number, *after[c.tag], recno); !st)
+        return st;
   }
   return {};
 }
@@ -302,7 +322,7 @@ TableStatus TagSet::beginWrite()
     size_t held = i;
     if (st) {
       held = i + 1;
-      st = index.setUnflushed(true);
+      st = mark(m_files[i]);
     }
     if (!st) {
       while (held-- > 0)
@@ -316,6 +336,9 @@ TableStatus TagSet::beginWrite()
 
 TableStatus TagSet::endWrite(bool agreed)
 {
+  if (!agreed)
+    for (File& f : m_files)
+      f.index->keepMark();
   if (!m_shared)
     return {};
   TableStatus result;
@@ -333,9 +356,15 @@ TableStatus TagSet::endWrite(bool agreed)
 TableStatus TagSet::markUnflushed()
 {
   for (File& f : m_files)
-    if (TableStatus st = f.index->setUnflushed(true); !st)
+    if (TableStatus st = mark(f); !st)
       return st;
   return {};
+}
+
+// A temporary index is erased at close and never opened again: it takes no mark.
+TableStatus TagSet::mark(File& file)
+{
+  return file.temporary ? TableStatus{} : file.index->setUnflushed(true);
 }
 
 TableStatus TagSet::settle()
@@ -383,6 +412,7 @@ TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool 
       if (t.index == old)
         if (TableStatus st = add(old, t.def, t.key, t.forCondition, std::move(keys[size_t(&t - m_tags.data())])); !st)
           return st;
+    old->rebuilt();
     return old->flush();
   }
   // Every tag is known: the file is written anew aside and renamed over the
@@ -394,6 +424,8 @@ TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool 
   for (size_t i = 0; fresh && st && i < order.size(); ++i)
     st = fresh->addTag(m_tags[size_t(order[i])].def, std::move(keys[size_t(order[i])]));
   if (st && fresh)
+    st = fresh->keepHeaderBytesOf(*old);
+  if (st && fresh)
     st = fresh->flush();
   fresh.reset();
   if (st && std::rename(aside.c_str(), path.c_str()) != 0)
@@ -402,6 +434,10 @@ TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool 
     std::remove(aside.c_str());
     return st;
   }
+  // The new file holds the keys of the table as written: the mark of the old one goes.
+  old->rebuilt();
+  if (st = old->setUnflushed(false); !st)
+    return st;
   m_cursor.reset();
   file.index.reset();
   file.index = CdxIndex::open(path, false, st);

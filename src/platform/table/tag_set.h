@@ -69,10 +69,29 @@ public:
   uint32_t keyPosition();
   bool gotoPosition(uint32_t position, uint32_t& recno);
 
-  // Keeps every tag current for a record whose keys went from `before` to
-  // `after` (nullopt: not in the tag).
-  TableStatus update(uint32_t recno, const std::vector<std::optional<std::string>>& before,
-                     const std::vector<std::optional<std::string>>& after);
+  using Keys = std::vector<std::optional<std::string>>;
+  // What a write does to the tags, worked out before anything is written:
+  // the tags whose entry changes, and the tags that lack the record's old
+  // entry (keys another engine computed otherwise, or a damaged page),
+  // which the writer builds anew from the table instead.
+  struct Plan
+  {
+    struct Change
+    {
+      size_t tag;
+      bool drop;  // the old entry is there to remove
+    };
+    std::vector<Change> changes;
+    std::vector<size_t> rebuild;
+  };
+  // Plans the change of a record's keys from `before` to `after` (nullopt:
+  // not in the tag). A unique tag holds a key once: a record whose old key
+  // another record holds is rightly absent, and its new key goes in only
+  // when no other record holds it.
+  TableStatus plan(uint32_t recno, const Keys& before, const Keys& after, Plan& plan);
+  // Carries the changes out. A failure part-way leaves the tags behind the
+  // table: the caller ends its write section as not agreed.
+  TableStatus apply(uint32_t recno, const Keys& before, const Keys& after, const Plan& plan);
   TableStatus flush();
 
   // Shared tables speak the index lock of the files: reads hold it shared,
@@ -85,6 +104,8 @@ public:
   TableStatus beginRead();
   void endRead();
   TableStatus beginWrite();
+  // A section not `agreed` leaves the tags behind the table: every file
+  // keeps its mark until its tags are rebuilt.
   TableStatus endWrite(bool agreed);
   // Exclusive tables keep the mark from their first change until settle(),
   // which writes every page and clears it once the table is written too.
@@ -103,6 +124,7 @@ private:
     bool temporary;
   };
   TableStatus rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool inPlace);
+  static TableStatus mark(File& file);
   std::vector<File> m_files;
   std::vector<Tag> m_tags;
   int m_active = -1;

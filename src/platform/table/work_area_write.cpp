@@ -8,6 +8,7 @@
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
 #include "platform/table/record_key.h"
+#include "platform/table/table_log.h"
 #include "platform/table/tag_set.h"
 
 // ---- field access ----
@@ -223,12 +224,47 @@ TableStatus WorkArea::commit()
   TableStatus st = m_tags->beginWrite();
   if (!st)
     return st;
+  // Every tag's change is worked out before anything is written, so that a
+  // tag that cannot take it fails the commit with nothing written.
+  TagSet::Plan plan;
+  if (st = m_tags->plan(m_recno, before, after, plan); !st) {
+    m_tags->endWrite(true);
+    return st;
+  }
   m_dirty = m_appended = false;
   st = m_dbf->writeRecord(m_recno, m_record.data());
   if (st)
-    st = m_tags->update(m_recno, before, after);
+    st = m_tags->apply(m_recno, before, after, plan);
+  if (st && !plan.rebuild.empty())
+    st = rebuildLacking(plan.rebuild);
   TableStatus end = m_tags->endWrite(st.isOk());
   return st ? end : st;
+}
+
+// Tags that lack the record's old entry were written by an engine that
+// computes some keys otherwise (its own folding of accented letters), or
+// are damaged: each is built anew from the table, which holds the record
+// as just written, so the edit goes through.
+TableStatus WorkArea::rebuildLacking(const std::vector<size_t>& tags)
+{
+  std::vector<TagRequest> requests;
+  for (size_t i : tags) {
+    const TagSet::Tag& t = m_tags->tag(int(i));
+    requests.push_back({t.def, t.key, t.forCondition});
+  }
+  const uint32_t here = m_recno;
+  TableStatus st;
+  std::vector<CdxKeyList> keys = collectKeys(requests, {}, st);
+  for (size_t k = 0; k < tags.size() && st; ++k) {
+    const TagSet::Tag t = m_tags->tag(int(tags[k]));
+    st = m_tags->add(t.index, t.def, t.key, t.forCondition, std::move(keys[k]));
+    if (st)
+      logTableRepair(t.index->path() + ": tag " + t.def.name + " lacked the key of record " + std::to_string(here) +
+                     "; it was rebuilt from the table");
+  }
+  if (TableStatus back = loadRecord(here); st)
+    st = back;
+  return st;
 }
 
 TableStatus WorkArea::flush()
@@ -262,7 +298,12 @@ TableStatus WorkArea::appendShared(const char* blank)
   if (st && indexed) {
     m_recno = m_dbf->recordCount();
     m_eof = false;
-    st = m_tags->update(m_recno, std::vector<std::optional<std::string>>(size_t(m_tags->count())), currentKeys());
+    const TagSet::Keys none(size_t(m_tags->count()));
+    const TagSet::Keys keys = currentKeys();
+    TagSet::Plan plan;
+    st = m_tags->plan(m_recno, none, keys, plan);
+    if (st)
+      st = m_tags->apply(m_recno, none, keys, plan);
   }
   if (indexed) {
     TableStatus end = m_tags->endWrite(st.isOk());

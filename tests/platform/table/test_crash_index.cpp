@@ -196,7 +196,9 @@ void killAtEveryWrite(Work work, int leastWrites)
       SCOPED_TRACE(std::string(shared ? "shared" : "exclusive") + ", killed before write " + std::to_string(killAt));
       const std::string dbf = dir.write("t.dbf", dbfBytes);
       const std::string cdx = dir.write("t.cdx", cdxBytes);
+      // The folder as it was before the run: no packed copy, no mark beside the index.
       std::remove(dir.file("t.pk$").c_str());
+      std::remove(dir.file("t.cd$").c_str());
       if (!runKilled(dbf, cdx, shared, killAt, work))
         break;
       TableStatus st;
