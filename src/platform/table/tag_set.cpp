@@ -251,6 +251,9 @@ TableStatus TagSet::plan(uint32_t recno, const Keys& before, const Keys& after, 
     if (before[i] == after[i])
       continue;
     const Tag& t = m_tags[i];
+    if (after[i] && after[i]->size() != size_t(t.def.keyLength))
+      return {TableStatus::Invalid, t.index->path() + ": tag " + t.def.name + ": a key is " +
+                                        std::to_string(after[i]->size()) + " bytes, not " + std::to_string(t.def.keyLength)};
     CdxIndex::Presence presence = CdxIndex::Presence::Missing;
     if (before[i]) {
       const TableStatus st = t.index->lookup(t.number, *before[i], recno, presence);

@@ -178,8 +178,15 @@ TableStatus WorkArea::putMemo(FieldRef field, std::string_view text)
     return st;
   const DbfField& f = m_dbf->fields()[size_t(i)];
   char* p = m_record.data() + f.offset;
+  // The memo the stored record points at stays as it is: a changed memo
+  // goes to new blocks and becomes the record's memo only when the record
+  // is written, so a crash in between leaves old fields with the old memo.
+  // Blocks this edit took already (not yet in any stored record) are
+  // written over.
+  const uint32_t current = dbfvalue::parseMemoBlock(p, f.length);
+  const bool ours = current != 0 && (m_appended || current != dbfvalue::parseMemoBlock(m_original.data() + f.offset, f.length));
   uint32_t block = 0;
-  if (TableStatus st = m_fpt->write(dbfvalue::parseMemoBlock(p, f.length), text, m_options.shared, block); !st)
+  if (TableStatus st = m_fpt->write(current, text, m_options.shared, ours, block); !st)
     return st;
   dbfvalue::formatMemoBlock(block, f.length, p);
   return {};
@@ -272,11 +279,13 @@ TableStatus WorkArea::flush()
   if (m_bulk)
     return endBulk();
   TableStatus st = commit();
-  if (st)
-    st = m_dbf->flush();
-  if (st)
-    st = m_options.shared ? m_tags->flush() : m_tags->settle();
-  return st;
+  // What was written goes to the files even when the buffer cannot be
+  // committed: a commit that failed before writing left the tags agreeing
+  // with the table, and one that failed part-way left their mark kept.
+  TableStatus written = m_dbf->flush();
+  if (written)
+    written = m_options.shared ? m_tags->flush() : m_tags->settle();
+  return st ? written : st;
 }
 
 TableStatus WorkArea::appendShared(const char* blank)

@@ -147,6 +147,73 @@ bool runKilled(const std::string& dbf, const std::string& cdx, bool shared, int 
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// ---- bulk updates with memos
+
+constexpr uint32_t kMemoRecords = 40;
+
+// The memo of record `r` in version `v`: its own text, of a length that
+// varies so that many a new text would fit the blocks of the old one.
+std::string memoText(uint32_t r, int v)
+{
+  return "r" + std::to_string(r) + "v" + std::to_string(v) + std::string(20 + (r * 37 + uint32_t(v) * 53) % 150, char('a' + (r + uint32_t(v)) % 26));
+}
+
+// Records 1..40 in version 0: N = record number, S = "r<N>", memo T.
+void makeMemoBase(const std::string& dbf, const std::string& cdx)
+{
+  ASSERT_TRUE(WorkArea::create(dbf, {{"N", 'N', 6, 0}, {"S", 'C', 8, 0}, {"T", 'M', 10, 0}}));
+  auto area = openArea(dbf);
+  for (uint32_t r = 1; r <= kMemoRecords; ++r)
+    ASSERT_TRUE(area->appendBlank() && area->putDouble("N", r) && area->putString("S", "r" + std::to_string(r)) &&
+                area->putMemo("T", memoText(r, 0)));
+  ASSERT_TRUE(area->createTags(cdx, tagRequests()));
+  ASSERT_TRUE(area->close());
+}
+
+// A bulk update that takes every record to version 1: N + 1000, S = "b<r>"
+// and a new memo, each record in one commit.
+void memoBulkWork(WorkArea& area, bool shared)
+{
+  if ((shared && !area.lockFile()) || !area.beginBulk())
+    return;
+  for (uint32_t r = 1; r <= kMemoRecords; ++r)
+    if (!area.goTo(r) || !area.putDouble("N", r + 1000) || !area.putString("S", "b" + std::to_string(r)) ||
+        !area.putMemo("T", memoText(r, 1)) || !area.commit())
+      return;
+  if (!area.endBulk() || !area.unlock())
+    return;
+  area.close();
+}
+
+// Every record holds one version whole, its fields and its memo alike; and
+// the table takes memos again (a kill between a memo and the header that
+// covers it must not leave every later memo write refused).
+void expectNoTornPair(const std::string& dbf, bool shared)
+{
+  {
+    auto area = openArea(dbf, false, true);
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->recCount(), kMemoRecords);
+    for (uint32_t r = 1; r <= kMemoRecords; ++r) {
+      SCOPED_TRACE("record " + std::to_string(r));
+      ASSERT_TRUE(area->goTo(r));
+      const int v = area->getDouble("N") > 1000 ? 1 : 0;
+      EXPECT_EQ(area->getDouble("N"), double(r + uint32_t(v) * 1000));
+      EXPECT_EQ(area->getString("S"), cdxCharKey((v ? "b" : "r") + std::to_string(r), 8));
+      std::string memo;
+      ASSERT_TRUE(area->getMemo("T", memo));
+      EXPECT_EQ(memo, memoText(r, v));
+    }
+  }
+  TableStatus st;
+  auto area = WorkArea::open(dbf, "W", {shared, false}, st);
+  ASSERT_TRUE(area) << st.message();
+  ASSERT_TRUE(area->goTo(1) && area->lockRecord());
+  st = area->putMemo("T", std::string(300, 'w'));
+  EXPECT_TRUE(st) << st.message();
+  ASSERT_TRUE(area->close());
+}
+
 using Entry = std::pair<std::string, uint32_t>;
 
 // Every tag holds exactly the entries its key and condition give for the
@@ -179,7 +246,11 @@ void expectTagsMatchTable(const std::string& dbf, CdxIndex& index)
 // Kills the work at every write in turn, for a shared and an exclusive
 // table; the next open must either find every tag equal to the table or
 // know that the index is behind it (and so rebuild it).
-void killAtEveryWrite(Work work, int leastWrites)
+using MakeBase = void (*)(const std::string& dbf, const std::string& cdx);
+// What else a killed run must have left right (the table itself).
+using CheckTable = void (*)(const std::string& dbf, bool shared);
+
+void killAtEveryWrite(Work work, int leastWrites, MakeBase makeBase = ::makeBase, CheckTable checkTable = nullptr)
 {
   TempDir dir;
   const std::string baseDbf = dir.file("base.dbf");
@@ -188,6 +259,7 @@ void killAtEveryWrite(Work work, int leastWrites)
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const std::string dbfBytes = TempDir::read(baseDbf);
   const std::string cdxBytes = TempDir::read(baseCdx);
+  const std::string fptBytes = TempDir::read(dir.file("base.fpt"));
   for (bool shared : {true, false}) {
     int matched = 0;
     int stale = 0;
@@ -196,11 +268,18 @@ void killAtEveryWrite(Work work, int leastWrites)
       SCOPED_TRACE(std::string(shared ? "shared" : "exclusive") + ", killed before write " + std::to_string(killAt));
       const std::string dbf = dir.write("t.dbf", dbfBytes);
       const std::string cdx = dir.write("t.cdx", cdxBytes);
+      if (!fptBytes.empty())
+        dir.write("t.fpt", fptBytes);
       // The folder as it was before the run: no packed copy, no mark beside the index.
       std::remove(dir.file("t.pk$").c_str());
       std::remove(dir.file("t.cd$").c_str());
       if (!runKilled(dbf, cdx, shared, killAt, work))
         break;
+      if (checkTable) {
+        checkTable(dbf, shared);
+        if (::testing::Test::HasFailure())
+          return;
+      }
       TableStatus st;
       auto index = CdxIndex::open(cdx, true, st);
       if (!index) {
@@ -390,4 +469,12 @@ TEST(BulkUpdate, AFailedEndLeavesTheIndexMarked)
   TableStatus st;
   EXPECT_FALSE(CdxIndex::open(cdx, true, st));
   EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
+}
+
+// A bulk update with memos gathers its records and writes them in runs: a
+// changed memo goes to new blocks, so a kill at any write leaves each record
+// with the memo of its own version, and memos can be written on.
+TEST(CrashIndex, EveryKillInABulkUpdateWithMemosLeavesNoTornPair)
+{
+  killAtEveryWrite(memoBulkWork, 40, makeMemoBase, expectNoTornPair);
 }
