@@ -20,6 +20,7 @@
 #include "foundation/transfer_tool.h"
 #include "foundation/ui.h"
 #include "foundation/workspace.h"
+#include "platform/table/cdx_page_file.h"
 #include "platform/table/table_io.h"
 #include "platform/table/table_log.h"
 
@@ -44,6 +45,7 @@ void resetFoundation()
   Workspace::instance().hideDeleted = true;
   tableIo() = systemTableIo();
   tableLog() = nullptr;
+  CdxPageFile::cachedPageLimit() = CdxPageFile::kDefaultCachedPages;
   setUi(nullptr);
   setProgramClock(nullptr);
   setOGLOBAL(nullptr);

@@ -117,6 +117,16 @@ TableStatus CdxIndex::deleteKey(int tag, std::string_view key, uint32_t recno)
   });
 }
 
+TableStatus CdxIndex::eraseKey(int tag, std::string_view key, uint32_t recno, bool& erased)
+{
+  CdxIndexCore& core = *m_impl->core;
+  erased = false;
+  return guarded(path(), [&] {
+    core.file().trim();
+    erased = core.eraseKey(tag, key, recno);
+  });
+}
+
 TableStatus CdxIndex::check()
 {
   CdxIndexCore& core = *m_impl->core;

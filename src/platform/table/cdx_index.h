@@ -113,6 +113,8 @@ public:
   // unique tag whose key another record holds.
   TableStatus insertKey(int tag, std::string_view key, uint32_t recno);
   TableStatus deleteKey(int tag, std::string_view key, uint32_t recno);
+  // Removes the entry when the tag holds it; `erased` says whether it did.
+  TableStatus eraseKey(int tag, std::string_view key, uint32_t recno, bool& erased);
 
   // Checks the tree of every tag and of the tag directory: Corrupt names the
   // first page that breaks the layout other engines rely on.

@@ -70,8 +70,6 @@ std::shared_ptr<CdxIndexCore> CdxIndexCore::create(const std::string& path)
 {
   std::shared_ptr<CdxIndexCore> core(new CdxIndexCore());
   core->m_file = CdxPageFile::open(path, false, true);
-  // A mark left beside an index that is now written anew stands for nothing.
-  core->m_file->clearUnflushedMark();
   core->initDirectory();
   core->m_file->flush();
   return core;
@@ -334,25 +332,25 @@ void CdxIndexCore::insertKey(int index, std::string_view key, uint32_t recno)
   t.insert(k, recno);
 }
 
-void CdxIndexCore::deleteKey(int index, std::string_view key, uint32_t recno)
+bool CdxIndexCore::eraseKey(int index, std::string_view key, uint32_t recno)
 {
   Tag& tag = tagAt(index);
   if (key.size() != static_cast<size_t>(tag.def.keyLength))
-    return;  // no entry can have such a key
+    return false;  // no entry can have such a key
   if (m_file->readOnly())
     throw CdxError(TableStatus::ReadOnly, m_file->path() + ": index file opened read-only");
   touch(tag);
-  const auto* k = reinterpret_cast<const uint8_t*>(key.data());
-  CdxTree t = tree(tag);
-  if (t.erase(k, recno))
+  return tree(tag).erase(reinterpret_cast<const uint8_t*>(key.data()), recno);
+}
+
+void CdxIndexCore::deleteKey(int index, std::string_view key, uint32_t recno)
+{
+  if (eraseKey(index, key, recno) || key.size() != static_cast<size_t>(tagAt(index).def.keyLength))
     return;
-  if (tag.def.unique) {
-    // A unique tag took no entry for a record whose key another one holds.
-    const CdxSpot s = t.find(CdxTree::Bound::PrefixAtOrAfter, k, key.size(), 0);
-    if (s.valid() && std::memcmp(s.key(), k, key.size()) == 0 && s.recno() != recno)
-      return;
-  }
-  m_file->fail(0, "tag " + tag.def.name + " lacks the key of record " + std::to_string(recno));
+  // A unique tag took no entry for a record whose key another one holds.
+  if (tagAt(index).def.unique && lookup(index, key, recno) == CdxIndex::Presence::OtherRecord)
+    return;
+  m_file->fail(0, "tag " + tagAt(index).def.name + " lacks the key of record " + std::to_string(recno));
 }
 
 CdxIndex::Presence CdxIndexCore::lookup(int index, std::string_view key, uint32_t recno)

@@ -17,8 +17,6 @@
 
 namespace {
 
-// Clean pages kept before trim() drops them (32 MB of page bytes).
-constexpr size_t kMaxCachedPages = 65536;
 // The file header's free-page list head (4 bytes, little-endian) and change
 // counter (4 bytes, big-endian): every handle compares both whenever it takes
 // the index lock, and a writer raises the counter as it flushes.
@@ -31,13 +29,16 @@ constexpr off_t kLockPool = 0x10000;
 // Attempts and pause of a lock that another handle holds (2 s in all).
 constexpr int kLockAttempts = 4000;
 constexpr auto kLockPause = std::chrono::microseconds(500);
-// The byte of the file beside the index that marks it as behind its table;
-// a file that lacks it (left empty by a writer that died before it wrote
-// the byte, before it changed anything) marks nothing.
-constexpr uint8_t kMark = '1';
-// The mark of unflushed writes as earlier versions of this engine wrote it
-// into the file header, where other engines keep data of their own; it is
-// recognised, never written.
+// The mark of writes not yet brought into the index: four bytes at the end
+// of the tag directory's expression pool (its second header page), which
+// holds no expression. Engines of the family read the directory's empty
+// texts at the start of the pool and keep data of their own in the free
+// bytes of the first header page; no engine reads here.
+constexpr uint32_t kMarkOffset = 2 * kCdxPageSize - 4;
+constexpr uint8_t kMark[4] = {'Q', 'D', 'U', 'W'};
+// The mark as earlier versions of this engine wrote it, into the free bytes
+// of the file header where another engine keeps its own data: recognised,
+// never written.
 constexpr size_t kOldMarkOffset = 16;
 constexpr uint8_t kOldMark[4] = {'Q', 'D', 'U', 'W'};
 
@@ -113,9 +114,20 @@ CdxPageFile::Page& CdxPageFile::slot(uint32_t offset)
   if (!s.present) {
     new (s.raw) Page();
     s.present = true;
+    s.used = true;
     ++m_cached;
+    m_order.push_back(offset);
   }
   return s.page();
+}
+
+CdxPageFile::Slot* CdxPageFile::cachedSlot(uint32_t offset)
+{
+  const size_t i = offset / kCdxPageSize;
+  if (i / kChunkSlots >= m_chunks.size())
+    return nullptr;
+  Slot& s = m_chunks[i / kChunkSlots]->slots()[i % kChunkSlots];
+  return s.present ? &s : nullptr;
 }
 
 void CdxPageFile::drop(Slot& s)
@@ -239,12 +251,8 @@ uint32_t CdxPageFile::allocate(int count)
 
 void CdxPageFile::release(uint32_t offset)
 {
-  const size_t i = offset / kCdxPageSize;
-  if (i / kChunkSlots < m_chunks.size()) {
-    Slot& s = m_chunks[i / kChunkSlots]->slots()[i % kChunkSlots];
-    if (s.present)
-      s.page().node.reset();
-  }
+  if (Slot* s = cachedSlot(offset))
+    s->page().node.reset();
   m_free.push_back(offset);
 }
 
@@ -366,54 +374,55 @@ void CdxPageFile::unlock()
   m_lockExclusive = false;
 }
 
-std::string CdxPageFile::markPath() const
+bool CdxPageFile::readMark(const uint8_t* mark, size_t offset)
 {
-  return m_path.substr(0, m_path.size() - 1) + "$";
+  uint8_t bytes[sizeof kMark] = {};
+  if (m_end < offset + sizeof bytes)
+    return false;
+  if (::pread(m_fd, bytes, sizeof bytes, static_cast<off_t>(offset)) != static_cast<ssize_t>(sizeof bytes))
+    throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
+  return std::memcmp(bytes, mark, sizeof bytes) == 0;
+}
+
+void CdxPageFile::writeMark(bool on)
+{
+  if (m_readOnly)
+    throw CdxError(TableStatus::ReadOnly, m_path + ": index file opened read-only");
+  uint8_t bytes[sizeof kMark] = {};
+  if (on)
+    std::memcpy(bytes, kMark, sizeof kMark);
+  if (tableIo().pwrite(m_fd, bytes, sizeof bytes, kMarkOffset) != static_cast<ssize_t>(sizeof bytes))
+    throw CdxError(TableStatus::Io, ioMessage(m_path, "write"));
+  // A cached copy of the page follows the disk, so that a later flush of it writes the mark as it stands.
+  if (Slot* s = cachedSlot(kMarkOffset - kMarkOffset % kCdxPageSize))
+    std::memcpy(s->page().bytes + kMarkOffset % kCdxPageSize, bytes, sizeof bytes);
 }
 
 bool CdxPageFile::setUnflushedMark()
 {
-  if (m_readOnly)
-    throw CdxError(TableStatus::ReadOnly, m_path + ": index file opened read-only");
-  const std::string mark = markPath();
-  const int fd = tableIo().open(mark.c_str(), O_RDWR | O_CREAT, 0666);
-  if (fd < 0)
-    throw CdxError(TableStatus::Io, mark + ": cannot mark the index as behind its table (" + std::strerror(errno) + ")");
-  uint8_t byte = 0;
-  bool set = tableIo().pread(fd, &byte, 1, 0) == 1 && byte == kMark;
-  const bool fresh = !set;
-  if (fresh)
-    set = tableIo().pwrite(fd, &kMark, 1, 0) == 1;
-  const int error = errno;
-  tableIo().close(fd);
-  if (!set)
-    throw CdxError(TableStatus::Io, mark + ": cannot mark the index as behind its table (" + std::strerror(error) + ")");
-  return fresh;
+  if (m_end < kMarkOffset + sizeof kMark)
+    return true;
+  if (readMark(kMark, kMarkOffset))
+    return false;
+  writeMark(true);
+  return true;
 }
 
 void CdxPageFile::clearUnflushedMark()
 {
-  if (::unlink(markPath().c_str()) != 0 && errno != ENOENT)
-    throw CdxError(TableStatus::Io, markPath() + ": cannot remove the mark of unflushed writes (" + std::strerror(errno) + ")");
+  if (m_end >= kMarkOffset + sizeof kMark)
+    writeMark(false);
 }
 
 bool CdxPageFile::unflushedMark()
 {
-  const int fd = tableIo().open(markPath().c_str(), O_RDONLY, 0);
-  if (fd >= 0) {
-    uint8_t byte = 0;
-    const bool set = tableIo().pread(fd, &byte, 1, 0) == 1 && byte == kMark;
-    tableIo().close(fd);
-    if (set)
-      return true;
-  }
-  // Earlier versions kept the mark in the file header itself.
-  return m_end >= kCdxPageSize && std::memcmp(read(0) + kOldMarkOffset, kOldMark, sizeof kOldMark) == 0;
+  return readMark(kMark, kMarkOffset) || readMark(kOldMark, kOldMarkOffset);
 }
 
 void CdxPageFile::dropCache()
 {
   m_chunks.clear();
+  m_order.clear();
   m_cached = 0;
   m_dirty.clear();
   m_free.clear();
@@ -424,14 +433,34 @@ void CdxPageFile::dropCache()
   m_end = static_cast<uint32_t>(m_diskSize);
 }
 
+size_t& CdxPageFile::cachedPageLimit()
+{
+  static size_t limit = kDefaultCachedPages;
+  return limit;
+}
+
 void CdxPageFile::trim()
 {
-  if (m_cached <= kMaxCachedPages)
+  const size_t limit = cachedPageLimit();
+  if (m_cached <= limit)
     return;
-  for (const std::unique_ptr<Chunk>& chunk : m_chunks)
-    for (size_t i = 0; i < kChunkSlots; ++i) {
-      Slot& s = chunk->slots()[i];
-      if (s.present && !s.page().dirty)
-        drop(s);
+  // Second chance: a page read since trim() last passed it goes to the back
+  // of the line once more; a changed page waits for the flush. While fewer
+  // than `keep` pages are changed, enough clean ones are there to drop.
+  const size_t keep = limit - limit / 4;
+  if (m_dirty.size() >= keep)
+    flush();
+  for (size_t passes = 2 * m_order.size(); m_cached > keep && passes > 0 && !m_order.empty(); --passes) {
+    const uint32_t offset = m_order.front();
+    m_order.pop_front();
+    Slot* s = cachedSlot(offset);
+    if (!s)
+      continue;  // dropped already
+    if (s->used || s->page().dirty) {
+      s->used = false;
+      m_order.push_back(offset);
+      continue;
     }
+    drop(*s);
+  }
 }

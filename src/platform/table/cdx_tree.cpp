@@ -1,5 +1,6 @@
 #include "platform/table/cdx_tree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -15,7 +16,10 @@ constexpr size_t kLeftSibling = 4;
 constexpr size_t kRightSibling = 8;
 // Leaves are joined when together they fill at most three quarters of a
 // page's 488 bytes of entries.
-constexpr size_t kMergeLimit = 366;
+constexpr size_t kLeafSpace = 488;
+constexpr size_t kMergeLimit = kLeafSpace * 3 / 4;
+// A leaf page keeps its free bytes (little-endian) here.
+constexpr size_t kLeafFreeBytes = 12;
 
 // memcmp() for the short keys of a seek, eight bytes at a time and inline.
 inline int compareBytes(const uint8_t* a, const uint8_t* b, size_t n)
@@ -146,7 +150,7 @@ std::shared_ptr<const CdxNode> CdxTree::descend(Below below, std::vector<Step>* 
     }
     const size_t i = lo == count ? count - 1 : lo;
     if (path)
-      path->push_back({page, i, load(page)});
+      path->push_back({page, i, nullptr});
     page = be32(raw + 12 + i * stride + m_keyLength + 4);
   }
 }
@@ -254,31 +258,40 @@ void CdxTree::insert(const uint8_t* key, uint32_t recno)
   const int kl = m_keyLength;
   auto below = [&](const uint8_t* k, uint32_t r) { return compareEntry(k, r, key, recno, kl) < 0; };
   std::vector<Step> path;
-  uint32_t page = root();
-  for (size_t depth = 0;; ++depth) {
-    checkDepth(depth, page);
-    auto node = load(page);
-    if (node->isLeaf())
-      break;
-    size_t i = lowerIndex(*node, below);
-    if (i == node->count()) {
-      // Past every separator: the last one becomes the new entry, so that
-      // each separator stays the highest entry below it.
-      i = node->count() - 1;
-      CdxNode raised = *node;
-      raised.setEntry(i, key, recno);
-      put(page, raised);
-      node = std::make_shared<const CdxNode>(std::move(raised));
-    }
-    path.push_back({page, i, node});
-    page = node->children[i];
-  }
-  CdxNode leaf = *load(page);
+  uint32_t page = 0;
+  CdxNode leaf = *descend(below, &path, page);
   const size_t j = lowerIndex(leaf, below);
   leaf.insert(j, key, recno);
+  if (j + 1 == leaf.count())
+    raiseTo(path, key, recno);
   // store() takes the node only when it fits; otherwise it is still here.
   if (!m_file.store(page, std::move(leaf), m_trail))
     split(path, page, std::move(leaf), j);
+}
+
+const CdxNode& CdxTree::nodeAt(Step& step)
+{
+  if (!step.node)
+    step.node = load(step.page);
+  return *step.node;
+}
+
+void CdxTree::raiseTo(std::vector<Step>& path, const uint8_t* key, uint32_t recno)
+{
+  // Each separator is the highest entry below it: an entry past it raises
+  // it, and the one above when it is its node's last.
+  for (size_t l = path.size(); l-- > 0;) {
+    Step& s = path[l];
+    const CdxNode& node = nodeAt(s);
+    if (compareEntry(node.key(s.index), node.recnos[s.index], key, recno, m_keyLength) >= 0)
+      return;
+    CdxNode raised = node;
+    raised.setEntry(s.index, key, recno);
+    put(s.page, raised);
+    s.node = std::make_shared<const CdxNode>(std::move(raised));
+    if (s.index + 1 != s.node->count())
+      return;
+  }
 }
 
 std::vector<size_t> CdxTree::splitBounds(const CdxNode& node, size_t insertedAt)
@@ -350,9 +363,9 @@ void CdxTree::split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t
       page = m_file.allocate();
       setRoot(page);
     } else {
-      const Step up = path.back();
+      Step up = path.back();
       path.pop_back();
-      parent = *up.node;
+      parent = nodeAt(up);
       parent.erase(up.index);
       page = up.page;
       at = up.index;
@@ -388,8 +401,8 @@ bool CdxTree::erase(const uint8_t* key, uint32_t recno)
     return true;
   if (node.count() > 0 || path.empty()) {
     // Dropping a key can undo the prefix sharing of its neighbour, so even
-    // a shorter leaf may need a split.
-    if (!m_file.store(page, node, m_trail))
+    // a shorter leaf may need a split. store() takes the node only when it fits.
+    if (!m_file.store(page, std::move(node), m_trail))
       split(path, page, std::move(node), j);
     return true;
   }
@@ -401,8 +414,17 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
 {
   if (path.empty() || node.right == kCdxNoPage)
     return false;
-  const Step& up = path.back();
-  if (up.index + 1 >= up.node->count() || up.node->children[up.index + 1] != node.right)
+  Step& up = path.back();
+  if (up.index + 1 >= nodeAt(up).count() || nodeAt(up).children[up.index + 1] != node.right)
+    return false;
+  // Most leaves are too full to join: their pages tell so without a copy.
+  // Joining saves at most one key's bytes (shared with the neighbour) and
+  // dropping the entry at most one key and its entry bytes.
+  const uint8_t* here = m_file.read(page);
+  const uint8_t* there = m_file.read(node.right);
+  const size_t usedHere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(here[kLeafFreeBytes] | (here[kLeafFreeBytes + 1] << 8)));
+  const size_t usedThere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(there[kLeafFreeBytes] | (there[kLeafFreeBytes + 1] << 8)));
+  if (usedHere + usedThere > kMergeLimit + 2 * size_t(m_keyLength) + 8)
     return false;
   auto right = load(node.right);
   if (!right->isLeaf() || right->left != page)
@@ -420,7 +442,7 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
   if (node.left != kCdxNoPage)
     setSibling(node.left, kRightSibling, keep);
   m_file.release(page);
-  CdxNode parent = *up.node;
+  CdxNode parent = nodeAt(up);
   parent.erase(up.index);
   put(up.page, parent);
   collapseRoot();
@@ -430,7 +452,7 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
 void CdxTree::removeEmptied(std::vector<Step>& path, uint32_t page, CdxNode node)
 {
   size_t level = path.size();
-  while (level > 0 && path[level - 1].node->count() == 1)
+  while (level > 0 && nodeAt(path[level - 1]).count() == 1)
     --level;
   if (level == 0) {
     // The tree held this one key: its leaf becomes an empty root.
@@ -445,11 +467,11 @@ void CdxTree::removeEmptied(std::vector<Step>& path, uint32_t page, CdxNode node
   unlink(node.left, node.right);
   m_file.release(page);
   for (size_t l = path.size(); l-- > level;) {
-    unlink(path[l].node->left, path[l].node->right);
+    unlink(nodeAt(path[l]).left, nodeAt(path[l]).right);
     m_file.release(path[l].page);
   }
-  const Step& keep = path[level - 1];
-  CdxNode parent = *keep.node;
+  Step& keep = path[level - 1];
+  CdxNode parent = nodeAt(keep);
   parent.erase(keep.index);
   put(keep.page, parent);
   if (keep.index == parent.count())
@@ -462,7 +484,7 @@ void CdxTree::raiseSeparators(std::vector<Step>& path, size_t levels, const uint
   const std::vector<uint8_t> last(key, key + m_keyLength);
   for (size_t l = levels; l-- > 0;) {
     Step& s = path[l];
-    CdxNode parent = *s.node;
+    CdxNode parent = nodeAt(s);
     parent.setEntry(s.index, last.data(), recno);
     put(s.page, parent);
     s.node = std::make_shared<const CdxNode>(std::move(parent));
@@ -535,7 +557,7 @@ uint64_t CdxTree::position(const CdxSpot& spot, CdxCounts& counts)
   uint64_t before = 0;
   for (size_t d = 0; d < path.size(); ++d)
     for (size_t i = 0; i < path[d].index; ++i)
-      before += subtreeCount(path[d].node->children[i], counts, d + 1);
+      before += subtreeCount(nodeAt(path[d]).children[i], counts, d + 1);
   if (page != spot.page)
     m_file.fail(spot.page, "entry not reachable from the root");
   return before + spot.index + 1;

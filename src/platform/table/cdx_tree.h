@@ -69,10 +69,13 @@ private:
   {
     uint32_t page;
     size_t index;
-    std::shared_ptr<const CdxNode> node;
+    std::shared_ptr<const CdxNode> node;  // see nodeAt()
   };
 
   std::shared_ptr<const CdxNode> load(uint32_t page);
+  // The node of a step of a descent, decoded when first asked for.
+  const CdxNode& nodeAt(Step& step);
+  void raiseTo(std::vector<Step>& path, const uint8_t* key, uint32_t recno);
   void setRoot(uint32_t page);
   void checkDepth(size_t depth, uint32_t page);
   void put(uint32_t page, const CdxNode& node);

@@ -244,42 +244,46 @@ bool TagSet::gotoPosition(uint32_t position, uint32_t& recno)
   return m_placed;
 }
 
-TableStatus TagSet::plan(uint32_t recno, const Keys& before, const Keys& after, Plan& plan)
+TableStatus TagSet::removeOld(uint32_t recno, const Keys& before, const Keys& after, Plan& plan)
 {
   plan = {};
+  for (size_t i = 0; i < m_tags.size(); ++i) {
+    const Tag& t = m_tags[i];
+    if (before[i] != after[i] && after[i] && after[i]->size() != size_t(t.def.keyLength))
+      return {TableStatus::Invalid, t.index->path() + ": tag " + t.def.name + ": a key is " +
+                                        std::to_string(after[i]->size()) + " bytes, not " + std::to_string(t.def.keyLength)};
+  }
   for (size_t i = 0; i < m_tags.size(); ++i) {
     if (before[i] == after[i])
       continue;
     const Tag& t = m_tags[i];
-    if (after[i] && after[i]->size() != size_t(t.def.keyLength))
-      return {TableStatus::Invalid, t.index->path() + ": tag " + t.def.name + ": a key is " +
-                                        std::to_string(after[i]->size()) + " bytes, not " + std::to_string(t.def.keyLength)};
-    CdxIndex::Presence presence = CdxIndex::Presence::Missing;
     if (before[i]) {
-      const TableStatus st = t.index->lookup(t.number, *before[i], recno, presence);
+      plan.changed = true;
+      m_placed = false;
+      bool erased = false;
+      TableStatus st = t.index->eraseKey(t.number, *before[i], recno, erased);
+      CdxIndex::Presence presence = CdxIndex::Presence::Missing;
+      if (st && !erased && t.def.unique)
+        st = t.index->lookup(t.number, *before[i], recno, presence);
       if (!st && st.code() != TableStatus::Corrupt)
         return st;
-      if (!st || presence == CdxIndex::Presence::Missing ||
-          (presence == CdxIndex::Presence::OtherRecord && !t.def.unique)) {
+      if (!st || (!erased && presence != CdxIndex::Presence::OtherRecord)) {
         plan.rebuild.push_back(i);
         continue;
       }
     }
-    plan.changes.push_back({i, presence == CdxIndex::Presence::Entry});
+    plan.add.push_back(i);
   }
   return {};
 }
 
-TableStatus TagSet::apply(uint32_t recno, const Keys& before, const Keys& after, const Plan& plan)
+TableStatus TagSet::addNew(uint32_t recno, const Keys& after, const Plan& plan)
 {
-  for (const Plan::Change& c : plan.changes) {
-    const Tag& t = m_tags[c.tag];
+  for (size_t i : plan.add) {
+    const Tag& t = m_tags[i];
     m_placed = false;
-    if (c.drop)
-      if (TableStatus st = t.index->deleteKey(t.number, *before[c.tag], recno); !st)
-        return st;
-    if (after[c.tag])
-      if (TableStatus st = t.index->insertKey(t.number, *after[c.tag], recno); !st)
+    if (after[i])
+      if (TableStatus st = t.index->insertKey(t.number, *after[i], recno); !st)
         return st;
   }
   return {};
@@ -325,7 +329,7 @@ TableStatus TagSet::beginWrite()
     size_t held = i;
     if (st) {
       held = i + 1;
-      st = mark(m_files[i]);
+      st = index.setUnflushed(true);
     }
     if (!st) {
       while (held-- > 0)
@@ -359,15 +363,9 @@ TableStatus TagSet::endWrite(bool agreed)
 TableStatus TagSet::markUnflushed()
 {
   for (File& f : m_files)
-    if (TableStatus st = mark(f); !st)
+    if (TableStatus st = f.index->setUnflushed(true); !st)
       return st;
   return {};
-}
-
-// A temporary index is erased at close and never opened again: it takes no mark.
-TableStatus TagSet::mark(File& file)
-{
-  return file.temporary ? TableStatus{} : file.index->setUnflushed(true);
 }
 
 TableStatus TagSet::settle()

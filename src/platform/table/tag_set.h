@@ -70,28 +70,23 @@ public:
   bool gotoPosition(uint32_t position, uint32_t& recno);
 
   using Keys = std::vector<std::optional<std::string>>;
-  // What a write does to the tags, worked out before anything is written:
-  // the tags whose entry changes, and the tags that lack the record's old
-  // entry (keys another engine computed otherwise, or a damaged page),
-  // which the writer builds anew from the table instead.
+  // A record's keys go from `before` to `after` (nullopt: not in the tag)
+  // in two steps around the write of the record itself. removeOld refuses
+  // a new key a tag cannot hold before any tag changes, then takes each
+  // changed tag's old entry out. A tag that lacks it (keys another engine
+  // computed otherwise, or a damaged page) is for the writer to build anew
+  // from the table; a unique tag lacks it rightly while another record
+  // holds the key, and then takes the new key only when no record holds it.
+  // addNew puts the new entries in. A failure once `changed` is set leaves
+  // the tags behind the table: the writer ends its section as not agreed.
   struct Plan
   {
-    struct Change
-    {
-      size_t tag;
-      bool drop;  // the old entry is there to remove
-    };
-    std::vector<Change> changes;
+    std::vector<size_t> add;
     std::vector<size_t> rebuild;
+    bool changed = false;
   };
-  // Plans the change of a record's keys from `before` to `after` (nullopt:
-  // not in the tag). A unique tag holds a key once: a record whose old key
-  // another record holds is rightly absent, and its new key goes in only
-  // when no other record holds it.
-  TableStatus plan(uint32_t recno, const Keys& before, const Keys& after, Plan& plan);
-  // Carries the changes out. A failure part-way leaves the tags behind the
-  // table: the caller ends its write section as not agreed.
-  TableStatus apply(uint32_t recno, const Keys& before, const Keys& after, const Plan& plan);
+  TableStatus removeOld(uint32_t recno, const Keys& before, const Keys& after, Plan& plan);
+  TableStatus addNew(uint32_t recno, const Keys& after, const Plan& plan);
   TableStatus flush();
 
   // Shared tables speak the index lock of the files: reads hold it shared,
@@ -124,7 +119,6 @@ private:
     bool temporary;
   };
   TableStatus rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool inPlace);
-  static TableStatus mark(File& file);
   std::vector<File> m_files;
   std::vector<Tag> m_tags;
   int m_active = -1;

@@ -231,17 +231,18 @@ TableStatus WorkArea::commit()
   TableStatus st = m_tags->beginWrite();
   if (!st)
     return st;
-  // Every tag's change is worked out before anything is written, so that a
-  // tag that cannot take it fails the commit with nothing written.
+  // Every tag's change is worked out before the record is written: a key a
+  // tag cannot hold fails the commit with nothing written, and a tag that
+  // lacks the old entry is known for its rebuild.
   TagSet::Plan plan;
-  if (st = m_tags->plan(m_recno, before, after, plan); !st) {
-    m_tags->endWrite(true);
+  if (st = m_tags->removeOld(m_recno, before, after, plan); !st) {
+    m_tags->endWrite(!plan.changed);
     return st;
   }
   m_dirty = m_appended = false;
   st = m_dbf->writeRecord(m_recno, m_record.data());
   if (st)
-    st = m_tags->apply(m_recno, before, after, plan);
+    st = m_tags->addNew(m_recno, after, plan);
   if (st && !plan.rebuild.empty())
     st = rebuildLacking(plan.rebuild);
   TableStatus end = m_tags->endWrite(st.isOk());
@@ -310,9 +311,9 @@ TableStatus WorkArea::appendShared(const char* blank)
     const TagSet::Keys none(size_t(m_tags->count()));
     const TagSet::Keys keys = currentKeys();
     TagSet::Plan plan;
-    st = m_tags->plan(m_recno, none, keys, plan);
+    st = m_tags->removeOld(m_recno, none, keys, plan);
     if (st)
-      st = m_tags->apply(m_recno, none, keys, plan);
+      st = m_tags->addNew(m_recno, keys, plan);
   }
   if (indexed) {
     TableStatus end = m_tags->endWrite(st.isOk());

@@ -270,9 +270,7 @@ void killAtEveryWrite(Work work, int leastWrites, MakeBase makeBase = ::makeBase
       const std::string cdx = dir.write("t.cdx", cdxBytes);
       if (!fptBytes.empty())
         dir.write("t.fpt", fptBytes);
-      // The folder as it was before the run: no packed copy, no mark beside the index.
       std::remove(dir.file("t.pk$").c_str());
-      std::remove(dir.file("t.cd$").c_str());
       if (!runKilled(dbf, cdx, shared, killAt, work))
         break;
       if (checkTable) {
