@@ -8,6 +8,7 @@
 #include "foundation/global.h"
 #include "foundation/program_clock.h"
 #include "foundation/program_ini.h"
+#include "foundation/run_log.h"
 #include "foundation/state_changes.h"
 #include "foundation/text_files.h"
 #include "foundation/terminate.h"
@@ -15,6 +16,7 @@
 #include "foundation/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
+#include "platform/table/table_log.h"
 #include "releves/browse.h"
 #include "releves/selection.h"
 #include "app/browse_commands.h"
@@ -158,6 +160,9 @@ bool startUp(const std::string& first, const std::string& second, std::string& t
   // deleted records hidden, and the text reader's longest line.
   Workspace::instance().hideDeleted = true;
   FLINELEN(2048);
+  // Repairs the table engine makes on its own go to the run's log; its
+  // lines name files as they are on disk (UTF-8).
+  tableLog() = [](const std::string& line) { runLog(codepage::utf8ToAnsi(line)); };
 
   g_global = std::make_unique<GLOBAL>();
   setOGLOBAL(g_global.get());
