@@ -1,6 +1,5 @@
 // A commit changes the record and every tag as one step: worked out before anything is written, and never stuck on keys another engine computed.
 
-#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -15,19 +14,6 @@
 
 namespace {
 
-using Entry = std::pair<std::string, uint32_t>;
-
-CdxTagDef tagDef(const char* name, char type, int length, const char* expr, bool unique = false)
-{
-  CdxTagDef d;
-  d.name = name;
-  d.keyType = type;
-  d.keyLength = length;
-  d.keyExpr = expr;
-  d.unique = unique;
-  return d;
-}
-
 AreaKey numberKey() { return [](WorkArea& a) { return cdxNumberKey(a.getDouble("N")); }; }
 AreaKey upperKey() { return [](WorkArea& a) { return codepage::upperOem(a.getString("S")); }; }
 
@@ -36,8 +22,8 @@ std::string makeTable(const TempDir& dir, int count)
 {
   const std::string dbf = makeNumbered(dir.file("t.dbf"), count);
   auto area = openArea(dbf);
-  std::vector<TagRequest> tags{{tagDef("NUM", 'N', 8, "N"), numberKey(), {}},
-                               {tagDef("NAME", 'C', 8, "UPPER(S)"), upperKey(), {}}};
+  std::vector<TagRequest> tags{{makeTagDef("NUM", 'N', 8, "N"), numberKey(), {}},
+                               {makeTagDef("NAME", 'C', 8, "UPPER(S)"), upperKey(), {}}};
   EXPECT_TRUE(area->createTags(dir.file("t.cdx"), tags));
   EXPECT_TRUE(area->close());
   return dbf;
@@ -46,32 +32,6 @@ std::string makeTable(const TempDir& dir, int count)
 std::vector<TagBinding> bindings()
 {
   return {{"NUM", numberKey(), {}, 'N'}, {"NAME", upperKey(), {}, 'C'}};
-}
-
-std::vector<Entry> entries(CdxIndex& index, const char* tag)
-{
-  std::vector<Entry> out;
-  auto c = index.cursor(index.tagIndex(tag));
-  for (bool ok = c->first(); ok; ok = c->next())
-    out.emplace_back(c->key(), c->recno());
-  EXPECT_TRUE(c->status()) << c->status().message();
-  return out;
-}
-
-// The entries a tag must hold for the table: the key of each record, the
-// first record of each key for a unique tag.
-std::vector<Entry> wanted(const std::string& dbf, const AreaKey& key, bool unique)
-{
-  auto area = openArea(dbf, true, true);
-  std::vector<Entry> out;
-  for (uint32_t r = 1; r <= area->recCount(); ++r) {
-    EXPECT_TRUE(area->goTo(r));
-    const std::string k = key(*area);
-    if (!unique || std::none_of(out.begin(), out.end(), [&](const Entry& e) { return e.first == k; }))
-      out.emplace_back(k, r);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 // Overwrites the key count of the page that holds the last entry of a tag,
@@ -128,8 +88,8 @@ TEST(CommitTags, AKeyATagCannotHoldWritesNothing)
     TableStatus st;
     auto index = CdxIndex::open(dir.file("t.cdx"), true, st);
     ASSERT_TRUE(index) << st.message();
-    EXPECT_EQ(entries(*index, "NUM"), wanted(dbf, numberKey(), false));
-    EXPECT_EQ(entries(*index, "NAME"), wanted(dbf, upperKey(), false));
+    EXPECT_EQ(tagEntries(*index, "NUM"), wantedEntries(dbf, numberKey()));
+    EXPECT_EQ(tagEntries(*index, "NAME"), wantedEntries(dbf, upperKey()));
   }
 }
 
@@ -177,7 +137,7 @@ TEST(CommitTags, UniqueTagsTakeRecordsThatAreNotInThem)
       auto area = openArea(dbf);
       for (const char* s : {"A", "A", "A", "B"})
         ASSERT_TRUE(area->appendBlank() && area->putString("S", s));
-      ASSERT_TRUE(area->createTag(dir.file("t.cdx"), tagDef("CODEU", 'C', 8, "S", true), code));
+      ASSERT_TRUE(area->createTag(dir.file("t.cdx"), makeTagDef("CODEU", 'C', 8, "S", "", true), code));
       ASSERT_TRUE(area->close());
     }
     auto area = openArea(dbf, shared);
@@ -191,8 +151,8 @@ TEST(CommitTags, UniqueTagsTakeRecordsThatAreNotInThem)
     TableStatus st;
     auto index = CdxIndex::open(dir.file("t.cdx"), true, st);
     ASSERT_TRUE(index) << st.message();
-    EXPECT_EQ(entries(*index, "CODEU"),
-              (std::vector<Entry>{{cdxCharKey("A", 8), 1}, {cdxCharKey("B", 8), 4}, {cdxCharKey("C", 8), 2}}));
+    EXPECT_EQ(tagEntries(*index, "CODEU"),
+              (std::vector<TagEntry>{{cdxCharKey("A", 8), 1}, {cdxCharKey("B", 8), 4}, {cdxCharKey("C", 8), 2}}));
     index.reset();
     // The holder of "A" moves on; record 3 still has "A" but is not in the tag.
     ASSERT_TRUE(edit(1, "D"));
@@ -201,7 +161,7 @@ TEST(CommitTags, UniqueTagsTakeRecordsThatAreNotInThem)
     ASSERT_TRUE(area->close());
     index = CdxIndex::open(dir.file("t.cdx"), true, st);
     ASSERT_TRUE(index) << st.message();
-    EXPECT_EQ(entries(*index, "CODEU"), wanted(dbf, code, true));
+    EXPECT_EQ(tagEntries(*index, "CODEU"), wantedEntries(dbf, code, {}, true));
   }
 }
 
@@ -233,8 +193,8 @@ TEST(CommitTags, ATagLackingTheOldKeyIsRebuiltAndTheEditGoesThrough)
           ch = ch >= 'a' && ch <= 'z' ? char(ch - 32) : ch;
         return s;
       };
-      std::vector<TagRequest> tags{{tagDef("NUM", 'N', 8, "N"), numberKey(), {}},
-                                   {tagDef("NAME", 'C', 8, "UPPER(S)"), asciiUpper, {}}};
+      std::vector<TagRequest> tags{{makeTagDef("NUM", 'N', 8, "N"), numberKey(), {}},
+                                   {makeTagDef("NAME", 'C', 8, "UPPER(S)"), asciiUpper, {}}};
       ASSERT_TRUE(area->createTags(dir.file("t.cdx"), tags));
       ASSERT_TRUE(area->close());
     }
@@ -262,7 +222,7 @@ TEST(CommitTags, ATagLackingTheOldKeyIsRebuiltAndTheEditGoesThrough)
     auto index = CdxIndex::open(dir.file("t.cdx"), true, st);
     ASSERT_TRUE(index) << st.message();
     EXPECT_TRUE(index->check()) << index->check().message();
-    EXPECT_EQ(entries(*index, "NUM"), wanted(dbf, numberKey(), false));
-    EXPECT_EQ(entries(*index, "NAME"), wanted(dbf, upperKey(), false));
+    EXPECT_EQ(tagEntries(*index, "NUM"), wantedEntries(dbf, numberKey()));
+    EXPECT_EQ(tagEntries(*index, "NAME"), wantedEntries(dbf, upperKey()));
   }
 }

@@ -32,21 +32,12 @@ ssize_t killingWrite(int fd, const void* buf, size_t count, off_t offset)
 // odd N only.
 std::vector<TagRequest> tagRequests()
 {
-  auto def = [](const char* name, char type, int length, const char* expr, const char* forExpr) {
-    CdxTagDef d;
-    d.name = name;
-    d.keyType = type;
-    d.keyLength = length;
-    d.keyExpr = expr;
-    d.forExpr = forExpr;
-    return d;
-  };
   auto number = [](WorkArea& a) { return cdxNumberKey(a.getDouble("N")); };
   auto name = [](WorkArea& a) { return a.getString("S"); };
   auto odd = [](WorkArea& a) { return int(a.getDouble("N")) % 2 == 1; };
-  return {{def("NUM", 'N', 8, "N", ""), number, {}},
-          {def("NAME", 'C', 8, "S", ""), name, {}},
-          {def("ODD", 'C', 8, "S", "N % 2 = 1"), name, odd}};
+  return {{makeTagDef("NUM", 'N', 8, "N"), number, {}},
+          {makeTagDef("NAME", 'C', 8, "S"), name, {}},
+          {makeTagDef("ODD", 'C', 8, "S", "N % 2 = 1"), name, odd}};
 }
 
 std::vector<TagBinding> tagBindings()
@@ -214,32 +205,15 @@ void expectNoTornPair(const std::string& dbf, bool shared)
   ASSERT_TRUE(area->close());
 }
 
-using Entry = std::pair<std::string, uint32_t>;
-
 // Every tag holds exactly the entries its key and condition give for the
 // records of the table, and keeps the layout rules.
 void expectTagsMatchTable(const std::string& dbf, CdxIndex& index)
 {
   const TableStatus layout = index.check();
   ASSERT_TRUE(layout) << layout.message();
-  auto area = openArea(dbf, false, true);
-  ASSERT_TRUE(area);
   for (const TagRequest& t : tagRequests()) {
     SCOPED_TRACE(t.def.name);
-    std::vector<Entry> want;
-    for (uint32_t r = 1; r <= area->recCount(); ++r) {
-      ASSERT_TRUE(area->goTo(r));
-      if (!t.forCondition || t.forCondition(*area))
-        want.emplace_back(t.key(*area), r);
-    }
-    std::sort(want.begin(), want.end());
-    std::vector<Entry> have;
-    auto c = index.cursor(index.tagIndex(t.def.name));
-    ASSERT_TRUE(c);
-    for (bool ok = c->first(); ok; ok = c->next())
-      have.emplace_back(c->key(), c->recno());
-    ASSERT_TRUE(c->status()) << c->status().message();
-    EXPECT_EQ(have, want);
+    EXPECT_EQ(tagEntries(index, t.def.name), wantedEntries(dbf, t.key, t.forCondition));
   }
 }
 

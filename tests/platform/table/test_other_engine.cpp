@@ -13,8 +13,6 @@
 
 namespace {
 
-using Entry = std::pair<std::string, uint32_t>;
-
 std::string cdxOf(const std::string& dbf) { return dbf.substr(0, dbf.size() - 4) + ".cdx"; }
 
 // Copies the files of one fixture folder into `dir` (tests/data stays untouched).
@@ -55,29 +53,11 @@ void expectTagsMatchTable(const std::string& dbf, const std::vector<TagBinding>&
   ASSERT_TRUE(index) << st.message();
   const TableStatus layout = index->check();
   ASSERT_TRUE(layout) << layout.message();
-  auto area = openArea(dbf, false, true);
-  ASSERT_TRUE(area);
   for (const TagBinding& b : bindings) {
     SCOPED_TRACE(b.tag);
-    std::vector<Entry> want;
-    for (uint32_t r = 1; r <= area->recCount(); ++r) {
-      ASSERT_TRUE(area->goTo(r));
-      if (!b.forCondition || b.forCondition(*area))
-        want.emplace_back(b.key(*area), r);
-    }
-    std::sort(want.begin(), want.end());
-    std::vector<Entry> have;
-    auto c = index->cursor(index->tagIndex(b.tag));
-    ASSERT_TRUE(c);
-    for (bool ok = c->first(); ok; ok = c->next())
-      have.emplace_back(c->key(), c->recno());
-    ASSERT_TRUE(c->status()) << c->status().message();
-    std::sort(have.begin(), have.end());
-    EXPECT_EQ(have.size(), want.size());
-    EXPECT_TRUE(have == want);
+    EXPECT_EQ(tagEntries(*index, b.tag), wantedEntries(dbf, b.key, b.forCondition));
   }
 }
-
 
 // Bytes 16 to 501 of every header page of an index (the file header and
 // each tag header): space that engines of the family use for their own.
