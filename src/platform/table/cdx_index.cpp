@@ -153,17 +153,28 @@ void CdxIndex::unlock()
 TableStatus CdxIndex::setUnflushed(bool on)
 {
   CdxIndexCore& core = *m_impl->core;
-  if (m_impl->unflushed == on || (!on && m_impl->keepMark))
+  if (!on) {
+    if (!m_impl->unflushed || m_impl->keepMark)
+      return {};
+    TableStatus st = guarded(path(), [&] { core.file().clearUnflushedMark(); });
+    if (st)
+      m_impl->unflushed = false;
+    return st;
+  }
+  // A mark kept for damage is looked for again at every write: a handle
+  // that rebuilt the tags since has taken it away.
+  if (m_impl->unflushed && !m_impl->keepMark)
     return {};
-  TableStatus st = guarded(path(), [&] {
-    if (!on)
-      core.file().clearUnflushedMark();
-    else if (!core.file().setUnflushedMark())
-      m_impl->keepMark = true;  // a writer died with the index behind its table
-  });
-  if (st)
-    m_impl->unflushed = on;
-  return st;
+  bool fresh = false;
+  TableStatus st = guarded(path(), [&] { fresh = core.file().setUnflushedMark(); });
+  if (!st)
+    return st;
+  if (!fresh && !m_impl->unflushed)
+    m_impl->keepMark = true;  // a writer died with the index behind its table
+  else if (fresh && m_impl->unflushed)
+    m_impl->keepMark = false;  // rebuilt meanwhile
+  m_impl->unflushed = true;
+  return {};
 }
 
 bool CdxIndex::unflushed() const

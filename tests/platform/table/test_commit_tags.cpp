@@ -120,6 +120,31 @@ TEST(CommitTags, ATagFailingPartWayKeepsTheIndexMarked)
   }
 }
 
+// A shared writer that finds the mark of unflushed writes left by another
+// writer (one that died in the middle of its write) keeps it through its
+// own writes, so that the next open still rebuilds the index.
+TEST(CommitTags, AMarkAnotherWriterLeftStays)
+{
+  TempDir dir;
+  const std::string dbf = makeTable(dir, 5);
+  auto area = openArea(dbf, true);
+  ASSERT_TRUE(area->openIndex(dir.file("t.cdx"), bindings()));
+  ASSERT_TRUE(area->goTo(1) && area->lockRecord() && area->putDouble("N", 11) && area->unlock());
+  TableStatus st;
+  ASSERT_TRUE(CdxIndex::open(dir.file("t.cdx"), true, st)) << st.message();
+  {
+    // Where the mark lies: the last four bytes of the directory's second header page.
+    std::fstream f(dir.file("t.cdx"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1020);
+    f.write("QDUW", 4);
+  }
+  ASSERT_FALSE(CdxIndex::open(dir.file("t.cdx"), true, st));
+  ASSERT_TRUE(area->goTo(2) && area->lockRecord() && area->putDouble("N", 12) && area->unlock());
+  ASSERT_TRUE(area->close());
+  EXPECT_FALSE(CdxIndex::open(dir.file("t.cdx"), true, st));
+  EXPECT_NE(st.message().find("interrupted"), std::string::npos) << st.message();
+}
+
 // A unique tag holds each key once. A record whose key another record holds
 // is not in the tag: it changes freely, and its new key goes in. When no
 // record holds its old key any more (the holder changed first), the tag is
