@@ -345,14 +345,13 @@ void CdxTree::split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t
       pages[i] = m_file.allocate();
     if (node.left != kCdxNoPage)
       setSibling(node.left, kRightSibling, pages[0]);
-    std::vector<CdxNode> parts;
     for (size_t i = 0; i < pieces; ++i) {
       CdxNode part = node.slice(bounds[i], bounds[i + 1]);
       part.attributes = static_cast<uint16_t>(node.attributes & ~kCdxRootNode);
       part.left = i == 0 ? node.left : pages[i - 1];
       part.right = i + 1 == pieces ? node.right : pages[i + 1];
-      put(pages[i], part);
-      parts.push_back(std::move(part));
+      if (!m_file.store(pages[i], std::move(part), m_trail))
+        m_file.fail(pages[i], "node does not fit after a split");
     }
     CdxNode parent;
     size_t at = 0;
@@ -370,11 +369,10 @@ void CdxTree::split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t
       page = up.page;
       at = up.index;
     }
-    for (size_t i = 0; i < pieces; ++i) {
-      const CdxNode& part = parts[i];
-      parent.insert(at + i, part.key(part.count() - 1), part.recnos.back(), pages[i]);
-    }
-    if (m_file.store(page, parent, m_trail))
+    // Each piece's separator is its last entry.
+    for (size_t i = 0; i < pieces; ++i)
+      parent.insert(at + i, node.key(bounds[i + 1] - 1), node.recnos[bounds[i + 1] - 1], pages[i]);
+    if (m_file.store(page, std::move(parent), m_trail))
       return;
     node = std::move(parent);
     insertedAt = at;
