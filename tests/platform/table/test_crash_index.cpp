@@ -176,6 +176,16 @@ void memoBulkWork(WorkArea& area, bool shared)
   area.close();
 }
 
+// The same updates one commit at a time (a shared table locks each record).
+void memoSingleWork(WorkArea& area, bool shared)
+{
+  for (uint32_t r = 1; r <= kMemoRecords; ++r)
+    if (!area.goTo(r) || (shared && !area.lockRecord()) || !area.putDouble("N", r + 1000) ||
+        !area.putString("S", "b" + std::to_string(r)) || !area.putMemo("T", memoText(r, 1)) || !area.unlock())
+      return;
+  area.close();
+}
+
 // Every record holds one version whole, its fields and its memo alike; and
 // the table takes memos again (a kill between a memo and the header that
 // covers it must not leave every later memo write refused).
@@ -449,4 +459,11 @@ TEST(BulkUpdate, AFailedEndLeavesTheIndexMarked)
 TEST(CrashIndex, EveryKillInABulkUpdateWithMemosLeavesNoTornPair)
 {
   killAtEveryWrite(memoBulkWork, 40, makeMemoBase, expectNoTornPair);
+}
+
+// Single updates write each changed memo to new blocks too: no kill pairs
+// the old fields of a record with its new memo.
+TEST(CrashIndex, EveryKillInSingleUpdatesWithMemosLeavesNoTornPair)
+{
+  killAtEveryWrite(memoSingleWork, 100, makeMemoBase, expectNoTornPair);
 }
