@@ -13,22 +13,14 @@ namespace {
 constexpr int kReleves = GeneratedInstallation::kReleves;
 constexpr long kTableReleves = 2000;
 
-DictEntry labelled(const std::string& name, char type, int length, int decimals, const std::string& label)
-{
-  DictEntry e = makeDef(2, name, type, length, decimals);
-  e.resize(dict::kHidden);
-  e[dict::kCaption - 1] = XbValue::text(label);
-  return e;
-}
-
 struct Installation : GeneratedInstallation
 {
   Installation() : GeneratedInstallation("qdexphdr", true)
   {
-    fields = {labelled("RELEVE_NR", 'N', 6, 0, "Releve"), labelled("TABLE_NR", 'C', 8, 0, "Table"),
-              labelled("_YEAR_", 'C', 4, 0, "Year"), labelled("ALTITUDE", 'N', 5, 0, "Altitude"),
-              labelled("KM_HOK_X", 'N', 7, 3, "X"), labelled("REMARKS", 'C', 56, 0, "Remarks"),
-              labelled("NR_OF_SPEC", 'N', 3, 0, "Number of species")};
+    fields = {labelledField("RELEVE_NR", 'N', 6, 0, "Releve"), labelledField("TABLE_NR", 'C', 8, 0, "Table"),
+              labelledField("_YEAR_", 'C', 4, 0, "Year"), labelledField("ALTITUDE", 'N', 5, 0, "Altitude"),
+              labelledField("KM_HOK_X", 'N', 7, 3, "X"), labelledField("REMARKS", 'C', 56, 0, "Remarks"),
+              labelledField("NR_OF_SPEC", 'N', 3, 0, "Number of species")};
   }
   DictGroup fields;
 };

@@ -12,6 +12,15 @@
 #include "species/flora.h"
 #include "species/species_list_table.h"
 
+// A header field of the field pickers' list with the label they show.
+inline DictEntry labelledField(const std::string& name, char type, int length, int decimals, const std::string& label)
+{
+  DictEntry e = makeDef(2, name, type, length, decimals);
+  e.resize(dict::kHidden);
+  e[dict::kCaption - 1] = XbValue::text(label);
+  return e;
+}
+
 struct GeneratedInstallation
 {
   static constexpr int kReleves = 100000;

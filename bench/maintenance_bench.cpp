@@ -1,10 +1,11 @@
-// Renumbering and re-indexing (with pack) a relevé database of 100,000 relevés and 2,000,000 species records.
+// Renumbering, re-indexing (with pack) and restructuring a relevé database of 100,000 relevés and 2,000,000 species records.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 
 #include "big_database.h"
 #include "databases/maintenance.h"
+#include "databases/modistruct.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "db_builder.h"
@@ -59,6 +60,27 @@ void BM_ReindexWithPack(benchmark::State& state)
     REINDEX_(db.entry);
 }
 BENCHMARK(BM_ReindexWithPack)->Unit(benchmark::kSecond)->Iterations(2);
+
+// "Modify structure" adding one field to the species table: the exclusive
+// open, the rebuild of all 2,000,000 records beside the old table and the swap.
+void BM_RebuildSpeciesTableWithOneField(benchmark::State& state)
+{
+  Database& db = database();
+  if (!db.ok) {
+    state.SkipWithError("the generated database did not open");
+    return;
+  }
+  int added = 0;
+  structureDialog() = [&added](const std::string&, std::array<StructurePage, 2>& pages) {
+    pages[1].entry = {"S_NOTE" + std::to_string(++added), "C", 12, 0};
+    return ADDFIELD(pages[1]) ? 1 : -1;
+  };
+  for (auto _ : state)
+    MODISTRUCT_(db.entry);
+  state.SetItemsProcessed(int64_t(state.iterations()) * BigDatabase::kReleves * 20);
+  structureDialog() = {};
+}
+BENCHMARK(BM_RebuildSpeciesTableWithOneField)->Unit(benchmark::kSecond)->Iterations(2);
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// Speed of the table engine on a species table of 2,000,000 records for 100,000 relevés.
+// Speed of the table engine on a species table of 2,000,000 records for 100,000 relevés, and of updates that keep two tags.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -164,6 +164,54 @@ void BM_BuildBothTagsOnePass(benchmark::State& state)
 }
 BENCHMARK(BM_BuildBothTagsOnePass)->Unit(benchmark::kMillisecond);
 
+// The fields of the named tables: a 10-character code, a 60-character name
+// of two words and a number, and a number.
+std::string namedCode(std::mt19937& random)
+{
+  char code[16];
+  std::snprintf(code, sizeof code, "C%08u", unsigned(random() % 10000000));
+  return code;
+}
+
+std::string namedName(std::mt19937& random)
+{
+  static const char* kWords[] = {"achillea", "Millefolium", "Festuca", "rubra", "Poa", "Trivialis", "Urtica", "dioica"};
+  return std::string(kWords[random() % 8]) + " " + kWords[random() % 8] + " " + std::to_string(random() % 1000);
+}
+
+bool fillNamed(WorkArea& area, uint32_t count, unsigned seed)
+{
+  std::mt19937 random(seed);
+  for (uint32_t i = 0; i < count; ++i)
+    if (!area.appendBlank() || !area.putString(0, namedCode(random)) || !area.putString(1, namedName(random)) ||
+        !area.putDouble(2, double(random() % 100000000)))
+      return false;
+  return true;
+}
+
+const IndexDef kNamedDefs[] = {{"CODE", "CODE", "", ""}, {"NAMEN", "UPPER(NAME)+STR(N1,8)", "", ""}};
+
+// The tags CODE and UPPER(NAME)+STR(N1,8) of a named table with their keys
+// computed as the program computes them: compiled from the expression
+// texts by bindTag.
+std::vector<TagRequest> namedTags(WorkArea& area)
+{
+  std::vector<TagRequest> tags;
+  for (const IndexDef& d : kNamedDefs) {
+    TagBinding binding;
+    TagRequest request;
+    std::string error;
+    if (!bindTag(area, d, binding, request.def.keyType, request.def.keyLength, error))
+      std::abort();
+    request.def.name = d.tag;
+    request.def.keyExpr = d.key;
+    request.key = binding.key;
+    request.forCondition = binding.forCondition;
+    tags.push_back(std::move(request));
+  }
+  return tags;
+}
+
 // A table of 2,000,000 records with a 10-character code, a 60-character
 // name and a number, generated once.
 const std::string& namedTable()
@@ -173,17 +221,7 @@ const std::string& namedTable()
     WorkArea::create(p, {{"CODE", 'C', 10, 0}, {"NAME", 'C', 60, 0}, {"N1", 'N', 8, 0}});
     TableStatus st;
     auto area = WorkArea::open(p, "NAMED", {false, false}, st);
-    std::mt19937 random(5);
-    static const char* kWords[] = {"achillea", "Millefolium", "Festuca", "rubra", "Poa", "Trivialis", "Urtica", "dioica"};
-    for (uint32_t i = 0; area && i < kRecords; ++i) {
-      char code[16];
-      std::snprintf(code, sizeof code, "C%08u", unsigned(random() % 10000000));
-      std::string name = std::string(kWords[random() % 8]) + " " + kWords[random() % 8] + " " + std::to_string(random() % 1000);
-      if (!area->appendBlank() || !area->putString(0, code) || !area->putString(1, name) ||
-          !area->putDouble(2, double(random() % 100000000)))
-        std::abort();
-    }
-    if (!area || !area->close())
+    if (!area || !fillNamed(*area, kRecords, 5) || !area->close())
       std::abort();
     return p;
   }();
@@ -199,23 +237,11 @@ void BM_BuildRealKeys(benchmark::State& state)
   if (!area)
     std::abort();
   const std::string cdx = folder().path + "named.cdx";
-  const IndexDef defs[] = {{"CODE", "CODE", "", ""}, {"NAMEN", "UPPER(NAME)+STR(N1,8)", "", ""}};
   for (auto _ : state) {
     state.PauseTiming();
     area->closeIndexes();
     std::remove(cdx.c_str());
-    std::vector<TagRequest> tags;
-    for (const IndexDef& d : defs) {
-      TagBinding binding;
-      TagRequest request;
-      std::string error;
-      if (!bindTag(*area, d, binding, request.def.keyType, request.def.keyLength, error))
-        std::abort();
-      request.def.name = d.tag;
-      request.def.keyExpr = d.key;
-      request.key = binding.key;
-      tags.push_back(std::move(request));
-    }
+    std::vector<TagRequest> tags = namedTags(*area);
     state.ResumeTiming();
     if (!area->createTags(cdx, std::move(tags)) || !area->flush())
       state.SkipWithError("tag build failed");
@@ -223,6 +249,61 @@ void BM_BuildRealKeys(benchmark::State& state)
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords * 2);
 }
 BENCHMARK(BM_BuildRealKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An exclusive table of 1,000,000 records of the same shape with its tags
+// CODE and UPPER(NAME)+STR(N1,8), generated once; each run works on a copy.
+constexpr uint32_t kUpdateRecords = 1000000;
+constexpr uint32_t kUpdates = 100000;
+
+const std::string& updateTable()
+{
+  static std::string path = [] {
+    const std::string p = folder().path + "update.dbf";
+    WorkArea::create(p, {{"CODE", 'C', 10, 0}, {"NAME", 'C', 60, 0}, {"N1", 'N', 8, 0}});
+    TableStatus st;
+    auto area = WorkArea::open(p, "UPD", {false, false}, st);
+    if (!area || !fillNamed(*area, kUpdateRecords, 3) ||
+        !area->createTags(folder().path + "update.cdx", namedTags(*area)) || !area->close())
+      std::abort();
+    return p;
+  }();
+  return path;
+}
+
+// 100,000 updates of random records of the exclusive table, each changing
+// the keys of both tags (kept up to date at every commit), then the flush.
+void BM_UpdateWithTags(benchmark::State& state)
+{
+  namespace fs = std::filesystem;
+  const std::string table = updateTable();
+  const std::string work = folder().path + "updwork.dbf";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::copy_file(table, work, fs::copy_options::overwrite_existing);
+    fs::copy_file(folder().path + "update.cdx", folder().path + "updwork.cdx", fs::copy_options::overwrite_existing);
+    TableStatus st;
+    auto area = WorkArea::open(work, "UPD", {false, false}, st);
+    std::vector<TagBinding> bindings;
+    for (TagRequest& t : area ? namedTags(*area) : std::vector<TagRequest>())
+      bindings.push_back({t.def.name, t.key, t.forCondition, t.def.keyType});
+    if (!area || !area->openIndex(folder().path + "updwork.cdx", bindings))
+      std::abort();
+    std::mt19937 random(17);
+    state.ResumeTiming();
+    for (uint32_t i = 0; i < kUpdates; ++i) {
+      if (!area->goTo(1 + random() % kUpdateRecords) || !area->putString(0, namedCode(random)) ||
+          !area->putString(1, namedName(random)) || !area->putDouble(2, double(random() % 100000000)) ||
+          !area->commit()) {
+        state.SkipWithError("update failed");
+        break;
+      }
+    }
+    if (!area->close())
+      state.SkipWithError("close failed");
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kUpdates);
+}
+BENCHMARK(BM_UpdateWithTags)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Seeks of random relevé numbers in steady state: every index page read and
 // decoded once before timing, the keys made beforehand. A shared table takes

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool fonts-liberation tango-icon-theme imagemagick
   gdal-bin
   libxlsxwriter-dev libxml2-dev libfreexl-dev libcurl4-openssl-dev
-  unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb mariadb-server
+  unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb odbc-mdbtools mariadb-server
   libreoffice-calc-nogui xdg-utils python3
   libwmf-bin fonts-urw-base35 proj-bin libproj-dev
   libxml2-utils unzip python3-pyftpdlib

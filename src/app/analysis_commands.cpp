@@ -1,10 +1,12 @@
 #include "app/analysis_commands.h"
 
+#include "analysis/checklmf.h"
 #include "analysis/tcompare.h"
 #include "databases/database_selection.h"
 #include "databases/database_windows.h"
 #include "foundation/ui/command_registry.h"
 #include "foundation/settings/global.h"
+#include "maps/national_grid.h"
 
 namespace {
 
@@ -31,4 +33,9 @@ void HUNTDUPL()
 
 } // namespace
 
-void registerAnalysisCommands() { CommandRegistry::instance().add("HUNTDUPL", HUNTDUPL); }
+void registerAnalysisCommands()
+{
+  CommandRegistry::instance().add("HUNTDUPL", HUNTDUPL);
+  // The monitoring-network check keys its region table on the atlas grid code.
+  lmfGridCode() = [](double x, double y) { return HOKNUMMER(x, y); };
+}

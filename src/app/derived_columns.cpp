@@ -11,6 +11,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/dictionary/tcover.h"
+#include "foundation/ui/name_checks.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -33,8 +34,6 @@ DerivedColumnDialogs& derivedColumnDialogs()
 
 namespace {
 
-// dBASE field names are at most ten characters.
-constexpr size_t kFieldNameLength = 10;
 const char* const kStatistics[] = {"Mea", "StD", "Med", "Obs"};
 const char* const kScalings = "BOP";
 
@@ -43,14 +42,6 @@ std::string numberKey(long number)
   std::string key;
   xbnum::appendFixed(key, static_cast<double>(number), 6, 0);
   return key;
-}
-
-bool legalFieldName(const std::string& name)
-{
-  if (name.empty() || name.size() > kFieldNameLength || std::isdigit(static_cast<unsigned char>(name[0])))
-    return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // The common run of the workers over the range.
@@ -191,7 +182,7 @@ bool addColumns(const std::vector<DbfField>& columns, Meter* meter)
   std::vector<DbfField> fields = hab->fields();
   bool missing = false;
   for (const DbfField& c : columns) {
-    if (!legalFieldName(c.name)) {
+    if (!isFieldName(c.name)) {
       ui().stop("Unable to extend the database: '" + c.name + "' is not a valid field name");
       return false;
     }

@@ -14,8 +14,10 @@
 #include "foundation/ui/terminate.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/files/run_log.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
+#include "platform/table/table_log.h"
 #include "releves/browse.h"
 #include "releves/selection.h"
 #include "app/browse_commands.h"
@@ -32,6 +34,7 @@
 #include "databases/backup.h"
 #include "databases/database_windows.h"
 #include "databases/opendatabase.h"
+#include "databases/popup_editor.h"
 #include "import_front/import.h"
 #include "maps/grid_code_install.h"
 #include "app/species_commands.h"
@@ -163,6 +166,9 @@ bool startUp(const std::string& first, const std::string& second, std::string& t
   // deleted records hidden, and the text reader's longest line.
   Workspace::instance().hideDeleted = true;
   FLINELEN(2048);
+  // Repairs the table engine makes on its own go to the run's log; its
+  // lines name files as they are on disk (UTF-8).
+  tableLog() = [](const std::string& line) { runLog(codepage::utf8ToAnsi(line)); };
 
   g_global = std::make_unique<GLOBAL>();
   setOGLOBAL(g_global.get());
@@ -265,8 +271,10 @@ void LOADPOPUPS(bool reset)
     ui().alert("Expression in the data dictionary refused: " + error);
   MruList& recent = OMRUPOPUPS();
   recent.clear();
-  for (const std::string& title : g->aRecentPopups)
+  for (const std::string& title : g->aRecentPopups) {
     recent.add(title);
+    CommandRegistry::instance().add("OPENMRUPOPUP:" + title, [title] { OPENMRUPOPUP(title); });
+  }
 }
 
 void CLEANUP()

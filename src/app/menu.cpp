@@ -13,6 +13,7 @@
 #include "releves/selection.h"
 #include "foundation/ui/command_registry.h"
 #include "app/mru_list.h"
+#include "databases/popup_editor.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ MenuState currentMenuState()
     s.userLevel = a->nLevel;
     s.embargo = a->lEmbargo;
   }
+  s.dictionaryRight = mayEditDictionaries();
   if (const SELECTION* selection = OSELECT()) {
     s.selectionOpen = selection->isOpen();
     s.selectedReleves = selection->count();

@@ -20,6 +20,7 @@ struct MenuState
   bool indicatorFiles = false;    // the species list's folder holds zudidedo.dbf and zudidedo.set
   int dictionaryFolders = 0;
   int speciesLists = 0;
+  bool dictionaryRight = false;   // the user may edit popup lists and dictionaries
 };
 
 // What decides, once, which entries the menu holds at all.

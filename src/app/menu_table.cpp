@@ -50,6 +50,8 @@ std::vector<MenuEntry> buildEntries()
            E::One, "APPENDDBASE"),
       sep(kDb),
       item(kDb, "Modify &structure", "Modify database structure", "_tools", E::Always, "MODISTRUCT"),
+      item(kDb, "Modify database dictionary", "Add or remove header fields of the database dictionary", "",
+           E::DictionaryRight, "MODIDICTIONARY"),
       item(kDb, "&Organise header data", "", "_design", E::One, "DEFINEFORM"),
       item(kDb, "&Modify attributes", "Modify database attributes", "_prop", E::Always, "MODIATTR"),
       sep(kDb),
@@ -261,6 +263,7 @@ bool isEnabled(Enable rule, const MenuState& s)
   case E::ManyDicts: return s.dictionaryFolders > 1;
   case E::AnySpecies: return s.speciesLists > 0;
   case E::ManySpecies: return s.speciesLists > 1;
+  case E::DictionaryRight: return s.dictionaryRight;
   }
   return false;
 }

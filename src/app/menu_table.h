@@ -26,6 +26,7 @@ enum class Enable
   ManyDicts,     // more than one dictionary folder
   AnySpecies,    // at least one species list
   ManySpecies,   // more than one species list
+  DictionaryRight, // the user may edit popup lists and dictionaries
 };
 
 // Entries that exist only when a condition held as the menu was built.

@@ -1,10 +1,12 @@
 #include "app/species_commands.h"
 
 #include "foundation/settings/global.h"
+#include "foundation/ui/ui.h"
 #include "foundation/ui/command_registry.h"
 #include "platform/paths/paths.h"
 #include "app/menu.h"
 #include "app/mru_list.h"
+#include "species/convertusingbotanexuseu.h"
 #include "species/flora.h"
 #include "species/flora_mru.h"
 #include "species/species.h"
@@ -69,6 +71,9 @@ void registerSpeciesCommands()
   for (const std::string& name : OMRUSPECIES().items())
     addEditCommand(name);
   r.add("FLORA:ReindexDlg", [] { withFlora([](FLORA& f) { f.ReindexDlg(); }); });
+  r.add("CONVERTUSINGBOTANEXUSEU",
+        [] { ui().waitMessage("Converting species...", {}, [](WaitMessage&) { CONVERTUSINGBOTANEXUSEU(); }); });
+  r.add("FLORA:ImportDlg", [] { withFlora([](FLORA& f) { f.ImportDlg(); }); });
   r.add("FLORA:CreateDlg", [] {
     withFlora([](FLORA& f) { keepingTheDatabasesList(f, [](FLORA& g) { g.CreateDlg(&speciesMruMenu()); }); });
   });

@@ -6,6 +6,8 @@
 #include "databases/database_extension.h"
 #include "databases/database_selection.h"
 #include "databases/database_windows.h"
+#include "databases/dictionary_editor.h"
+#include "databases/modistruct.h"
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
 #include "databases/tadmin.h"
@@ -222,4 +224,6 @@ void registerMaintenanceCommands()
         APPENDDBASE_(e);
   });
   r.add("DEFINEFORM", [] { DEFINEFORM(); });
+  r.add("MODISTRUCT", [] { MODISTRUCT(); });
+  r.add("MODIDICTIONARY", [] { MODIDICTIONARY(); });
 }

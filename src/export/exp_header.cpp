@@ -185,22 +185,13 @@ bool walkReleves(HeaderRun& run, Meter& progress,
   const long selected = selection ? selection->count() : 0;
   const bool remarks = run.wantsRemarks();
   SelectionWalker walker(&progress);
-  return walker.walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
+  return walker.walkFound([&](const SelectedReleve& row, WorkArea& hab, WorkArea& abu, bool first) {
     if (first && remarks)
       run.remarks.prepare(selected);
-    Workspace& ws = Workspace::instance();
-    WorkArea* hab = ws.area("hab");
-    WorkArea* abu = ws.area("abu");
-    if (!hab || !abu)
-      return;
-    hab->setOrder("releve_nr");
-    hab->seek(ReleveSpecies::key(row.releveNr));
-    if (!hab->found())
-      return;
-    const int count = export_rows::speciesCount(*abu, row.releveNr);
+    const int count = export_rows::speciesCount(abu, row.releveNr);
     if (run.options.excludeEmpty && count == 0)
       return;
-    visit(*hab, row.releveNr, count);
+    visit(hab, row.releveNr, count);
   });
 }
 

@@ -70,19 +70,10 @@ public:
   {
   }
 
-  void releve(const SelectedReleve& row, bool first, long selected)
+  void releve(const SelectedReleve& row, WorkArea* hab, WorkArea* abu, bool first, long selected)
   {
     if (first && wantsRemarks())
       m_remarks.prepare(selected);
-    Workspace& ws = Workspace::instance();
-    WorkArea* hab = ws.area("hab");
-    WorkArea* abu = ws.area("abu");
-    if (!hab || !abu)
-      return;
-    hab->setOrder("releve_nr");
-    hab->seek(ReleveSpecies::key(row.releveNr));
-    if (!hab->found())
-      return;
     const GLOBAL* g = OGLOBAL();
     static const CoverScaleList kNoScales;
     TCOVER scale(g ? g->aCoverScales : kNoScales);
@@ -295,9 +286,9 @@ bool EXP_TABLE(Meter& progress, const TableExportOptions& options, const DictGro
   progress.setText("Collecting data...");
   TableCollector collector(options, layout.header, sheet, species.recordsLayers());
   SelectionWalker walker(&progress);
-  bool done = walker.walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
+  bool done = walker.walkFound([&](const SelectedReleve& row, WorkArea& hab, WorkArea& abu, bool first) {
     if (row.position >= 1 && static_cast<size_t>(row.position) <= sheet.columns())
-      collector.releve(row, first, selected);
+      collector.releve(row, &hab, &abu, first, selected);
   });
   std::string text;
   if (done) {

@@ -1,8 +1,6 @@
 #include "export/export_rows.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <set>
 
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
@@ -15,10 +13,7 @@
 namespace {
 
 constexpr const char* kDateField = "DATE";
-constexpr const char* kReleveOrder = "releve_nr";
 constexpr const char* kRemarksField = "REMARKS";
-// The species number's width in the keys of the species table's releve_nr tag.
-constexpr size_t kSpeciesKeyWidth = 5;
 // Reading a remarks row in record order costs about a tenth of a seek.
 constexpr long kScanRatio = 10;
 
@@ -129,29 +124,7 @@ std::string headerValue(const HeaderColumn& column, const WorkArea& hab, int spe
   return xbase_text::padRight(hab.getString(field), column.length);
 }
 
-int speciesCount(WorkArea& abu, long releveNr)
-{
-  if (!abu.setOrder(kReleveOrder).isOk())
-    return 0;
-  std::set<int> species;
-  const std::string key = ReleveSpecies::key(releveNr);
-  bool keysHoldSpecies = true;
-  const TableStatus scanned = abu.scanKeys(key, [&](std::string_view k) {
-    if (k.size() < key.size() + kSpeciesKeyWidth)
-      keysHoldSpecies = false;
-    else
-      species.insert(std::atoi(std::string(k.substr(key.size(), kSpeciesKeyWidth)).c_str()));
-  });
-  if (scanned && keysHoldSpecies)
-    return static_cast<int>(species.size());
-  species.clear();
-  for (abu.seek(ReleveSpecies::key(releveNr)); abu.found() && !abu.eof(); abu.skip()) {
-    if (static_cast<long>(abu.getDouble("RELEVE_NR")) != releveNr)
-      break;
-    species.insert(static_cast<int>(abu.getDouble("SPECIES_NR")));
-  }
-  return static_cast<int>(species.size());
-}
+int speciesCount(WorkArea& abu, long releveNr) { return ReleveSpecies::distinctCount(abu, releveNr); }
 
 std::string fixed(double value, int width, int decimals)
 {

@@ -146,6 +146,7 @@ EXPORT& EXPORT::New(int mode)
   aCombine = {};
   aHabPicks.clear();
   aEcoPicks.clear();
+  aChart.reset();
   aEncoding = export_front::encodings();
   ui().processEvents();
   GLOBAL* g = OGLOBAL();

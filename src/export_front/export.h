@@ -8,6 +8,7 @@
 
 #include "foundation/tables/db_entry.h"
 #include "foundation/dictionary/dictionary_types.h"
+#include "analysis/chart_step.h"
 #include "platform/table/dbf_file.h"
 #include "platform/xbase/xb_value.h"
 #include "releves/layer_combination.h"
@@ -50,6 +51,8 @@ public:
   std::vector<std::string> aEncoding;
   // Set by the export's method: whether its dialog ended with the export (not with Cancel).
   bool lExported = false;
+  // The chart the last run of a charting export (17) asks to show; nothing when it drew none.
+  std::optional<AnalysisChart> aChart;
 
 private:
   bool selectionEmpty() const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "analysis/header_chart.h"
+#include "analysis/spectra.h"
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
@@ -135,6 +137,17 @@ void runGoogleEarth(EXPORT& exporter, Meter& progress)
 // The water-board export has no dialog: it asks the file itself.
 void runDaduvuz(EXPORT&, Meter&) { EXP_DADUVUZ(); }
 
+// The header-data chart leaves the chart it draws to the dialog, which shows it.
+void runGraphics(EXPORT& exporter, Meter& progress)
+{
+  exporter.aChart = GRAPHICS(progress, HeaderChartOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds);
+}
+
+void runSpectra(EXPORT& exporter, Meter& progress)
+{
+  EXP_SPECTRA(progress, SpectraOptions::fromInfo(exporter.aInfo, exporter.aEcoPicks));
+}
+
 // The FLORON export has no dialog: it asks the folder itself.
 void runFloron(EXPORT&, Meter&) { runFloronExport(); }
 
@@ -178,7 +191,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {13, "", "Evvegeta", "Dialog_Export_Tabelkop", "EXP_EVVEGETA", runEvvegeta},
     {15, "", "Bosdynamiek", "", "", nullptr},
     {16, "Mapping file", "Map", "Dialog_Export_Map", "EXP_MAP", runMap},
-    {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", nullptr},
+    {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", runGraphics},
     {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", runChecklist},
     {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", runEtikettes},
     {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
@@ -188,7 +201,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {24, "", "Floron", "", "EXP_FLORON", runFloron},
     {25, "Standard XML file", "Xml", "Dialog_Export_Xml32", "EXP_XML", runXml},
     {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", runPhylogen},
-    {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", nullptr},
+    {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", runSpectra},
     {28, "", "SynopticTable", "", "", nullptr},
     {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
     {30, "", "Daduvuz", "", "EXP_DADUVUZ", runDaduvuz},

@@ -1,6 +1,7 @@
 #include "import/cornell_format.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@ constexpr size_t kCountColumn = 69;
 constexpr size_t kCountWidth = 2;
 // Widths beyond these are no format of a condensed file.
 constexpr int kWidestField = 40;
+// Relevé numbers above this are refused: up to it every whole number is exact in a double.
+constexpr double kLargestReleveNumber = 9007199254740991.0;
 constexpr int kMostCouplets = 100;
 
 // The whole number that ends `text` (blanks around it allowed); -1 when there is none.
@@ -181,8 +184,15 @@ bool FORMAT::releveNumber(const std::string& line, long& number) const
   double value = 0;
   bool ok = true;
   const bool given = cornellNumber(line.substr(0, std::min(line.size(), static_cast<size_t>(WidthRel))), value, ok);
-  number = given ? static_cast<long>(value) : 0;
-  return ok && (!given || (value >= 0 && value == static_cast<double>(number)));
+  number = 0;
+  if (!ok || !given)
+    return ok;
+  // The range is checked on the double: converting one outside the range of
+  // long has no defined result.
+  if (!(value >= 0 && value <= kLargestReleveNumber && value == std::floor(value)))
+    return false;
+  number = static_cast<long>(value);
+  return true;
 }
 
 std::vector<CornellField> FORMAT::couplets(const std::string& line) const

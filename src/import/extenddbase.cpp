@@ -4,49 +4,24 @@
 
 #include "databases/exclusive_use.h"
 #include "databases/opendatabase.h"
-#include "databases/table_rebuild.h"
+#include "databases/rebuild.h"
 #include "foundation/settings/global.h"
-#include "foundation/tables/table_swap.h"
-#include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 
-namespace {
-
-bool rebuild(const std::vector<DbfField>& fields, int table, Meter* meter = nullptr)
-{
-  const char* alias = table == 2 ? "abu" : "hab";
-  WorkArea* old = Workspace::instance().area(alias);
-  if (!old)
-    return false;
-  const std::string path = old->path();
-  const bool ok = table_rebuild::buildReplacement(path, fields, [&](WorkArea& fresh) {
-    return table_rebuild::copyRecords(*old, fresh, table_rebuild::fieldMap(*old, fresh, false), meter);
-  });
-  CLOSEDATABASE(true);
-  return ok && swapInTable(path, extendSwapStop());
-}
-
-} // namespace
-
-int& extendSwapStop()
-{
-  static int step = -1;
-  return step;
-}
+int& extendSwapStop() { return rebuildSwapStop(); }
 
 bool EXTENDDBASE(DbEntry& database, const std::vector<DbfField>& fields, int table)
 {
   const bool hadBrowse = OBROWSE() != nullptr;
   if (!takeExclusive(database, hadBrowse))
     return ui().yesNo("Unable to add fields to the database\r\nDatabase is probably in use by someone else. Continue ?");
-  const bool rebuilt = rebuild(fields, table);
+  const bool rebuilt = REBUILD(database, table, fields, RebuildCopy::ByName);
   giveBackShared(database, hadBrowse);
-  if (!rebuilt)
-    ui().alert("Unable to add fields to the database");
   return rebuilt;
 }
 
@@ -55,7 +30,7 @@ bool EXTENDDBF(Meter* meter, const std::vector<DbfField>& fields, DbEntry& datab
   const bool hadBrowse = OBROWSE() != nullptr;
   if (!takeExclusive(database, hadBrowse))
     return false;
-  const bool rebuilt = rebuild(fields, 1, meter);
+  const bool rebuilt = rebuildTable(1, fields, RebuildCopy::ByName, meter);
   giveBackShared(database, hadBrowse);
   if (!rebuilt)
     ui().alert("Unable to modify the database " + codepage::upper(paths::join(database.folder, "qdhabita.dbf")));

@@ -1,5 +1,7 @@
 #include "releves/browse.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -51,6 +53,7 @@ const DbEntry* openDatabase()
 } // namespace
 
 std::function<std::unique_ptr<IdentificationResults>()> BROWSE::openIdentification;
+std::function<TimeSeriesView*(BROWSE&)> BROWSE::openTimeSeries;
 std::function<void(BROWSE&)> BROWSE::openHabWindow;
 std::function<void(BROWSE&)> BROWSE::openAbuWindow;
 std::function<void()> BROWSE::closeDatabase;
@@ -149,6 +152,8 @@ void BROWSE::Close()
 {
   clearRemarksCache();
   oAssocia.reset();
+  if (TimeSeriesView* timeSeries = std::exchange(oWndOrg, nullptr))
+    timeSeries->close();
   // With windows, the header window's close comes back here without them.
   if (view.close) {
     auto close = std::move(view.close);

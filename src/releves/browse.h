@@ -16,6 +16,15 @@ class WorkArea;
 struct CdxTagDef;
 struct TagBinding;
 
+// The time-series window of a browse, as the browse keeps it while it is open.
+class TimeSeriesView
+{
+public:
+  virtual ~TimeSeriesView() = default;
+  virtual void focus() = 0;
+  virtual void close() = 0;
+};
+
 class BROWSE
 {
 public:
@@ -118,6 +127,10 @@ public:
   bool PasteHeader();
   // Duplicates the current relevé; its new number, 0 when none was made.
   long CopyReleve();
+  // Focuses the time-series window when it is open; otherwise builds the
+  // analysis of the relevés the header grid shows, under the wait message
+  // "Building table...", and keeps its window in oWndOrg.
+  void TimeSeriesAnalysis();
   bool copiedHeader() const { return !aRecord.empty(); }
 
   std::vector<XbValue> aRecord;  // the copied header row; element 36 the full remarks
@@ -129,6 +142,11 @@ public:
   bool lTableEditAllowed = false;
   std::unique_ptr<TCOVER> oCover;
   CheckResult multiple;  // the databases OpenMultipleDbfs checked
+  // The time-series window while it is open; the window clears it when it closes.
+  TimeSeriesView* oWndOrg = nullptr;
+  // Installed by the GUI: builds the analysis over the browse and opens its
+  // window; nullptr when the analysis refused the relevés.
+  static std::function<TimeSeriesView*(BROWSE&)> openTimeSeries;
   // The identification results of the open database; nullptr when none.
   std::unique_ptr<IdentificationResults> oAssocia;
   // Installed by the application: opens the identification results of the open database.

@@ -81,6 +81,7 @@ std::vector<ContextItem> contextMenuItems(const ContextMenuState& s)
   editItems(s, items);
   items.push_back(separator());
   items.push_back(item("Print releve", A::Print, s.hasRows, "_printer"));
+  items.push_back(item("Time series analysis", A::TimeSeries, s.hasRows, "_median"));
   items.push_back(separator());
   items.push_back(item("Select background color", A::BackgroundColour));
   items.push_back(item("Select font", A::Font));

@@ -24,6 +24,7 @@ enum class ContextAction {
   PasteHeader,
   CopyReleve,
   Print,
+  TimeSeries,
   BackgroundColour,
   Font,
   RowLines,

@@ -12,6 +12,7 @@
 #include "foundation/office/web_service.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "foundation/ui/shared_dialogs.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
@@ -188,6 +189,7 @@ void BROWSE::runContextAction(ContextAction action, int dataColumn, const std::s
   case ContextAction::CopyReleve: CopyReleve(); break;
   case ContextAction::GoogleMaps: CommandRegistry::instance().run("GOOGLEMAPS"); break;
   case ContextAction::GoogleEarth: CommandRegistry::instance().run("SHOWGOOGLEEARTH"); break;
+  case ContextAction::TimeSeries: TimeSeriesAnalysis(); break;
   default: break;  // value information does nothing; the rest is the window's
   }
 }
@@ -320,6 +322,17 @@ bool BROWSE::PasteHeader()
   RefreshAbu();
   Refresh();
   return true;
+}
+
+void BROWSE::TimeSeriesAnalysis()
+{
+  if (oWndOrg) {
+    oWndOrg->focus();
+    return;
+  }
+  if (!openTimeSeries)
+    return;
+  MSGRUN("Building table...", "", [this](WaitMessage&) { oWndOrg = openTimeSeries(*this); });
 }
 
 long BROWSE::CopyReleve()

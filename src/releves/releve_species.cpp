@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <unordered_map>
 
 #include "foundation/tables/area_place.h"
@@ -12,6 +14,8 @@
 namespace {
 
 const char* const kReleveOrder = "releve_nr";
+// The species number's width in the keys of the species table's releve_nr tag.
+constexpr size_t kSpeciesKeyWidth = 5;
 
 long releveOf(const WorkArea& abu) { return static_cast<long>(abu.getDouble("RELEVE_NR")); }
 
@@ -43,6 +47,27 @@ bool ReleveSpecies::has(WorkArea& abu, long releveNr)
     return false;
   abu.seek(key(releveNr));
   return abu.found();
+}
+
+int ReleveSpecies::distinctCount(WorkArea& abu, long releveNr)
+{
+  if (!abu.setOrder(kReleveOrder).isOk())
+    return 0;
+  std::set<int> species;
+  const std::string prefix = key(releveNr);
+  bool keysHoldSpecies = true;
+  const TableStatus scanned = abu.scanKeys(prefix, [&](std::string_view k) {
+    if (k.size() < prefix.size() + kSpeciesKeyWidth)
+      keysHoldSpecies = false;
+    else
+      species.insert(std::atoi(std::string(k.substr(prefix.size(), kSpeciesKeyWidth)).c_str()));
+  });
+  if (scanned && keysHoldSpecies)
+    return static_cast<int>(species.size());
+  species.clear();
+  for (abu.seek(prefix); abu.found() && !abu.eof() && releveOf(abu) == releveNr; abu.skip())
+    species.insert(static_cast<int>(abu.getDouble("SPECIES_NR")));
+  return static_cast<int>(species.size());
 }
 
 std::vector<SpeciesRecord> ReleveSpecies::read(WorkArea& abu, long releveNr, TCOVER& scale)

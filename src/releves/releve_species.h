@@ -24,6 +24,10 @@ public:
   static std::string key(long releveNr);
   // True when `abu` holds a species record of the relevé.
   static bool has(WorkArea& abu, long releveNr);
+  // The number of distinct species numbers among the relevé's records (layers
+  // not counted apart), read from the keys of the releve_nr tag where they
+  // hold the species. Leaves `abu` in that order.
+  static int distinctCount(WorkArea& abu, long releveNr);
   // The relevé's species records in the order of the tag releve_nr (species
   // number, then layer). The area's order and record are kept; its scope is
   // the caller's business. `scale` is set to the relevé's scale by the caller.

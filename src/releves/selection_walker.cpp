@@ -6,6 +6,7 @@
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "releves/releve_species.h"
 #include "platform/table/work_area.h"
 
 namespace {
@@ -70,6 +71,26 @@ bool SelectionWalker::openReadOnly(const SelectedReleve& row, DbEntry& entry)
 }
 
 bool SelectionWalker::walk(const Visit& visit) { return run(kRowTag, false, visit); }
+
+bool SelectionWalker::walkFound(const FoundVisit& visit)
+{
+  // `first` goes with the first relevé found after a database opened.
+  bool firstOfDatabase = false;
+  return walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
+    firstOfDatabase = firstOfDatabase || first;
+    Workspace& ws = Workspace::instance();
+    WorkArea* hab = ws.area("hab");
+    WorkArea* abu = ws.area("abu");
+    if (!hab || !abu)
+      return;
+    hab->setOrder("releve_nr");
+    hab->seek(ReleveSpecies::key(row.releveNr));
+    if (!hab->found())
+      return;
+    visit(row, *hab, *abu, firstOfDatabase);
+    firstOfDatabase = false;
+  });
+}
 
 bool SelectionWalker::walkDatabases(const Visit& visit) { return run(kDatabaseTag, true, visit); }
 

@@ -7,6 +7,7 @@
 #include "foundation/tables/db_entry.h"
 
 class Meter;
+class WorkArea;
 
 // One row of the selected-relevé set, trimmed.
 struct SelectedReleve
@@ -39,6 +40,12 @@ public:
   // that is unknown or cannot be opened are skipped. The last database is
   // closed at the end. False when the walk was cancelled.
   bool walk(const Visit& visit);
+  // A row whose relevé the open database holds: "hab" stands on its header
+  // record in the releve_nr order, "abu" is the species table, `first` marks
+  // the first relevé found after the database was opened.
+  using FoundVisit = std::function<void(const SelectedReleve& row, WorkArea& hab, WorkArea& abu, bool first)>;
+  // Walks the rows as walk() does and visits those whose relevé is found.
+  bool walkFound(const FoundVisit& visit);
   // Walks the databases of the selection, one call per database that
   // opens, in the order of the selection's database tag.
   bool walkDatabases(const Visit& visit);

@@ -149,11 +149,11 @@ std::string BrokavConversion::europeName()
   return trimRight(m_europeScrambled ? CDDECODE(stored, kScramblerKey) : stored);
 }
 
+// Judged as the opening of a list judges protection: on the first accepted
+// row, since a synonym's short name is its valid taxon's and never tells.
 bool BrokavConversion::brokavReadable()
 {
-  m_brokav->setOrder("");
-  m_brokav->goTop();
-  const bool readable = m_brokav->getString("SHORTNAME").substr(0, 10) == m_brokav->getString("ABBREVIAT").substr(0, 10);
+  const bool readable = !firstAcceptedIsScrambled(*m_brokav);
   m_brokav->setOrder("number");
   return readable;
 }
@@ -251,11 +251,19 @@ void BrokavConversion::appendToBrokav(const std::string& name)
 
 void BrokavConversion::fixStipa()
 {
+  // The fixed number goes to the Stipa row only while no other row has it:
+  // two rows of one number would make the list's numbers ambiguous.
+  bool numberTaken = false;
+  for (m_europe->goTop(); !m_europe->eof() && !numberTaken; m_europe->skip())
+    numberTaken = intField(*m_europe, "SPECIES_NR") == kStipaNr;
   for (m_europe->goTop(); !m_europe->eof(); m_europe->skip()) {
     const int number = intField(*m_europe, "SPECIES_NR");
     if (europeName() != kStipa || number == kStipaNr)
       continue;
     addConversion(number, kStipa, kStipaNr, kStipa);
+    if (numberTaken)
+      continue;
+    numberTaken = true;
     m_europe->putDouble("SPECIES_NR", kStipaNr);
     m_europe->putString("LETTERCODE", "STIPSMI");
     m_europe->putString("SHORTNAME", kStipa);

@@ -40,11 +40,14 @@ std::vector<DbfField> convertedFields(const WorkArea& source, bool& foreign)
   return fields;
 }
 
+// Judged on the first accepted row, as the opening of a list judges it: a
+// synonym's short name is its valid taxon's, so a readable list that starts
+// with a synonym would otherwise be taken for a scrambled one and its
+// widened names scrambled at their ends.
 bool isProtected(WorkArea& source)
 {
-  if (source.fieldIndex("ABBREVIAT") < 0 || !source.goTo(1).isOk() || source.eof())
-    return false;
-  return source.getString("SHORTNAME").substr(0, 1) != source.getString("ABBREVIAT").substr(0, 1);
+  return source.fieldIndex("ABBREVIAT") >= 0 && source.fieldIndex("SHORTNAME") >= 0 &&
+         firstAcceptedIsScrambled(source);
 }
 
 bool copyRow(WorkArea& source, WorkArea& target, bool protectedList)

@@ -15,6 +15,7 @@
 
 class FloraMru;
 class LetterCodeList;
+struct SpeciesListImport;
 class Meter;
 class WorkArea;
 
@@ -86,6 +87,20 @@ public:
   // Builds or extends the conversion table between "C_europe" and "Brokav_cz".
   bool CreateBrokavConvertDbf();
 
+  // The list import (Species lists > Import from file): true when a list was imported.
+  bool ImportDlg();
+  // Checks the source table open as "sou" and builds the list of `choice`
+  // aside; the list appears under its name only when it is complete, so a
+  // failed import leaves none. `oMeter` and `oSay` may be absent.
+  bool Import(Meter* oMeter, const std::function<void(const std::string&)>& oSay, const SpeciesListImport& choice);
+  // The steps of Import on the new list open as "tar".
+  bool CopySpecies(Meter* oMeter, const std::function<void(const std::string&)>& oSay, const SpeciesListImport& choice);
+  bool AddGenera(const std::function<void(const std::string&)>& oSay);
+  bool CompleteList(const std::function<void(const std::string&)>& oSay);
+  bool ProtectList(const std::function<void(const std::string&)>& oSay);
+  // The export of the current list to a text file in one of three layouts.
+  bool Export();
+
   // The ecological side table of the current list (zudidedo.dbf and .set).
   bool EcoOpen();
   void EcoClose();
@@ -148,6 +163,9 @@ private:
   bool seekNumber(WorkArea& area, const char* tag, int n);
   std::string fullSpeciesName(int n, int nLayer, bool lPad);
   bool userIsManager(const std::string& refusal) const;
+  // Makes `folder` and an empty list table in it; alerts what failed.
+  bool createListTable(const std::string& folder);
+  bool publishImportedList(const std::string& staged, const std::string& folder);
   bool anyDatabaseOpen() const;
   bool convertOldList(const std::string& name);
   bool brokavTableOutOfDate() const;

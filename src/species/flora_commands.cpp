@@ -54,7 +54,11 @@ bool FLORA::CreateList(const std::string& cName)
     ui().alert("Empty argument for name");
     return false;
   }
-  const std::string folder = listFolder(trimRight(cName));
+  return createListTable(listFolder(trimRight(cName)));
+}
+
+bool FLORA::createListTable(const std::string& folder)
+{
   if (!VALIDDIR(folder, false)) {
     ui().alert("Unable to create directoy " + paths::asOnDisk(paths::withoutSlash(folder)));
     return false;

@@ -62,6 +62,33 @@ public:
       return true;
     }
   }
+
+  // The name by the one-line input and the species names from the first
+  // field chosen; nothing else is included.
+  bool importList(const std::string& title, const std::vector<std::string>& fields, const ImportAction& run) override
+  {
+    SpeciesListImport choice;
+    for (;;) {
+      if (!ui().getText(title, "Name of the new species list", choice.name))
+        return false;
+      const int field = ui().chooseFromList(fields, "Field with the species names", "&Import");
+      if (field < 0 || field >= static_cast<int>(fields.size()))
+        return false;
+      choice.nameField = fields[static_cast<size_t>(field)];
+      if (run(choice, nullptr, {}))
+        return true;
+    }
+  }
+
+  bool exportLayout(int& layout) override
+  {
+    const int chosen = ui().chooseFromList({"Full list", "Limited list for JUICE", "Limited list for TABWIN"},
+                                           "Export species list", "&OK");
+    if (chosen < 0)
+      return false;
+    layout = chosen + 1;
+    return true;
+  }
 };
 
 FloraDialogs* g_installed = nullptr;

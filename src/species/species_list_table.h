@@ -41,6 +41,7 @@ bool firstAcceptedIsScrambled(WorkArea& area);
 // The number order (the first) and the old-number order (the fifth, only in
 // lists that map old species numbers).
 inline constexpr const char* kNumberOrder = "speciesnr";
+inline constexpr const char* kLetterCodeOrder = "lettercode";
 inline constexpr const char* kOldNumberOrder = "oldspecnr";
 
 // The name-key order: the tag "combination" cut to the ten characters that a

@@ -19,19 +19,18 @@ const CoverScaleList& scales()
   return list;
 }
 
-void writeDatabase(const std::string& folder, const std::vector<Releve>& releves, const std::vector<DbfField>& extraHeader)
+void writeTables(const std::string& folder, const std::vector<DbfField>& header, const std::vector<HeaderRow>& rows)
 {
   std::filesystem::create_directories(folder);
-  std::vector<DbfField> header{{"RELEVE_NR", 'N', 6, 0}, {"DATE", 'D', 8, 0}, {"COVERSCALE", 'C', 2, 0}, {"AUTHOR", 'C', 20, 0}};
-  header.insert(header.end(), extraHeader.begin(), extraHeader.end());
   auto hab = createAndOpen(folder + "qdhabita.dbf", header);
   auto abu = createAndOpen(folder + "qdabund.dbf",
                     {{"RELEVE_NR", 'N', 6, 0}, {"SPECIES_NR", 'N', 5, 0}, {"COVER_CODE", 'C', 2, 0}, {"LAYER", 'N', 1, 0}});
-  for (const Releve& r : releves) {
+  for (const HeaderRow& r : rows) {
     hab->appendBlank();
     hab->putDouble("RELEVE_NR", static_cast<double>(r.number));
-    hab->putString("DATE", r.date);
-    hab->putString("COVERSCALE", r.scale);
+    for (const auto& [name, value] : r.values)
+      if (hab->fieldIndex(name) >= 0)
+        hab->putString(name, value);
     for (const Record& s : r.records) {
       abu->appendBlank();
       abu->putDouble("RELEVE_NR", static_cast<double>(r.number));
@@ -43,6 +42,16 @@ void writeDatabase(const std::string& folder, const std::vector<Releve>& releves
   hab->close();
   abu->close();
   createAndOpen(folder + "remarks.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"REMARKS", 'C', 25, 0}})->close();
+}
+
+void writeDatabase(const std::string& folder, const std::vector<Releve>& releves, const std::vector<DbfField>& extraHeader)
+{
+  std::vector<HeaderRow> rows;
+  for (const Releve& r : releves)
+    rows.push_back({r.number, {{"DATE", r.date}, {"COVERSCALE", r.scale}}, r.records});
+  std::vector<DbfField> header{{"RELEVE_NR", 'N', 6, 0}, {"DATE", 'D', 8, 0}, {"COVERSCALE", 'C', 2, 0}, {"AUTHOR", 'C', 20, 0}};
+  header.insert(header.end(), extraHeader.begin(), extraHeader.end());
+  writeTables(folder, header, rows);
   createAndOpen(folder + "qdadmin.dbf", {{"RELEVE_NR", 'N', 6, 0}})->close();
 }
 

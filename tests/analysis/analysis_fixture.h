@@ -1,6 +1,7 @@
 #pragma once
 // Relevé databases with chosen species and covers, a cover scale of exact percentages, and a species list with its ecological side table.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ struct Releve
   std::string date = "20240501";
   std::string scale = "01";
 };
+
+// A relevé by its header values (field name -> text as stored) and its species records.
+struct HeaderRow
+{
+  long number;
+  std::map<std::string, std::string> values;
+  std::vector<Record> records;
+};
+// Writes qdhabita with the fields `header` (RELEVE_NR first), qdabund and
+// remarks into `folder` (created).
+void writeTables(const std::string& folder, const std::vector<DbfField>& header, const std::vector<HeaderRow>& rows);
 
 // Scale "01": codes a 75, b 25, c 50, d 0.5, e 100, f 30, g 10, h 20, i 40, z 0 (%).
 const CoverScaleList& scales();

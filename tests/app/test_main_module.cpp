@@ -9,6 +9,7 @@
 #include "foundation/files/run_log.h"
 #include "foundation/ui/terminate.h"
 #include "platform/ini/ini_file.h"
+#include "platform/table/table_log.h"
 #include "releves/selection.h"
 #include "foundation/ui/command_registry.h"
 #include "app/menu.h"
@@ -251,6 +252,18 @@ TEST_F(StartUp, HooksAreInstalledBeforeTheFoldersAreChecked)
     EXPECT_EQ(dialogs, c.dialogs);
     shutDown();
   }
+}
+
+// Repairs the table engine makes on its own reach the run's log, the
+// file name in the program's code page.
+TEST_F(StartUp, TableRepairsGoToTheRunLog)
+{
+  std::string suffix;
+  ASSERT_TRUE(startUp(dir.path(), "", suffix, {}));
+  clearRunLog();
+  logTableRepair("/data/caf\xC3\xA9.cdx: tag NAME rebuilt");
+  ASSERT_EQ(runLogLines().size(), 1u);
+  EXPECT_EQ(runLogLines()[0], "/data/caf\xE9.cdx: tag NAME rebuilt");
 }
 
 // The browse closes the database with its header window, and reopening

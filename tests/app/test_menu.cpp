@@ -78,6 +78,11 @@ TEST(MenuTable, EnablingRulesOverTheStatesOfTheRun)
   remote.userLevel = 4;
   EXPECT_FALSE(isEnabled(entry("BROWSE:MarkSel").enable, remote));
   EXPECT_FALSE(isEnabled(entry("_QUERY").enable, remote));
+  // The dictionary is edited with the right to edit dictionaries, whatever is open.
+  MenuState editor = idleWith(0, 0);
+  EXPECT_FALSE(isEnabled(entry("MODIDICTIONARY").enable, editor));
+  editor.dictionaryRight = true;
+  EXPECT_TRUE(isEnabled(entry("MODIDICTIONARY").enable, editor));
 }
 
 TEST(MenuTable, TopLevelMenusFollowTheLoadingPhaseAndImportNeedsOneDatabase)

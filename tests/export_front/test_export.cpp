@@ -317,6 +317,17 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
         EXPECT_EQ(ui.texts("stop")[0].substr(ui.texts("stop")[0].size() - 7), "CML.DBF");
         ui.clear();
       }
+      // The chart of a database without relevés has nothing to show, and says so.
+      if (std::string(entry.writer) == "GRAPHICS" && releves == 0) {
+        EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"No values for the X-axis"});
+        ui.clear();
+      }
+      // The spectra say which file they wrote.
+      if (std::string(entry.writer) == "EXP_SPECTRA") {
+        ASSERT_EQ(ui.texts("info").size(), 1u);
+        EXPECT_EQ(ui.texts("info")[0].rfind("Export file '", 0), 0u);
+        ui.clear();
+      }
       // The handheld project file ends by saying where to copy it.
       if (entry.nMode == 32) {
         ASSERT_EQ(ui.texts("alert").size(), 1u);

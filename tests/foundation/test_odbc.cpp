@@ -159,6 +159,23 @@ TEST_F(DsnEntries, AnEntryIsASectionThatConnectsToItsFile)
   EXPECT_TRUE(connection.execute("SELECT * FROM T"));
 }
 
+TEST_F(DsnEntries, AnAccessFileEntryGoesThroughTheMdbToolsDriver)
+{
+  ASSERT_TRUE(dsn_entries::ensure(ini, "Adressen", "/data/adressen.mdb", "", kMdbDriver));
+  EXPECT_EQ(IniFile::read(ini, "Adressen", "Driver"), "MDBTools");
+  EXPECT_EQ(dsn_entries::connectionText(ini, "Adressen"), "DRIVER=MDBTools;DBQ=/data/adressen.mdb;");
+  // A file that is no Access database is refused by the driver, not read.
+  const std::string notMdb = dir.write("notes.mdb", "plain text, no database");
+  ASSERT_TRUE(dsn_entries::ensure(ini, "Adressen", notMdb, "", kMdbDriver));
+  OdbcConnection connection;
+  std::vector<OdbcRow> rows;
+  EXPECT_FALSE(connection.open(dsn_entries::connectionText(ini, "Adressen")) &&
+               connection.query("SELECT * FROM [ADRESSEN VAN WAARNEMERS]", {}, rows));
+  EXPECT_TRUE(rows.empty());
+  ASSERT_TRUE(dsn_entries::ensure(ini, "Adressen", "/a;b.mdb", "", kMdbDriver));
+  EXPECT_EQ(dsn_entries::connectionText(ini, "Adressen"), "") << "a \";\" would end the file name";
+}
+
 TEST_F(DsnEntries, ARegisteredEntryIsOverwritten)
 {
   ASSERT_TRUE(dsn_entries::ensure(ini, "Plots", "/old.mdb", "/old.mdw"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/table/table_io.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
 
@@ -101,4 +102,62 @@ TEST(TableSwap, ABuildInterruptedBeforeItsSwapIsRemovedOnlyByItsJournal)
   EXPECT_FALSE(fs::exists(built));
   EXPECT_FALSE(fs::exists(dir.file("remarks.swap")));
   EXPECT_EQ(versionOf(table), "cur");
+}
+
+namespace {
+
+// Makes the rename numbered `failAt` (from 1) fail, once or from then on.
+struct FailingRename
+{
+  static inline int calls = 0;
+  static inline int failAt = 0;
+  static inline bool persistent = false;
+  static int rename(const char* from, const char* to)
+  {
+    ++calls;
+    if (calls == failAt || (persistent && calls > failAt))
+      return -1;
+    return systemTableIo().rename(from, to);
+  }
+};
+
+} // namespace
+
+TEST(TableSwap, AFailedRenameIsNeverSwappedInAfterTheOldTableStayedInUse)
+{
+  // Renames 1 and 2 move the old memo and table aside, 3 and 4 move the new
+  // ones in. Until the old table is aside a failure keeps it and drops the
+  // build (unless its memo cannot go back); afterwards the swap goes on, now
+  // or at the next opening.
+  for (int failAt = 1;; ++failAt) {
+    bool fired = false;
+    for (const bool persistent : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "rename " << failAt << (persistent ? " from then on" : " once"));
+      TempDir dir;
+      const std::string table = dir.file("qdhabita.dbf");
+      makeTable(table, "old");
+      makeTable(beginTableSwap(table), "new");
+      FailingRename::calls = 0;
+      FailingRename::failAt = failAt;
+      FailingRename::persistent = persistent;
+      tableIo().rename = FailingRename::rename;
+      const bool swapped = swapInTable(table);
+      tableIo() = systemTableIo();
+      const bool firedHere = FailingRename::calls >= failAt;
+      fired = fired || firedHere;
+      const bool oldKept = firedHere && (failAt == 1 || (failAt == 2 && !persistent));
+      EXPECT_EQ(swapped, !firedHere || (!oldKept && !persistent));
+      if (oldKept) {
+        EXPECT_EQ(versionOf(table), "old") << "in use while nothing else is done";
+        EXPECT_FALSE(recoverTableSwap(table)) << "no journal left to act on";
+      }
+      recoverTableSwap(table);
+      EXPECT_EQ(versionOf(table), oldKept ? "old" : "new");
+      for (const char* leftover : {"qdhabita_new.dbf", "qdhabita_new.fpt", "qdhabita_old.dbf", "qdhabita_old.fpt",
+                                   "qdhabita.swap"})
+        EXPECT_FALSE(fs::exists(dir.file(leftover))) << leftover;
+    }
+    if (!fired)
+      break;
+  }
 }

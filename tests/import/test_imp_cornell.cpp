@@ -229,6 +229,37 @@ TEST(CornellFormat, SplitsDataLinesIntoCouplets)
   EXPECT_EQ(number, 0);
 }
 
+// The relevé number is checked as the number it is before it becomes a
+// long: twenty digits, a fraction or a sign are refused, not converted.
+TEST(CornellFormat, ReleveNumbersOutsideTheRangeAreRefused)
+{
+  CornellLines lines = CornellLines::fromText("t\r\n(I25,1X,2(I5,F8.2))\r\n");
+  FORMAT format;
+  format.Scan(&lines);
+  ASSERT_FALSE(format.IsWrong);
+  const struct
+  {
+    const char* field;
+    bool accepted;
+    long number;
+  } cases[] = {
+      {"                        7", true, 7},
+      {"         9007199254740991", true, 9007199254740991L},
+      {"         9007199254740992", false, 0},
+      {"     99999999999999999999", false, 0},
+      {"    -99999999999999999999", false, 0},
+      {"                       -3", false, 0},
+      {"                      2.5", false, 0},
+      {"                    1e300", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    long number = -1;
+    EXPECT_EQ(format.releveNumber(c.field, number), c.accepted);
+    EXPECT_EQ(number, c.number);
+  }
+}
+
 TEST_F(ImpCornell, DemoDatabaseComesBackThroughWriterAndReader)
 {
   OSELECT()->Clear();

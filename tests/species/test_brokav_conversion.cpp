@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "foundation/text/cdencode.h"
@@ -67,6 +69,42 @@ TEST_F(BrokavTable, ScanBuildsTheTableAndAlignsTheLists)
       << "an up-to-date table is not built again";
   ASSERT_TRUE(flora.Set("Brokav_cz"));
   EXPECT_EQ(flora.GetSpeciesName(50010), "Juncus novus");
+}
+
+TEST_F(BrokavTable, AReadableListStartingWithASynonymIsMatchedByItsNamesAndLeftScrambled)
+{
+  // The first row's short name is its valid taxon's: only the first accepted row tells that the list is readable.
+  makeList("Brokav_cz", {{50001, "POA ANN", "Poa annua", "Poa anua", true, 2},
+                         {1, "FESTRUB", "Festuca rubra", "Festuca rubra", false, 1},
+                         {2, "POA ANN", "Poa annua", "Poa annua", false, 2},
+                         {50005, "FESTRUB", "Festuca rubra", "Festuca nigrescens", true, 1},
+                         {70, "CARENIG", "Carex nigra", "Carex nigra", false, 70}});
+  makeList("C_europe", {{1, "FESTRUB", "Festuca rubra", "Festuca rubra", false, 1},
+                        {50001, "FESTRUB", "Festuca rubra", "Festuca nigrescens", true, 1},
+                        {10, "CARENIG", "Carex nigra", "Carex nigra", false, 10}});
+  flora.Scan();
+  EXPECT_EQ(conversions(), (std::vector<std::vector<std::string>>{
+                               {"50001", "\"Festuca nigrescens\"", "50005", "Festuca nigrescens"},
+                               {"10", "\"Carex nigra\"", "70", "Carex nigra"}}));
+  for (const auto& [number, name] : std::vector<std::pair<int, std::string>>{{50001, "Poa anua"}, {70, "Carex nigra"}}) {
+    std::string padded = name;
+    padded.resize(56, ' ');
+    EXPECT_EQ(storedName("Brokav_cz", number), CDENCODE(padded, kScramblerKey)) << name;
+  }
+}
+
+TEST_F(BrokavTable, StipaKeepsItsNumberWhileAnotherRowHasTheFixedOne)
+{
+  makeLists();
+  makeList("C_europe", {{40002, "STIPCAP", "Stipa capillata", "Stipa capillata", false, 40002},
+                        {500, "STIPSMI", "Stipa smirnovii", "Stipa smirnovii", false, 500}});
+  flora.Scan();
+  EXPECT_EQ(numbers("C_europe"), (std::vector<std::vector<int>>{{40002, 40002, 0}, {500, 500, 0}}));
+  const auto rows = conversions();
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      std::vector<std::string>{"500", "Stipa smirnovii", "40002", "Stipa smirnovii"}),
+            rows.end())
+      << "the conversion to the other list's number still holds";
 }
 
 TEST_F(BrokavTable, OnlyThePairOfListsGetsATable)

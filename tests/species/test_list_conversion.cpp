@@ -4,8 +4,10 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
+#include "platform/table/work_area.h"
 #include "species/convertspecieslist.h"
 #include "species/list_folder_swap.h"
+#include "species/species_list_table.h"
 #include "species_fixture.h"
 
 namespace fs = std::filesystem;
@@ -98,3 +100,28 @@ TEST_F(ListConversion, FailedConversionStopsTheProgram)
 }
 
 } // namespace
+
+TEST_F(ListConversion, AReadableNarrowListStartingWithASynonymKeepsItsWidenedNamesReadable)
+{
+  // A synonym's short name is its valid taxon's: the first row alone does not make the list a scrambled one.
+  fs::create_directories(folder("Narrow"));
+  std::vector<DbfField> fields = newListFields();
+  for (DbfField& f : fields)
+    if (f.name == "ABBREVIAT")
+      f.length = 37;
+  ASSERT_TRUE(WorkArea::create(table("Narrow"), fields).isOk());
+  TableStatus status;
+  auto area = WorkArea::open(table("Narrow"), "fill", {false, false}, status);
+  for (const auto& [name, synonym] : {std::pair<const char*, bool>{"Festuca commutata", true}, {"Festuca rubra", false}}) {
+    area->appendBlank();
+    area->putDouble("SPECIES_NR", 4);
+    area->putString("SHORTNAME", "Festuca rubra");
+    area->putString("ABBREVIAT", name);
+    area->putBool("SYNONYM", synonym);
+  }
+  area->close();
+  ASSERT_TRUE(CONVERTSPECIESLIST("Narrow"));
+  std::string expected = "Festuca commutata";
+  expected.resize(56, ' ');
+  EXPECT_EQ(storedName("Narrow", 50001), expected);
+}

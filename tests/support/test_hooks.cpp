@@ -20,7 +20,9 @@
 #include "foundation/office/transfer_tool.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
+#include "platform/table/cdx_page_file.h"
 #include "platform/table/table_io.h"
+#include "platform/table/table_log.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ void resetFoundation()
   Workspace::instance().closeAll();
   Workspace::instance().hideDeleted = true;
   tableIo() = systemTableIo();
+  tableLog() = nullptr;
+  CdxPageFile::cachedPageLimit() = CdxPageFile::kDefaultCachedPages;
   setUi(nullptr);
   setProgramClock(nullptr);
   setOGLOBAL(nullptr);

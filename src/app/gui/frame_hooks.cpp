@@ -1,10 +1,16 @@
 #include "app/gui/frame_hooks.h"
 
 #include "analysis/gui/compare_dialog.h"
+#include "analysis/gui/spectra_dialog.h"
+#include "analysis/gui/time_series_window.h"
+#include "analysis/spectra.h"
 #include "app/gui/header_dialogs.h"
 #include "app/gui/main_frame.h"
 #include "app/main_module.h"
 #include "databases/gui/backup_dialogs.h"
+#include "databases/gui/edit_popups_dialog.h"
+#include "databases/gui/modify_dictionary_dialog.h"
+#include "databases/gui/modify_structure_dialog.h"
 #include "foundation/log/errors.h"
 #include "species/gui/qt_eco_dialogs.h"
 #include "foundation/settings/gui/access_dialogs.h"
@@ -20,6 +26,7 @@
 #include "releves/gui/browse_multi_window.h"
 #include "releves/gui/query_dialog.h"
 #include "releves/gui/random_dialog.h"
+#include "releves/gui/statistics_dialog.h"
 #include "releves/gui/releve_editor_dialog.h"
 #include "releves/gui/releve_record_list_dialog.h"
 #include "releves/gui/species_entry_dialog.h"
@@ -76,7 +83,13 @@ FrameHooks::FrameHooks(MainFrame& frame)
   installReleveToolDialogs();
   QueryDialog::pickSpecies = pickQuerySpecies;
   registerRandomCommand();
+  registerStatisticsCommand();
+  installSpectraDialog();
+  installTimeSeriesWindow(frame.mdiArea());
   installBackupDialogs();
+  EditPopupsDialog::install();
+  ModifyStructureDialog::install();
+  ModifyDictionaryDialog::install();
   installMapCommands();
   ReleveEditorDialog::install();
   ReleveRecordListDialog::install();
@@ -96,6 +109,7 @@ FrameHooks::~FrameHooks()
   BROWSE::openAbuWindow = nullptr;
   BROWSE::multipleCheckDialog = nullptr;
   BROWSE::openMultipleWindow = nullptr;
+  BROWSE::openTimeSeries = nullptr;
   QUERY::builderDialog = nullptr;
   QueryDialog::pickSpecies = nullptr;
   ReleveEditorDialogs::header = nullptr;
@@ -108,8 +122,12 @@ FrameHooks::~FrameHooks()
   SPECIES::selectDialog = nullptr;
   SPECIES::tableDialog = nullptr;
   removeBackupDialogs();
+  EditPopupsDialog::install(false);
+  ModifyStructureDialog::install(false);
+  ModifyDictionaryDialog::install(false);
   setFloraDialogs(nullptr);
   setEcoDialogs(nullptr);
   setCompareView(nullptr);
+  spectraDialog() = nullptr;
   setPopupDialogs(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "charts/gui/standard_chart.h"
 
+#include <algorithm>
+
 #include "charts/gra_math.h"
 #include "charts/graphs_ini.h"
 #include "charts/gui/grawnd.h"
@@ -42,7 +44,7 @@ GraWnd* openStandardChart(std::vector<GraRow> rows, const StandardChartOptions& 
   g.oAxisYR.nClrT = g.GetClrWheel(5);
   g.oSubTitle.nAlign = AliLeft;
   g.AutoData();
-  g.nColView = g.nColGraph();
+  g.nColView = o.columnsInView > 0 ? std::min(o.columnsInView, g.nColGraph()) : g.nColGraph();
   for (size_t i = 0; i < o.seriesNames.size() && int(i) < g.nColGraph(); ++i)
     g.GetColGraph(int(i) + 1).cTitle = o.seriesNames[i];
   std::string iniPath = o.iniPath;
@@ -51,6 +53,15 @@ GraWnd* openStandardChart(std::vector<GraRow> rows, const StandardChartOptions& 
     SAVE2INI(wnd->graph(), ini);
     return true;
   };
+  if (!o.choices.empty()) {
+    const std::vector<std::string> choices = o.choices;
+    wnd->bToolBar = [choices](GraWnd& w) { w.ToolBar(choices); };
+    const auto onChoice = o.onChoice;
+    wnd->bMethod = [wnd, onChoice](int position) {
+      if (onChoice)
+        onChoice(*wnd, position);
+    };
+  }
   wnd->Activate();
   return wnd;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The chart window as the analyses open it: fonts, colours and options from the ini section "Graphs".
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct StandardChartOptions
   double step = 0;
   // Names for the series in order; empty keeps "Columna n".
   std::vector<std::string> seriesNames;
+  // The number of series in view; 0 shows every series.
+  int columnsInView = 0;
+  // A choice list on the toolbar showing the first name; a change runs
+  // `onChoice` with the window and the chosen name's 1-based position.
+  std::vector<std::string> choices;
+  std::function<void(GraWnd&, int)> onChoice;
   // The program's ini file, read on opening and written on closing.
   std::string iniPath;
 };

@@ -12,7 +12,9 @@
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
 #include "export_front/gui/fuzphy_dialog.h"
+#include "export_front/gui/header_chart_dialog.h"
 #include "export_front/gui/header_export_dialog.h"
+#include "export_front/gui/spectra_export_dialog.h"
 #include "export_front/gui/header_variables_dialog.h"
 #include "export_front/gui/google_earth_dialog.h"
 #include "export_front/gui/map_export_dialog.h"
@@ -73,22 +75,30 @@ bool showHeaderDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
-bool showTableDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+// Shows a dialog that lists the fields of the species list's side table,
+// connected while the dialog is open.
+template <class Dialog>
+bool showWithEcoFields(EXPORT& exporter, const ExportWriterEntry& entry)
 {
-  // Workbooks are written by the program itself: the look-up only shows its message.
-  ui().waitMessage("Checking Excel version...", "", [](WaitMessage&) {});
-  exporter.ComHabFlds();
   FLORA* flora = OFLORA();
   const bool connected = flora && flora->EcoConnect();
   std::vector<std::string> ecoLabels;
   if (flora)
     for (const EcoEntry& e : flora->aEco)
       ecoLabels.push_back(xbase_text::trim(e.longAlias));
-  TableExportDialog dialog(exporter, ecoLabels, activeWindow());
+  Dialog dialog(exporter, ecoLabels, activeWindow());
   const bool exported = runDialog(dialog, exporter, entry);
   if (connected)
     flora->EcoDisConnect();
   return exported;
+}
+
+bool showTableDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  // Workbooks are written by the program itself: the look-up only shows its message.
+  ui().waitMessage("Checking Excel version...", "", [](WaitMessage&) {});
+  exporter.ComHabFlds();
+  return showWithEcoFields<TableExportDialog>(exporter, entry);
 }
 
 bool showSyntaxonDialog(EXPORT& exporter, const ExportWriterEntry& entry)
@@ -158,6 +168,16 @@ bool showShapefileDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+// The header-data chart's dialog stays open: it draws or saves as often as asked.
+bool showGraphicsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  exporter.ComHabFlds(true);
+  HeaderChartDialog dialog(exporter, activeWindow());
+  dialog.setWriter([&exporter, &entry](Meter& progress) { entry.run(exporter, progress); });
+  dialog.exec();
+  return dialog.ranOnce();
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -186,6 +206,9 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_CheckList", &showChecklistDialog);
   export_writers::installDialog("Dialog_Export_Etikettes", &showDialog<EtikettesDialog>);
   export_writers::installDialog("Dialog_Export_Kartoba", &showDialog<KartobaDialog>);
+  export_writers::installDialog("_Dialog_Export_Graphics", &showGraphicsDialog);
+  // The ecological spectra read the side table; their dialog stays open.
+  export_writers::installDialog("Dialog_Export_Spectra", &showWithEcoFields<SpectraExportDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

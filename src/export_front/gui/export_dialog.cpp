@@ -174,20 +174,22 @@ bool ExportDialog::checkFile()
   return FILEEXISTS(fileName(), m_folder ? paths::withSlash(dialog_controls::trimmedText(m_folder)) : std::string(), true);
 }
 
-void ExportDialog::lockForRun()
+std::vector<QWidget*> ExportDialog::lockForRun()
 {
+  std::vector<QWidget*> locked;
   for (QWidget* child : findChildren<QWidget*>())
-    child->setEnabled(false);
-  m_status->setEnabled(true);
-  m_progress->setEnabled(true);
-  m_cancel->setEnabled(true);
+    if (child != m_status && child != m_progress && child != m_cancel && child->isEnabled()) {
+      child->setEnabled(false);
+      locked.push_back(child);
+    }
+  return locked;
 }
 
 bool ExportDialog::exportNow()
 {
   if (!checkFolder() || !checkFile() || !checkOptions())
     return false;
-  lockForRun();
+  const std::vector<QWidget*> locked = lockForRun();
   if (m_file) {
     m_exporter.aInfo.resize(std::max<size_t>(m_exporter.aInfo.size(), 2));
     m_exporter.aInfo[1] = XbValue::text(export_front::padded(fileName()));
@@ -198,7 +200,15 @@ bool ExportDialog::exportNow()
     m_run(*this);
   m_running = false;
   m_exported = true;
-  accept();
+  if (!m_staysOpen) {
+    accept();
+    return true;
+  }
+  for (QWidget* child : locked)
+    child->setEnabled(true);
+  m_cancelled = false;
+  m_progress->setValue(0);
+  afterRun();
   return true;
 }
 

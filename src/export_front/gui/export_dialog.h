@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -42,6 +43,9 @@ public:
   void setWriter(std::function<void(Meter&)> run) { m_run = std::move(run); }
   // Presses "&Export" as the user would; true when the export ran.
   bool exportNow();
+  // A dialog that stays open runs again after a run instead of closing:
+  // its controls come back as they were and afterRun() follows.
+  void setStaysOpen(bool staysOpen) { m_staysOpen = staysOpen; }
   bool exported() const { return m_exported; }
 
   void setTotal(long total) override;
@@ -57,6 +61,8 @@ protected:
   virtual bool checkFile();
   // Fills the slots of aInfo taken from the controls and saves the ini preferences.
   virtual void collectOptions() {}
+  // After a run of a dialog that stays open.
+  virtual void afterRun() {}
   EXPORT& exporter() const { return m_exporter; }
   // Adds a row with `label` and a combo box (control `number`) over the
   // export's character sets, set to the stored one; returns the combo box.
@@ -71,7 +77,9 @@ protected:
 
 private:
   bool checkFolder();
-  void lockForRun();
+  // Disables every control but the status, the progress bar and Cancel; the
+  // controls it disabled, to be enabled again.
+  std::vector<QWidget*> lockForRun();
 
   EXPORT& m_exporter;
   QLineEdit* m_folder = nullptr;
@@ -88,4 +96,5 @@ private:
   bool m_running = false;
   bool m_cancelled = false;
   bool m_exported = false;
+  bool m_staysOpen = false;
 };

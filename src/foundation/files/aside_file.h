@@ -2,6 +2,7 @@
 // AsideFile: an output file written under a temporary name beside its place and renamed there only when complete.
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 // A failed or abandoned write leaves no half file and keeps an older file of
@@ -12,6 +13,9 @@ public:
   // Opens `path` + ".part" for writing; alerts `createFailure` + the
   // upper-cased path when that fails.
   explicit AsideFile(std::string path, std::string createFailure = "Unable to create file ");
+  // The same, with `report` telling the user of any failure (with the path
+  // as given) in place of the alerts.
+  AsideFile(std::string path, std::function<void(const std::string& path)> report);
   // Removes the temporary file unless it was committed.
   ~AsideFile();
   AsideFile(const AsideFile&) = delete;
@@ -26,6 +30,7 @@ private:
   std::string m_path;
   std::string m_temporary;
   std::string m_createFailure;
+  std::function<void(const std::string&)> m_report;
   std::ofstream m_out;
   bool m_committed = false;
 };

@@ -14,6 +14,9 @@ namespace dsn_entries {
 namespace {
 
 constexpr const char* kDriverDescription = "SQLite3 ODBC Driver";
+constexpr const char* kMdbDescription = "MDBTools Driver";
+
+bool isMdb(const std::string& driver) { return codepage::upper(driver) == codepage::upper(kMdbDriver); }
 
 // A name that the ini layout can hold: no brackets, equals signs or line breaks.
 bool usableName(const std::string& name)
@@ -28,15 +31,17 @@ std::string defaultIniFile()
   return paths::configDir() + "odbc.ini";
 }
 
-bool create(const std::string& iniFile, const std::string& name, const std::string& file, const std::string& systemDb)
+bool create(const std::string& iniFile, const std::string& name, const std::string& file, const std::string& systemDb,
+            const std::string& driver)
 {
   if (!usableName(name))
     return false;
   std::error_code ec;
   std::filesystem::create_directories(paths::folderOf(iniFile), ec);
   IniFile ini(iniFile);
-  bool written = ini.set(kSourcesSection, name, kDriverDescription) && ini.set(name, "Driver", kAccessDriver) &&
-                 ini.set(name, "Database", file);
+  const bool mdb = isMdb(driver);
+  bool written = ini.set(kSourcesSection, name, mdb ? kMdbDescription : kDriverDescription) &&
+                 ini.set(name, "Driver", mdb ? kMdbDriver : kAccessDriver) && ini.set(name, "Database", file);
   if (!systemDb.empty())
     written = written && ini.set(name, "SystemDB", systemDb);
   else
@@ -62,12 +67,13 @@ bool isRegistered(const std::string& iniFile, const std::string& name)
   return false;
 }
 
-bool ensure(const std::string& iniFile, const std::string& name, const std::string& file, const std::string& systemDb)
+bool ensure(const std::string& iniFile, const std::string& name, const std::string& file, const std::string& systemDb,
+            const std::string& driver)
 {
   // Remains of an entry that is not listed are cleared before it is made anew.
   if (!isRegistered(iniFile, name))
     remove(iniFile, name);
-  create(iniFile, name, file, systemDb);
+  create(iniFile, name, file, systemDb, driver);
   if (!isRegistered(iniFile, name)) {
     ui().alert("Unable to create the DSN entry '" + name + "'");
     return false;
@@ -79,8 +85,15 @@ std::string connectionText(const std::string& iniFile, const std::string& name)
 {
   if (!isRegistered(iniFile, name))
     return {};
-  const std::string database = IniFile(iniFile).get(name, "Database");
-  return database.empty() ? std::string() : accessConnectionText(database);
+  const IniFile ini(iniFile);
+  const std::string database = ini.get(name, "Database");
+  if (database.empty())
+    return {};
+  // MDB Tools takes the file as DBQ and, as the SQLite driver, no ";" in it.
+  if (isMdb(ini.get(name, "Driver")))
+    return database.find(';') == std::string::npos ? std::string("DRIVER=") + kMdbDriver + ";DBQ=" + database + ";"
+                                                   : std::string();
+  return accessConnectionText(database);
 }
 
 }  // namespace dsn_entries
@@ -95,9 +108,10 @@ void DELETEDSNENTRY(const std::string& name)
   dsn_entries::remove(dsn_entries::defaultIniFile(), name);
 }
 
-bool ISDSNENTRY(const std::string& name, const std::string& file, const std::string& systemDb)
+bool ISDSNENTRY(const std::string& name, const std::string& file, const std::string& systemDb,
+                const std::string& driver)
 {
-  return dsn_entries::ensure(dsn_entries::defaultIniFile(), name, file, systemDb);
+  return dsn_entries::ensure(dsn_entries::defaultIniFile(), name, file, systemDb, driver);
 }
 
 std::string dsnConnectionText(const std::string& name)

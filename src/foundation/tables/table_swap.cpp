@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/paths/paths.h"
+#include "platform/table/table_io.h"
 
 namespace {
 
@@ -49,17 +50,24 @@ bool syncFile(const std::string& file)
 
 bool renameIfThere(const std::string& from, const std::string& to)
 {
-  return !exists(from) || std::rename(from.c_str(), to.c_str()) == 0;
+  return !exists(from) || tableIo().rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Steps 2 to 5, each safe to run again after a crash inside it. The memo
-// file moves before its table, so a table found in place means its memo is too.
+// Step 2: the old table (and its memo, when the new table has one) renamed
+// aside. The memo file moves before its table, so a table found in place
+// means its memo is too.
+bool moveOldAside(const SwapNames& n)
+{
+  if (exists(n.newFpt) && !exists(n.oldFpt) && !renameIfThere(n.fpt, n.oldFpt))
+    return false;
+  return exists(n.oldDbf) || renameIfThere(n.dbf, n.oldDbf);
+}
+
+// Steps 2 to 5, each safe to run again after a crash inside it.
 bool finish(const SwapNames& n, int stopAfterStep)
 {
   if (exists(n.newDbf)) {
-    if (exists(n.newFpt) && !exists(n.oldFpt) && !renameIfThere(n.fpt, n.oldFpt))
-      return false;
-    if (!exists(n.oldDbf) && !renameIfThere(n.dbf, n.oldDbf))
+    if (!moveOldAside(n))
       return false;
     syncFolder(n.dbf);
     if (stopAfterStep == 2)
@@ -113,6 +121,29 @@ std::string journalState(const std::string& path)
   return std::string(buf, n);
 }
 
+// The built files and then the journal that announced them.
+void removeBuild(const SwapNames& n)
+{
+  std::remove(n.newDbf.c_str());
+  std::remove(n.newFpt.c_str());
+  std::remove(n.journal.c_str());
+  syncFolder(n.journal);
+}
+
+// The old table could not be renamed aside, so nothing of the new one is in
+// place: what moved goes back and the build is dropped, so that no later
+// opening swaps in a table its command reported as failed. False when the
+// memo cannot go back either; the swap is then left to be finished.
+bool giveUpBuild(const SwapNames& n)
+{
+  if (exists(n.dbf) && exists(n.oldFpt) && !exists(n.fpt) && tableIo().rename(n.oldFpt.c_str(), n.fpt.c_str()) != 0)
+    return false;
+  if (!exists(n.dbf) || exists(n.oldDbf) || exists(n.oldFpt) || !writeJournal(n.journal, kBuilding))
+    return false;
+  removeBuild(n);
+  return true;
+}
+
 } // namespace
 
 std::string swapBuildPath(const std::string& table) { return namesOf(table).newDbf; }
@@ -142,11 +173,11 @@ bool swapInTable(const std::string& table, int stopAfterStep)
     return false;
   if (stopAfterStep == 1)
     return true;
-  if (!finish(n, stopAfterStep)) {
-    recoverTableSwap(table);
+  if (!moveOldAside(n) && giveUpBuild(n))
     return false;
-  }
-  return true;
+  // A rename that fails once the old table is aside is tried again; what
+  // still fails is finished by the recovery of the next opening.
+  return finish(n, stopAfterStep) || recoverTableSwap(table);
 }
 
 bool recoverTableSwap(const std::string& table)
@@ -161,9 +192,6 @@ bool recoverTableSwap(const std::string& table)
     return false;
   // A build that never completed, or a journal we cannot read: the table
   // itself was never touched, so only the build goes.
-  std::remove(n.newDbf.c_str());
-  std::remove(n.newFpt.c_str());
-  std::remove(n.journal.c_str());
-  syncFolder(n.journal);
+  removeBuild(n);
   return true;
 }

@@ -24,7 +24,9 @@ std::string swapBuildPath(const std::string& table);
 std::string beginTableSwap(const std::string& table);
 // Moves the built replacement in. `stopAfterStep` (1 to 4) ends the swap
 // after that step, as a crash would; -1 runs it whole. False when a rename
-// failed (the table is then recovered to the old or the new form).
+// failed: when the old table could not be renamed aside it stays in use
+// and the build is removed; a later failure is tried once more and
+// otherwise finished by the recovery before the next opening.
 bool swapInTable(const std::string& table, int stopAfterStep = -1);
 // Finishes or cleans up an interrupted swap of `table`. True when the table
 // was touched.

@@ -17,6 +17,9 @@ bool CommandRegistry::run(const std::string& id) const
   const auto it = m_commands.find(id);
   if (it == m_commands.end())
     return false;
-  it->second();
+  // A copy runs: a command may register its own id anew while it runs (the
+  // popup-list editor reloads the lists, whose menu commands come back).
+  const std::function<void()> command = it->second;
+  command();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "foundation/ui/name_checks.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "foundation/ui/ui.h"
@@ -103,6 +104,13 @@ bool CHKFIELD(const std::string& fieldName)
     return false;
   }
   return true;
+}
+
+bool isFieldName(const std::string& fieldName)
+{
+  constexpr size_t kLongest = 10;
+  return !fieldName.empty() && fieldName.size() <= kLongest && !std::isdigit(static_cast<unsigned char>(fieldName[0])) &&
+         std::all_of(fieldName.begin(), fieldName.end(), isFieldChar);
 }
 
 int PUSHCHAR(std::string& text, int key)

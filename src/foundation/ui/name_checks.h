@@ -16,6 +16,8 @@ bool STORABLENAME(const std::string& name, const std::string& what);
 bool VALIDFOLDERNAME(const std::string& name);
 // True for a field name of letters, digits and "_" that does not start with a digit.
 bool CHKFIELD(const std::string& fieldName);
+// The same test without a message, with the ten characters a field name holds at most.
+bool isFieldName(const std::string& fieldName);
 // 2 when `text` was blank and `key` is a character: the text becomes that
 // character padded with blanks to the text's length. Otherwise 1.
 int PUSHCHAR(std::string& text, int key);

@@ -117,6 +117,16 @@ TableStatus CdxIndex::deleteKey(int tag, std::string_view key, uint32_t recno)
   });
 }
 
+TableStatus CdxIndex::eraseKey(int tag, std::string_view key, uint32_t recno, bool& erased)
+{
+  CdxIndexCore& core = *m_impl->core;
+  erased = false;
+  return guarded(path(), [&] {
+    core.file().trim();
+    erased = core.eraseKey(tag, key, recno);
+  });
+}
+
 TableStatus CdxIndex::check()
 {
   CdxIndexCore& core = *m_impl->core;
@@ -143,17 +153,56 @@ void CdxIndex::unlock()
 TableStatus CdxIndex::setUnflushed(bool on)
 {
   CdxIndexCore& core = *m_impl->core;
-  if (m_impl->unflushed == on)
+  if (!on) {
+    if (!m_impl->unflushed || m_impl->keepMark)
+      return {};
+    TableStatus st = guarded(path(), [&] { core.file().clearUnflushedMark(); });
+    if (st)
+      m_impl->unflushed = false;
+    return st;
+  }
+  // A mark kept for damage is looked for again at every write: a handle
+  // that rebuilt the tags since has taken it away.
+  if (m_impl->unflushed && !m_impl->keepMark)
     return {};
-  TableStatus st = guarded(path(), [&] { core.file().setUnflushedMark(on); });
-  if (st)
-    m_impl->unflushed = on;
-  return st;
+  bool fresh = false;
+  TableStatus st = guarded(path(), [&] { fresh = core.file().setUnflushedMark(); });
+  if (!st)
+    return st;
+  if (!fresh && !m_impl->unflushed)
+    m_impl->keepMark = true;  // a writer died with the index behind its table
+  else if (fresh && m_impl->unflushed)
+    m_impl->keepMark = false;  // rebuilt meanwhile
+  m_impl->unflushed = true;
+  return {};
 }
 
 bool CdxIndex::unflushed() const
 {
   return m_impl->unflushed;
+}
+
+void CdxIndex::keepMark()
+{
+  m_impl->keepMark = true;
+}
+
+void CdxIndex::rebuilt()
+{
+  m_impl->keepMark = false;
+}
+
+TableStatus CdxIndex::lookup(int tag, std::string_view key, uint32_t recno, Presence& presence)
+{
+  CdxIndexCore& core = *m_impl->core;
+  presence = Presence::Missing;
+  return guarded(path(), [&] { presence = core.lookup(tag, key, recno); });
+}
+
+TableStatus CdxIndex::keepHeaderBytesOf(CdxIndex& other)
+{
+  CdxIndexCore& core = *m_impl->core;
+  return guarded(path(), [&] { core.keepHeaderBytesOf(*other.m_impl->core); });
 }
 
 TableStatus CdxIndex::flush()

@@ -113,6 +113,8 @@ public:
   // unique tag whose key another record holds.
   TableStatus insertKey(int tag, std::string_view key, uint32_t recno);
   TableStatus deleteKey(int tag, std::string_view key, uint32_t recno);
+  // Removes the entry when the tag holds it; `erased` says whether it did.
+  TableStatus eraseKey(int tag, std::string_view key, uint32_t recno, bool& erased);
 
   // Checks the tree of every tag and of the tag directory: Corrupt names the
   // first page that breaks the layout other engines rely on.
@@ -127,9 +129,27 @@ public:
   TableStatus lock(bool exclusive);
   void unlock();
   // Marks the file (on disk, at once) as behind its table, or clears the
-  // mark; an open of a marked file gives Corrupt, so it gets rebuilt.
+  // mark; an open of a marked file gives Corrupt, so it gets rebuilt. A
+  // mark that was there already (left by a writer that died), and the mark
+  // of an index whose tags a failed write left behind (keepMark), is not
+  // cleared until rebuilt() says that every tag was built anew.
   TableStatus setUnflushed(bool on);
   bool unflushed() const;
+  void keepMark();
+  void rebuilt();
+  // Whether a tag holds the entry (key, recno), or only the key for
+  // another record; a damaged page gives Corrupt.
+  enum class Presence
+  {
+    Missing,
+    Entry,
+    OtherRecord,
+  };
+  TableStatus lookup(int tag, std::string_view key, uint32_t recno, Presence& presence);
+  // Takes the free header space (see kCdxHeaderFreeFrom) of `other`'s file
+  // header and of its tags of the same names, so that a file written anew
+  // keeps what other engines stored there.
+  TableStatus keepHeaderBytesOf(CdxIndex& other);
   // Writes cached changes to the file.
   TableStatus flush();
 

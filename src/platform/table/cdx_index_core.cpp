@@ -30,6 +30,9 @@ void keepFirstOfEachKey(CdxKeyList& keys)
 }
 
 constexpr int kMaxKeyLength = 240;
+// The header and page lengths (two 16-bit numbers) that an engine of the
+// family keeps at the start of a header's free space.
+constexpr size_t kHeaderLengths = 4;
 
 std::string upper(std::string_view text)
 {
@@ -268,6 +271,9 @@ void CdxIndexCore::addTag(const CdxTagDef& given, CdxKeyList keys)
     }
   } else {
     header = m_file->allocate(2);
+    // An engine that keeps its header and page lengths in the file header
+    // has them in every tag header too; they hold for this layout as well.
+    std::memcpy(m_file->write(header) + kCdxHeaderFreeFrom, m_file->read(0) + kCdxHeaderFreeFrom, kHeaderLengths);
   }
   CdxTreeBuilder builder(*m_file, def.keyLength, trailFor(def.keyType));
   CdxEntrySorter::order(keys);
@@ -326,25 +332,56 @@ void CdxIndexCore::insertKey(int index, std::string_view key, uint32_t recno)
   t.insert(k, recno);
 }
 
-void CdxIndexCore::deleteKey(int index, std::string_view key, uint32_t recno)
+bool CdxIndexCore::eraseKey(int index, std::string_view key, uint32_t recno)
 {
   Tag& tag = tagAt(index);
   if (key.size() != static_cast<size_t>(tag.def.keyLength))
-    return;  // no entry can have such a key
+    return false;  // no entry can have such a key
   if (m_file->readOnly())
     throw CdxError(TableStatus::ReadOnly, m_file->path() + ": index file opened read-only");
   touch(tag);
+  return tree(tag).erase(reinterpret_cast<const uint8_t*>(key.data()), recno);
+}
+
+void CdxIndexCore::deleteKey(int index, std::string_view key, uint32_t recno)
+{
+  if (eraseKey(index, key, recno) || key.size() != static_cast<size_t>(tagAt(index).def.keyLength))
+    return;
+  // A unique tag took no entry for a record whose key another one holds.
+  if (tagAt(index).def.unique && lookup(index, key, recno) == CdxIndex::Presence::OtherRecord)
+    return;
+  m_file->fail(0, "tag " + tagAt(index).def.name + " lacks the key of record " + std::to_string(recno));
+}
+
+CdxIndex::Presence CdxIndexCore::lookup(int index, std::string_view key, uint32_t recno)
+{
+  Tag& tag = tagAt(index);
+  if (key.size() != static_cast<size_t>(tag.def.keyLength))
+    return CdxIndex::Presence::Missing;
   const auto* k = reinterpret_cast<const uint8_t*>(key.data());
   CdxTree t = tree(tag);
-  if (t.erase(k, recno))
-    return;
-  if (tag.def.unique) {
-    // A unique tag took no entry for a record whose key another one holds.
-    const CdxSpot s = t.find(CdxTree::Bound::PrefixAtOrAfter, k, key.size(), 0);
-    if (s.valid() && std::memcmp(s.key(), k, key.size()) == 0 && s.recno() != recno)
-      return;
+  const CdxSpot s = t.find(CdxTree::Bound::Entry, k, key.size(), recno);
+  if (s.valid() && s.recno() == recno && std::memcmp(s.key(), k, key.size()) == 0)
+    return CdxIndex::Presence::Entry;
+  const CdxSpot first = t.find(CdxTree::Bound::PrefixAtOrAfter, k, key.size(), 0);
+  if (first.valid() && std::memcmp(first.key(), k, key.size()) == 0)
+    return CdxIndex::Presence::OtherRecord;
+  return CdxIndex::Presence::Missing;
+}
+
+void CdxIndexCore::keepHeaderBytesOf(CdxIndexCore& other)
+{
+  const size_t length = kCdxHeaderFreeTo - kCdxHeaderFreeFrom;
+  auto copy = [&](uint32_t to, uint32_t from) {
+    std::vector<uint8_t> bytes(other.m_file->read(from) + kCdxHeaderFreeFrom, other.m_file->read(from) + kCdxHeaderFreeTo);
+    std::memcpy(m_file->write(to) + kCdxHeaderFreeFrom, bytes.data(), length);
+  };
+  copy(0, 0);
+  for (const Tag& tag : m_tags) {
+    const int theirs = other.tagIndex(tag.def.name);
+    if (theirs >= 0)
+      copy(tag.header, other.m_tags[static_cast<size_t>(theirs)].header);
   }
-  m_file->fail(0, "tag " + tag.def.name + " lacks the key of record " + std::to_string(recno));
 }
 
 void CdxIndexCore::check()

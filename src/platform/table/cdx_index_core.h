@@ -41,6 +41,10 @@ public:
   void removeTag(std::string_view name);
   void insertKey(int tag, std::string_view key, uint32_t recno);
   void deleteKey(int tag, std::string_view key, uint32_t recno);
+  // False when the tag lacks the entry.
+  bool eraseKey(int tag, std::string_view key, uint32_t recno);
+  CdxIndex::Presence lookup(int tag, std::string_view key, uint32_t recno);
+  void keepHeaderBytesOf(CdxIndexCore& other);
   void setKeyType(int tag, char keyType);
   void refresh();
   // Takes the index lock (see CdxPageFile::lock) and drops what another

@@ -10,7 +10,8 @@
 struct CdxIndex::Impl
 {
   std::shared_ptr<CdxIndexCore> core;
-  bool unflushed = false;  // this handle set the mark of unflushed writes
+  bool unflushed = false;  // the mark of unflushed writes is on, through this handle
+  bool keepMark = false;   // and stays until the tags are rebuilt
 };
 
 // A cursor keeps the entry it stands on by value, so that after the tag

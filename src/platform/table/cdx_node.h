@@ -51,9 +51,10 @@ public:
   static int leafEntryBytes(int keyLength, uint32_t maxRecno);
   // Key bytes that a leaf stores for `key` after `previous` (null for the first key).
   static int storedLength(const uint8_t* previous, const uint8_t* key, int keyLength, int trail);
-  // The trail that leaves are written with. Eight-byte keys keep their
-  // trailing bytes: such a tag may hold numbers or dates (trailing zero
-  // bytes) or text (trailing blanks), and a reader that guesses the kind
-  // wrongly still decodes them.
-  static int encodeTrail(int keyLength, int trail) { return keyLength == 8 ? kCdxNoTrail : trail; }
+  // The trail that leaves are written with: trailing bytes are left out as
+  // far as the layout allows. Number and date keys drop their trailing zero
+  // bytes, as other engines of the family write them. Eight-byte text keys
+  // keep their trailing blanks: a file does not say whether such a tag holds
+  // text or numbers, and a reader that takes them for numbers still decodes them.
+  static int encodeTrail(int keyLength, int trail) { return keyLength == 8 && trail == ' ' ? kCdxNoTrail : trail; }
 };

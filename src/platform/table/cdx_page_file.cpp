@@ -17,8 +17,6 @@
 
 namespace {
 
-// Clean pages kept before trim() drops them (32 MB of page bytes).
-constexpr size_t kMaxCachedPages = 65536;
 // The file header's free-page list head (4 bytes, little-endian) and change
 // counter (4 bytes, big-endian): every handle compares both whenever it takes
 // the index lock, and a writer raises the counter as it flushes.
@@ -31,10 +29,18 @@ constexpr off_t kLockPool = 0x10000;
 // Attempts and pause of a lock that another handle holds (2 s in all).
 constexpr int kLockAttempts = 4000;
 constexpr auto kLockPause = std::chrono::microseconds(500);
-// Bytes of the header's reserved space that carry the mark of unflushed
-// writes, and the mark itself.
-constexpr size_t kMarkOffset = 16;
+// The mark of writes not yet brought into the index: four bytes at the end
+// of the tag directory's expression pool (its second header page), which
+// holds no expression. Engines of the family read the directory's empty
+// texts at the start of the pool and keep data of their own in the free
+// bytes of the first header page; no engine reads here.
+constexpr uint32_t kMarkOffset = 2 * kCdxPageSize - 4;
 constexpr uint8_t kMark[4] = {'Q', 'D', 'U', 'W'};
+// The mark as earlier versions of this engine wrote it, into the free bytes
+// of the file header where another engine keeps its own data: recognised,
+// never written.
+constexpr size_t kOldMarkOffset = 16;
+constexpr uint8_t kOldMark[4] = {'Q', 'D', 'U', 'W'};
 
 std::string ioMessage(const std::string& path, const char* what)
 {
@@ -108,9 +114,20 @@ CdxPageFile::Page& CdxPageFile::slot(uint32_t offset)
   if (!s.present) {
     new (s.raw) Page();
     s.present = true;
+    s.used = true;
     ++m_cached;
+    m_order.push_back(offset);
   }
   return s.page();
+}
+
+CdxPageFile::Slot* CdxPageFile::cachedSlot(uint32_t offset)
+{
+  const size_t i = offset / kCdxPageSize;
+  if (i / kChunkSlots >= m_chunks.size())
+    return nullptr;
+  Slot& s = m_chunks[i / kChunkSlots]->slots()[i % kChunkSlots];
+  return s.present ? &s : nullptr;
 }
 
 void CdxPageFile::drop(Slot& s)
@@ -234,12 +251,8 @@ uint32_t CdxPageFile::allocate(int count)
 
 void CdxPageFile::release(uint32_t offset)
 {
-  const size_t i = offset / kCdxPageSize;
-  if (i / kChunkSlots < m_chunks.size()) {
-    Slot& s = m_chunks[i / kChunkSlots]->slots()[i % kChunkSlots];
-    if (s.present)
-      s.page().node.reset();
-  }
+  if (Slot* s = cachedSlot(offset))
+    s->page().node.reset();
   m_free.push_back(offset);
 }
 
@@ -298,14 +311,6 @@ void CdxPageFile::readStamp(uint8_t* stamp)
   std::memset(stamp, 0, kStampLength);
   if (::pread(m_fd, stamp, kStampLength, kStampOffset) < 0)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
-}
-
-void CdxPageFile::writeBytes(uint32_t offset, const uint8_t* bytes, size_t count)
-{
-  if (m_readOnly)
-    throw CdxError(TableStatus::ReadOnly, m_path + ": index file opened read-only");
-  if (tableIo().pwrite(m_fd, bytes, count, offset) != static_cast<ssize_t>(count))
-    throw CdxError(TableStatus::Io, ioMessage(m_path, "write"));
 }
 
 void CdxPageFile::rememberDiskState()
@@ -369,28 +374,55 @@ void CdxPageFile::unlock()
   m_lockExclusive = false;
 }
 
-void CdxPageFile::setUnflushedMark(bool on)
+bool CdxPageFile::readMark(const uint8_t* mark, size_t offset)
 {
-  if (m_end < kCdxPageSize)
-    return;
+  uint8_t bytes[sizeof kMark] = {};
+  if (m_end < offset + sizeof bytes)
+    return false;
+  if (::pread(m_fd, bytes, sizeof bytes, static_cast<off_t>(offset)) != static_cast<ssize_t>(sizeof bytes))
+    throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
+  return std::memcmp(bytes, mark, sizeof bytes) == 0;
+}
+
+void CdxPageFile::writeMark(bool on)
+{
+  if (m_readOnly)
+    throw CdxError(TableStatus::ReadOnly, m_path + ": index file opened read-only");
   uint8_t bytes[sizeof kMark] = {};
   if (on)
     std::memcpy(bytes, kMark, sizeof kMark);
-  writeBytes(kMarkOffset, bytes, sizeof bytes);
-  // The cached header follows the disk, so a later flush of it writes the mark as it now stands.
-  std::memcpy(fetch(0).bytes + kMarkOffset, bytes, sizeof bytes);
+  if (tableIo().pwrite(m_fd, bytes, sizeof bytes, kMarkOffset) != static_cast<ssize_t>(sizeof bytes))
+    throw CdxError(TableStatus::Io, ioMessage(m_path, "write"));
+  // A cached copy of the page follows the disk, so that a later flush of it writes the mark as it stands.
+  if (Slot* s = cachedSlot(kMarkOffset - kMarkOffset % kCdxPageSize))
+    std::memcpy(s->page().bytes + kMarkOffset % kCdxPageSize, bytes, sizeof bytes);
+}
+
+bool CdxPageFile::setUnflushedMark()
+{
+  if (m_end < kMarkOffset + sizeof kMark)
+    return true;
+  if (readMark(kMark, kMarkOffset))
+    return false;
+  writeMark(true);
+  return true;
+}
+
+void CdxPageFile::clearUnflushedMark()
+{
+  if (m_end >= kMarkOffset + sizeof kMark)
+    writeMark(false);
 }
 
 bool CdxPageFile::unflushedMark()
 {
-  if (m_end < kCdxPageSize)
-    return false;
-  return std::memcmp(read(0) + kMarkOffset, kMark, sizeof kMark) == 0;
+  return readMark(kMark, kMarkOffset) || readMark(kOldMark, kOldMarkOffset);
 }
 
 void CdxPageFile::dropCache()
 {
   m_chunks.clear();
+  m_order.clear();
   m_cached = 0;
   m_dirty.clear();
   m_free.clear();
@@ -401,14 +433,34 @@ void CdxPageFile::dropCache()
   m_end = static_cast<uint32_t>(m_diskSize);
 }
 
+size_t& CdxPageFile::cachedPageLimit()
+{
+  static size_t limit = kDefaultCachedPages;
+  return limit;
+}
+
 void CdxPageFile::trim()
 {
-  if (m_cached <= kMaxCachedPages)
+  const size_t limit = cachedPageLimit();
+  if (m_cached <= limit)
     return;
-  for (const std::unique_ptr<Chunk>& chunk : m_chunks)
-    for (size_t i = 0; i < kChunkSlots; ++i) {
-      Slot& s = chunk->slots()[i];
-      if (s.present && !s.page().dirty)
-        drop(s);
+  // Second chance: a page read since trim() last passed it goes to the back
+  // of the line once more; a changed page waits for the flush. While fewer
+  // than `keep` pages are changed, enough clean ones are there to drop.
+  const size_t keep = limit - limit / 4;
+  if (m_dirty.size() >= keep)
+    flush();
+  for (size_t passes = 2 * m_order.size(); m_cached > keep && passes > 0 && !m_order.empty(); --passes) {
+    const uint32_t offset = m_order.front();
+    m_order.pop_front();
+    Slot* s = cachedSlot(offset);
+    if (!s)
+      continue;  // dropped already
+    if (s->used || s->page().dirty) {
+      s->used = false;
+      m_order.push_back(offset);
+      continue;
     }
+    drop(*s);
+  }
 }

@@ -2,6 +2,7 @@
 // The pages of one index file: read through a cache, changed in the cache, written back by flush().
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
@@ -84,13 +85,24 @@ public:
 
   // The mark of writes not yet brought into the index: set (straight on
   // disk) before the table changes, cleared once table and index agree
-  // again. A file that still carries it was left by a writer that died.
-  void setUnflushedMark(bool on);
+  // again. An index that still has it was left by a writer that died.
+  // Setting it gives false when it was there already.
+  bool setUnflushedMark();
+  void clearUnflushedMark();
   bool unflushedMark();
   // Forgets every cached page (changes not flushed are lost) and rereads the size.
   void dropCache();
-  // Drops clean pages when the cache grew large; call between operations only.
+  // Drops clean pages when the cache grew large, those read least lately
+  // first, at a cost in proportion to what it drops; first writes the
+  // changed pages when they are most of the cache (an exclusive table keeps
+  // its pages changed until it settles, under its mark). Call between
+  // operations only.
   void trim();
+  // Pages kept before trim() drops some: 64 MB of page bytes, so that the
+  // tags of a table of a million records stay whole in memory while its
+  // records change. Tests make it small.
+  static constexpr size_t kDefaultCachedPages = 131072;
+  static size_t& cachedPageLimit();
 
   [[noreturn]] void fail(uint32_t offset, const std::string& fault) const;
 
@@ -115,6 +127,7 @@ private:
   struct Slot
   {
     bool present;
+    bool used;  // read since trim() last passed it
     alignas(Page) unsigned char raw[sizeof(Page)];
     Page& page() { return *std::launder(reinterpret_cast<Page*>(raw)); }
   };
@@ -142,19 +155,24 @@ private:
     const size_t c = i / kChunkSlots;
     if (offset % kCdxPageSize == 0 && c < m_chunks.size()) {
       Slot& s = m_chunks[c]->slots()[i % kChunkSlots];
-      if (s.present)
+      if (s.present) {
+        s.used = true;
         return s.page();
+      }
     }
     return load(offset);
   }
   Page& load(uint32_t offset);
   // The page at `offset`, made empty when not cached.
   Page& slot(uint32_t offset);
+  Slot* cachedSlot(uint32_t offset);
   void drop(Slot& slot);
   void markDirty(uint32_t offset, Page& page);
   static void keep(Page& page, std::shared_ptr<const CdxNode> node, int trail);
   Page& fresh(uint32_t offset);
   void rememberDiskState();
+  bool readMark(const uint8_t* mark, size_t offset);
+  void writeMark(bool on);
   void writeRun(const std::vector<uint32_t>& offsets, size_t from, size_t to);
 
   std::string m_path;
@@ -163,10 +181,10 @@ private:
   uint32_t m_end = 0;
   std::vector<std::unique_ptr<Chunk>> m_chunks;  // by page number / kChunkSlots
   size_t m_cached = 0;
+  std::deque<uint32_t> m_order;  // cached pages in the order they came, for trim()
   std::vector<uint32_t> m_dirty;
   std::vector<uint32_t> m_free;
   void readStamp(uint8_t* stamp);
-  void writeBytes(uint32_t offset, const uint8_t* bytes, size_t count);
 
   int64_t m_diskSize = -1;
   uint8_t m_diskStamp[8] = {};  // free-list head and change counter as last read or written

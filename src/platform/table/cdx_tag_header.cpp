@@ -75,7 +75,8 @@ bool CdxTagHeader::decode(const uint8_t* first, const uint8_t* second, CdxTagHea
 
 void CdxTagHeader::encode(uint8_t* first, uint8_t* second) const
 {
-  std::memset(first, 0, kCdxPageSize);
+  std::memset(first, 0, kCdxHeaderFreeFrom);
+  std::memset(first + kCdxHeaderFreeTo, 0, kCdxPageSize - kCdxHeaderFreeTo);
   std::memset(second, 0, kCdxPageSize);
   putLe32(first + kRoot, root);
   putLe32(first + kFreeList, freeList);

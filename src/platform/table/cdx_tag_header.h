@@ -13,6 +13,12 @@ constexpr uint8_t kCdxCompact = 0x20;
 constexpr uint8_t kCdxCompound = 0x40;
 constexpr uint8_t kCdxStructural = 0x80;
 constexpr uint32_t kCdxHeaderSize = 2 * kCdxPageSize;
+// Bytes 16 to 501 of a header are free space of the layout, where engines
+// of the family keep data of their own (one keeps its header and page
+// lengths at 16 to 19, its signature at 20 to 23). This engine writes
+// none of them and keeps what it finds there.
+constexpr size_t kCdxHeaderFreeFrom = 16;
+constexpr size_t kCdxHeaderFreeTo = 502;
 
 struct CdxTagHeader
 {
@@ -28,6 +34,7 @@ struct CdxTagHeader
 
   // Reads the two header pages; false with the fault named when malformed.
   static bool decode(const uint8_t* first, const uint8_t* second, CdxTagHeader& header, std::string& fault);
+  // Writes the fields into the two pages; the free space of `first` stays as it is.
   void encode(uint8_t* first, uint8_t* second) const;
   // Whether both expression texts fit the 512-byte pool.
   static bool fits(const std::string& keyExpr, const std::string& forExpr);

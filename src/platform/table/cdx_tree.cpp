@@ -1,5 +1,6 @@
 #include "platform/table/cdx_tree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -15,7 +16,10 @@ constexpr size_t kLeftSibling = 4;
 constexpr size_t kRightSibling = 8;
 // Leaves are joined when together they fill at most three quarters of a
 // page's 488 bytes of entries.
-constexpr size_t kMergeLimit = 366;
+constexpr size_t kLeafSpace = 488;
+constexpr size_t kMergeLimit = kLeafSpace * 3 / 4;
+// A leaf page keeps its free bytes (little-endian) here.
+constexpr size_t kLeafFreeBytes = 12;
 
 // memcmp() for the short keys of a seek, eight bytes at a time and inline.
 inline int compareBytes(const uint8_t* a, const uint8_t* b, size_t n)
@@ -146,7 +150,7 @@ std::shared_ptr<const CdxNode> CdxTree::descend(Below below, std::vector<Step>* 
     }
     const size_t i = lo == count ? count - 1 : lo;
     if (path)
-      path->push_back({page, i, load(page)});
+      path->push_back({page, i, nullptr});
     page = be32(raw + 12 + i * stride + m_keyLength + 4);
   }
 }
@@ -254,34 +258,43 @@ void CdxTree::insert(const uint8_t* key, uint32_t recno)
   const int kl = m_keyLength;
   auto below = [&](const uint8_t* k, uint32_t r) { return compareEntry(k, r, key, recno, kl) < 0; };
   std::vector<Step> path;
-  uint32_t page = root();
-  for (size_t depth = 0;; ++depth) {
-    checkDepth(depth, page);
-    auto node = load(page);
-    if (node->isLeaf())
-      break;
-    size_t i = lowerIndex(*node, below);
-    if (i == node->count()) {
-      // Past every separator: the last one becomes the new entry, so that
-      // each separator stays the highest entry below it.
-      i = node->count() - 1;
-      CdxNode raised = *node;
-      raised.setEntry(i, key, recno);
-      put(page, raised);
-      node = std::make_shared<const CdxNode>(std::move(raised));
-    }
-    path.push_back({page, i, node});
-    page = node->children[i];
-  }
-  CdxNode leaf = *load(page);
+  uint32_t page = 0;
+  CdxNode leaf = *descend(below, &path, page);
   const size_t j = lowerIndex(leaf, below);
   leaf.insert(j, key, recno);
+  if (j + 1 == leaf.count())
+    raiseTo(path, key, recno);
   // store() takes the node only when it fits; otherwise it is still here.
   if (!m_file.store(page, std::move(leaf), m_trail))
     split(path, page, std::move(leaf), j);
 }
 
-size_t CdxTree::splitPoint(const CdxNode& node, size_t insertedAt)
+const CdxNode& CdxTree::nodeAt(Step& step)
+{
+  if (!step.node)
+    step.node = load(step.page);
+  return *step.node;
+}
+
+void CdxTree::raiseTo(std::vector<Step>& path, const uint8_t* key, uint32_t recno)
+{
+  // Each separator is the highest entry below it: an entry past it raises
+  // it, and the one above when it is its node's last.
+  for (size_t l = path.size(); l-- > 0;) {
+    Step& s = path[l];
+    const CdxNode& node = nodeAt(s);
+    if (compareEntry(node.key(s.index), node.recnos[s.index], key, recno, m_keyLength) >= 0)
+      return;
+    CdxNode raised = node;
+    raised.setEntry(s.index, key, recno);
+    put(s.page, raised);
+    s.node = std::make_shared<const CdxNode>(std::move(raised));
+    if (s.index + 1 != s.node->count())
+      return;
+  }
+}
+
+std::vector<size_t> CdxTree::splitBounds(const CdxNode& node, size_t insertedAt)
 {
   const size_t n = node.count();
   auto fits = [&](size_t from, size_t to) {
@@ -292,55 +305,77 @@ size_t CdxTree::splitPoint(const CdxNode& node, size_t insertedAt)
   // Keys added at the right end (ascending appends) leave full pages behind.
   const size_t appendAt = node.isLeaf() ? n - 1 : n - 2;
   if (node.right == kCdxNoPage && insertedAt == appendAt && fits(0, n - 1) && fits(n - 1, n))
-    return n - 1;
+    return {0, n - 1};
   for (size_t d = 0; d < n; ++d) {
     for (size_t k : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
       if (k > 0 && k < n && fits(0, k) && fits(k, n))
-        return k;
+        return {0, k};
     }
   }
-  return n / 2;
+  // Keys another engine packed tighter than this one writes them need more
+  // than two pages: each takes as many entries as it holds. One entry
+  // always fits a page.
+  std::vector<size_t> bounds{0};
+  for (size_t from = 0; !fits(from, n);) {
+    size_t lo = from + 1;
+    size_t hi = n - 1;
+    while (lo < hi) {
+      const size_t mid = (lo + hi + 1) / 2;
+      if (fits(from, mid))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    bounds.push_back(lo);
+    from = lo;
+  }
+  return bounds;
 }
 
 void CdxTree::split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t insertedAt)
 {
   for (;;) {
-    const size_t n = node.count();
-    const size_t k = splitPoint(node, insertedAt);
-    CdxNode left = node.slice(0, k);
-    CdxNode right = node.slice(k, n);
-    left.attributes = right.attributes = static_cast<uint16_t>(node.attributes & ~kCdxRootNode);
-    const uint32_t newPage = m_file.allocate();
-    left.left = node.left;
-    left.right = page;
-    right.left = newPage;
-    right.right = node.right;
+    std::vector<size_t> bounds = splitBounds(node, insertedAt);
+    bounds.push_back(node.count());
+    // Every piece but the last goes to a new page on the left; the last
+    // stays on `page`, so the separator above it (its last entry) holds.
+    const size_t pieces = bounds.size() - 1;
+    std::vector<uint32_t> pages(pieces, page);
+    for (size_t i = 0; i + 1 < pieces; ++i)
+      pages[i] = m_file.allocate();
     if (node.left != kCdxNoPage)
-      setSibling(node.left, kRightSibling, newPage);
-    put(newPage, left);
-    put(page, right);
-    const std::vector<uint8_t> leftMax(left.key(k - 1), left.key(k - 1) + m_keyLength);
-    const uint32_t leftMaxRecno = left.recnos[k - 1];
-    if (path.empty()) {
-      CdxNode top;
-      top.attributes = kCdxRootNode;
-      top.keyLength = m_keyLength;
-      top.insert(0, leftMax.data(), leftMaxRecno, newPage);
-      top.insert(1, right.key(right.count() - 1), right.recnos.back(), page);
-      const uint32_t topPage = m_file.allocate();
-      put(topPage, top);
-      setRoot(topPage);
-      return;
+      setSibling(node.left, kRightSibling, pages[0]);
+    for (size_t i = 0; i < pieces; ++i) {
+      CdxNode part = node.slice(bounds[i], bounds[i + 1]);
+      part.attributes = static_cast<uint16_t>(node.attributes & ~kCdxRootNode);
+      part.left = i == 0 ? node.left : pages[i - 1];
+      part.right = i + 1 == pieces ? node.right : pages[i + 1];
+      if (!m_file.store(pages[i], std::move(part), m_trail))
+        m_file.fail(pages[i], "node does not fit after a split");
     }
-    Step up = path.back();
-    path.pop_back();
-    CdxNode parent = *up.node;
-    parent.insert(up.index, leftMax.data(), leftMaxRecno, newPage);
-    if (m_file.store(up.page, parent, m_trail))
+    CdxNode parent;
+    size_t at = 0;
+    if (path.empty()) {
+      // The root split: a new root above the pieces.
+      parent.attributes = kCdxRootNode;
+      parent.keyLength = m_keyLength;
+      page = m_file.allocate();
+      setRoot(page);
+    } else {
+      Step up = path.back();
+      path.pop_back();
+      parent = nodeAt(up);
+      parent.erase(up.index);
+      page = up.page;
+      at = up.index;
+    }
+    // Each piece's separator is its last entry.
+    for (size_t i = 0; i < pieces; ++i)
+      parent.insert(at + i, node.key(bounds[i + 1] - 1), node.recnos[bounds[i + 1] - 1], pages[i]);
+    if (m_file.store(page, std::move(parent), m_trail))
       return;
     node = std::move(parent);
-    page = up.page;
-    insertedAt = up.index;
+    insertedAt = at;
   }
 }
 
@@ -364,8 +399,8 @@ bool CdxTree::erase(const uint8_t* key, uint32_t recno)
     return true;
   if (node.count() > 0 || path.empty()) {
     // Dropping a key can undo the prefix sharing of its neighbour, so even
-    // a shorter leaf may need a split.
-    if (!m_file.store(page, node, m_trail))
+    // a shorter leaf may need a split. store() takes the node only when it fits.
+    if (!m_file.store(page, std::move(node), m_trail))
       split(path, page, std::move(node), j);
     return true;
   }
@@ -377,8 +412,17 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
 {
   if (path.empty() || node.right == kCdxNoPage)
     return false;
-  const Step& up = path.back();
-  if (up.index + 1 >= up.node->count() || up.node->children[up.index + 1] != node.right)
+  Step& up = path.back();
+  if (up.index + 1 >= nodeAt(up).count() || nodeAt(up).children[up.index + 1] != node.right)
+    return false;
+  // Most leaves are too full to join: their pages tell so without a copy.
+  // Joining saves at most one key's bytes (shared with the neighbour) and
+  // dropping the entry at most one key and its entry bytes.
+  const uint8_t* here = m_file.read(page);
+  const uint8_t* there = m_file.read(node.right);
+  const size_t usedHere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(here[kLeafFreeBytes] | (here[kLeafFreeBytes + 1] << 8)));
+  const size_t usedThere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(there[kLeafFreeBytes] | (there[kLeafFreeBytes + 1] << 8)));
+  if (usedHere + usedThere > kMergeLimit + 2 * size_t(m_keyLength) + 8)
     return false;
   auto right = load(node.right);
   if (!right->isLeaf() || right->left != page)
@@ -396,7 +440,7 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
   if (node.left != kCdxNoPage)
     setSibling(node.left, kRightSibling, keep);
   m_file.release(page);
-  CdxNode parent = *up.node;
+  CdxNode parent = nodeAt(up);
   parent.erase(up.index);
   put(up.page, parent);
   collapseRoot();
@@ -406,7 +450,7 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
 void CdxTree::removeEmptied(std::vector<Step>& path, uint32_t page, CdxNode node)
 {
   size_t level = path.size();
-  while (level > 0 && path[level - 1].node->count() == 1)
+  while (level > 0 && nodeAt(path[level - 1]).count() == 1)
     --level;
   if (level == 0) {
     // The tree held this one key: its leaf becomes an empty root.
@@ -421,11 +465,11 @@ void CdxTree::removeEmptied(std::vector<Step>& path, uint32_t page, CdxNode node
   unlink(node.left, node.right);
   m_file.release(page);
   for (size_t l = path.size(); l-- > level;) {
-    unlink(path[l].node->left, path[l].node->right);
+    unlink(nodeAt(path[l]).left, nodeAt(path[l]).right);
     m_file.release(path[l].page);
   }
-  const Step& keep = path[level - 1];
-  CdxNode parent = *keep.node;
+  Step& keep = path[level - 1];
+  CdxNode parent = nodeAt(keep);
   parent.erase(keep.index);
   put(keep.page, parent);
   if (keep.index == parent.count())
@@ -438,7 +482,7 @@ void CdxTree::raiseSeparators(std::vector<Step>& path, size_t levels, const uint
   const std::vector<uint8_t> last(key, key + m_keyLength);
   for (size_t l = levels; l-- > 0;) {
     Step& s = path[l];
-    CdxNode parent = *s.node;
+    CdxNode parent = nodeAt(s);
     parent.setEntry(s.index, last.data(), recno);
     put(s.page, parent);
     s.node = std::make_shared<const CdxNode>(std::move(parent));
@@ -511,7 +555,7 @@ uint64_t CdxTree::position(const CdxSpot& spot, CdxCounts& counts)
   uint64_t before = 0;
   for (size_t d = 0; d < path.size(); ++d)
     for (size_t i = 0; i < path[d].index; ++i)
-      before += subtreeCount(path[d].node->children[i], counts, d + 1);
+      before += subtreeCount(nodeAt(path[d]).children[i], counts, d + 1);
   if (page != spot.page)
     m_file.fail(spot.page, "entry not reachable from the root");
   return before + spot.index + 1;

@@ -69,10 +69,13 @@ private:
   {
     uint32_t page;
     size_t index;
-    std::shared_ptr<const CdxNode> node;
+    std::shared_ptr<const CdxNode> node;  // see nodeAt()
   };
 
   std::shared_ptr<const CdxNode> load(uint32_t page);
+  // The node of a step of a descent, decoded when first asked for.
+  const CdxNode& nodeAt(Step& step);
+  void raiseTo(std::vector<Step>& path, const uint8_t* key, uint32_t recno);
   void setRoot(uint32_t page);
   void checkDepth(size_t depth, uint32_t page);
   void put(uint32_t page, const CdxNode& node);
@@ -81,7 +84,8 @@ private:
   CdxSpot stepRight(uint32_t page, std::shared_ptr<const CdxNode> node, const uint8_t* lastKey, uint32_t lastRecno);
   CdxSpot stepLeft(uint32_t page, std::shared_ptr<const CdxNode> node, const uint8_t* firstKey, uint32_t firstRecno);
   void split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t insertedAt);
-  size_t splitPoint(const CdxNode& node, size_t insertedAt);
+  // The first entry of each page that an overfull node is split into.
+  std::vector<size_t> splitBounds(const CdxNode& node, size_t insertedAt);
   bool mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& node);
   void removeEmptied(std::vector<Step>& path, uint32_t page, CdxNode node);
   // Sets the separators of path[0, levels) that lead to a child whose last

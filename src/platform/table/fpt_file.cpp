@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/table/dbf_value.h"
+#include "platform/table/table_log.h"
 
 using namespace dbfvalue;
 
@@ -23,7 +24,7 @@ constexpr uint32_t kTypeText = 1;
 constexpr uint32_t kMaxMemo = 1u << 30;
 
 // The free-block count is guarded by a write lock on the header's first byte,
-// held only while a memo is placed.
+// held while a memo is placed and written.
 bool lockHeader(int fd, short type)
 {
   struct flock fl = {};
@@ -55,13 +56,42 @@ TableStatus FptFile::create(const std::string& path)
   return file.replaceWith(h.data(), h.size());
 }
 
-std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, TableStatus& status)
+std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, bool exclusive, TableStatus& status)
 {
   std::unique_ptr<FptFile> fpt(new FptFile);
   status = fpt->m_file.open(path, readOnly);
   if (status)
     status = fpt->readHeader();
+  if (status && exclusive && !readOnly)
+    status = fpt->repairNextFree();
   return status ? std::move(fpt) : nullptr;
+}
+
+TableStatus FptFile::writeNextFree(uint32_t nextFree)
+{
+  unsigned char h[4];
+  putBe32(h, nextFree);
+  if (TableStatus st = m_file.writeAt(0, h, sizeof h); !st)
+    return st;
+  m_nextFree = nextFree;
+  return {};
+}
+
+TableStatus FptFile::repairNextFree()
+{
+  uint64_t fileSize = 0;
+  if (TableStatus st = m_file.size(fileSize); !st)
+    return st;
+  const uint32_t minimum = (kHeaderSize + m_blockSize - 1) / m_blockSize;
+  const uint64_t endBlock = std::max<uint64_t>(minimum, (fileSize + m_blockSize - 1) / m_blockSize);
+  if (m_nextFree <= endBlock || endBlock > 0xFFFFFFFFu)
+    return {};
+  const uint32_t was = m_nextFree;
+  if (TableStatus st = writeNextFree(static_cast<uint32_t>(endBlock)); !st)
+    return st;
+  logTableRepair(path() + ": the next free memo block (" + std::to_string(was) + ") lay past the end of the file (" +
+                 std::to_string(endBlock) + " blocks), as a writer that died before its memo leaves it; set back to the end");
+  return {};
 }
 
 TableStatus FptFile::corrupt(const std::string& fault) const
@@ -108,38 +138,34 @@ TableStatus FptFile::read(uint32_t block, std::string& text) const
   return m_file.readExact(offset + kBlockHeader, text.data(), length, where);
 }
 
-TableStatus FptFile::allocate(uint32_t blocks, bool shared, uint32_t& first)
+TableStatus FptFile::place(uint32_t blocks, uint32_t& first)
 {
-  if (shared && !lockHeader(m_file.fd(), F_WRLCK))
-    return {TableStatus::Locked, path() + ": memo header is locked"};
-  TableStatus st = shared ? readHeader() : TableStatus{};
   const uint32_t minimum = (kHeaderSize + m_blockSize - 1) / m_blockSize;
-  if (st && m_nextFree < minimum)
-    st = corrupt("next free block " + std::to_string(m_nextFree) + " lies in the header");
-  // Blocks are handed out from the end: a next free block past the end of
-  // the file is a damaged header, and writing there would grow the file by
-  // the whole gap.
+  if (m_nextFree < minimum)
+    return corrupt("next free block " + std::to_string(m_nextFree) + " lies in the header");
   uint64_t fileSize = 0;
-  if (st)
-    st = m_file.size(fileSize);
-  const uint64_t endBlock = (fileSize + m_blockSize - 1) / m_blockSize;
-  if (st && (m_nextFree > std::max<uint64_t>(endBlock, minimum) || uint64_t(m_nextFree) + blocks > 0xFFFFFFFFu))
-    st = corrupt("next free block " + std::to_string(m_nextFree) + " lies beyond the end of the memo file (" +
-                 std::to_string(endBlock) + " blocks)");
-  if (st) {
-    first = m_nextFree;
-    unsigned char h[4];
-    putBe32(h, m_nextFree + blocks);
-    st = m_file.writeAt(0, h, sizeof h);
-    if (st)
-      m_nextFree += blocks;
+  if (TableStatus st = m_file.size(fileSize); !st)
+    return st;
+  // Blocks are handed out from the end. A next free block somewhat past the
+  // end is what another engine's writer leaves between its header and its
+  // memo (or a writer that died there): writing on after it is safe. One
+  // further than the largest memo is a damaged header, and writing there
+  // would grow the file by the whole gap.
+  const uint64_t endBlock = std::max<uint64_t>(minimum, (fileSize + m_blockSize - 1) / m_blockSize);
+  const uint64_t largestGap = (kMaxMemo + kBlockHeader + m_blockSize - 1) / m_blockSize;
+  if (m_nextFree > endBlock + largestGap || uint64_t(m_nextFree) + blocks > 0xFFFFFFFFu)
+    return corrupt("next free block " + std::to_string(m_nextFree) + " lies beyond the end of the memo file (" +
+                   std::to_string(endBlock) + " blocks)");
+  if (m_nextFree > endBlock && !m_gapLogged) {
+    m_gapLogged = true;
+    logTableRepair(path() + ": the next free memo block (" + std::to_string(m_nextFree) +
+                   ") lies past the end of the file (" + std::to_string(endBlock) + " blocks); memos go on after it");
   }
-  if (shared)
-    lockHeader(m_file.fd(), F_UNLCK);
-  return st;
+  first = m_nextFree;
+  return {};
 }
 
-TableStatus FptFile::write(uint32_t oldBlock, std::string_view text, bool shared, uint32_t& newBlock)
+TableStatus FptFile::write(uint32_t oldBlock, std::string_view text, bool shared, bool inPlace, uint32_t& newBlock)
 {
   newBlock = 0;
   if (text.empty())
@@ -147,33 +173,40 @@ TableStatus FptFile::write(uint32_t oldBlock, std::string_view text, bool shared
   if (text.size() > kMaxMemo)
     return {TableStatus::Invalid, path() + ": memo longer than 1 GB"};
   const uint32_t needed = blocksFor(text.size());
-  uint32_t target = 0;
-  if (oldBlock != 0) {
-    std::string old;
-    if (read(oldBlock, old) && blocksFor(old.size()) >= needed)
-      target = oldBlock;
-  }
-  if (target == 0)
-    if (TableStatus st = allocate(needed, shared, target); !st)
-      return st;
   std::vector<char> buf(size_t(needed) * m_blockSize, 0);
   putBe32(reinterpret_cast<unsigned char*>(buf.data()), kTypeText);
   putBe32(reinterpret_cast<unsigned char*>(buf.data()) + 4, static_cast<uint32_t>(text.size()));
   std::copy(text.begin(), text.end(), buf.begin() + kBlockHeader);
-  // A rewrite in place leaves the old tail of the last block alone.
-  const size_t length = target == oldBlock ? kBlockHeader + text.size() : buf.size();
-  if (TableStatus st = m_file.writeAt(uint64_t(target) * m_blockSize, buf.data(), length); !st)
-    return st;
-  newBlock = target;
-  return {};
+  if (inPlace && oldBlock != 0) {
+    std::string old;
+    // A rewrite in place leaves the old tail of the last block alone.
+    if (read(oldBlock, old) && blocksFor(old.size()) >= needed) {
+      if (TableStatus st = m_file.writeAt(uint64_t(oldBlock) * m_blockSize, buf.data(), kBlockHeader + text.size()); !st)
+        return st;
+      newBlock = oldBlock;
+      return {};
+    }
+  }
+  if (shared && !lockHeader(m_file.fd(), F_WRLCK))
+    return {TableStatus::Locked, path() + ": memo header is locked"};
+  TableStatus st = shared ? readHeader() : TableStatus{};
+  uint32_t first = 0;
+  if (st)
+    st = place(needed, first);
+  if (st)
+    st = m_file.writeAt(uint64_t(first) * m_blockSize, buf.data(), buf.size());
+  if (st)
+    st = writeNextFree(first + needed);
+  if (shared)
+    lockHeader(m_file.fd(), F_UNLCK);
+  if (st)
+    newBlock = first;
+  return st;
 }
 
 TableStatus FptFile::clear()
 {
   if (TableStatus st = m_file.truncate(kHeaderSize); !st)
     return st;
-  unsigned char h[4];
-  m_nextFree = (kHeaderSize + m_blockSize - 1) / m_blockSize;
-  putBe32(h, m_nextFree);
-  return m_file.writeAt(0, h, sizeof h);
+  return writeNextFree((kHeaderSize + m_blockSize - 1) / m_blockSize);
 }

@@ -15,7 +15,11 @@ public:
   static constexpr uint32_t kBlockSize = 64;
 
   static TableStatus create(const std::string& path);
-  static std::unique_ptr<FptFile> open(const std::string& path, bool readOnly, TableStatus& status);
+  // Opens a memo file. A writer that holds the table alone (`exclusive`)
+  // and finds the next free block past the end of the file, as a writer
+  // killed between the header and its memo leaves it, sets it back to the
+  // end and logs that.
+  static std::unique_ptr<FptFile> open(const std::string& path, bool readOnly, bool exclusive, TableStatus& status);
 
   const std::string& path() const { return m_file.path(); }
   int fd() const { return m_file.fd(); }
@@ -23,21 +27,29 @@ public:
   // The memo stored at `block`; block 0 is the empty memo.
   TableStatus read(uint32_t block, std::string& text) const;
   // Stores `text` for a field now pointing at `oldBlock` and gives the block
-  // the field must point at. A text that fits the old blocks is written over
-  // them; otherwise it takes new blocks at the end and nothing else is touched.
-  // An empty text gives block 0. `shared` guards the free-block count with a lock.
-  TableStatus write(uint32_t oldBlock, std::string_view text, bool shared, uint32_t& newBlock);
+  // the field must point at. With `inPlace` a text that fits the old blocks
+  // is written over them; otherwise it takes new blocks at the end and
+  // nothing else is touched, so the record as stored keeps its memo whole
+  // until it points at the new one. An empty text gives block 0.
+  // The memo is written before the header's next free block that covers it,
+  // and `shared` holds the header lock from the choice of the blocks until
+  // both are written: no writer ever finds a next free block past the end.
+  TableStatus write(uint32_t oldBlock, std::string_view text, bool shared, bool inPlace, uint32_t& newBlock);
   // Drops all memos (zap).
   TableStatus clear();
 
 private:
   FptFile() = default;
   TableStatus readHeader();
-  TableStatus allocate(uint32_t blocks, bool shared, uint32_t& first);
+  TableStatus writeNextFree(uint32_t nextFree);
+  TableStatus repairNextFree();
+  // The first of `blocks` free blocks at the end (header lock held when shared).
+  TableStatus place(uint32_t blocks, uint32_t& first);
   uint32_t blocksFor(size_t length) const;
   TableStatus corrupt(const std::string& fault) const;
 
   TableFile m_file;
   uint32_t m_blockSize = kBlockSize;
   uint32_t m_nextFree = 0;
+  bool m_gapLogged = false;
 };

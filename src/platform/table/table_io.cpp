@@ -1,5 +1,7 @@
 #include "platform/table/table_io.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,7 +9,7 @@ namespace {
 
 int sysOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); }
 
-const TableIo kSystem = {sysOpen, ::pread, ::pwrite, ::ftruncate, ::close};
+const TableIo kSystem = {sysOpen, ::pread, ::pwrite, ::ftruncate, ::close, std::rename};
 
 } // namespace
 

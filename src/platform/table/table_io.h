@@ -10,6 +10,8 @@ struct TableIo
   ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
   int (*ftruncate)(int fd, off_t length);
   int (*close)(int fd);
+  // Renames of whole files (the swap of a rebuilt table).
+  int (*rename)(const char* from, const char* to);
 };
 
 // The hooks in use; the system calls unless a test replaced them.

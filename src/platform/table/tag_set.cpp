@@ -244,20 +244,47 @@ bool TagSet::gotoPosition(uint32_t position, uint32_t& recno)
   return m_placed;
 }
 
-TableStatus TagSet::update(uint32_t recno, const std::vector<std::optional<std::string>>& before,
-                           const std::vector<std::optional<std::string>>& after)
+TableStatus TagSet::removeOld(uint32_t recno, const Keys& before, const Keys& after, Plan& plan)
 {
+  plan = {};
+  for (size_t i = 0; i < m_tags.size(); ++i) {
+    const Tag& t = m_tags[i];
+    if (before[i] != after[i] && after[i] && after[i]->size() != size_t(t.def.keyLength))
+      return {TableStatus::Invalid, t.index->path() + ": tag " + t.def.name + ": a key is " +
+                                        std::to_string(after[i]->size()) + " bytes, not " + std::to_string(t.def.keyLength)};
+  }
   for (size_t i = 0; i < m_tags.size(); ++i) {
     if (before[i] == after[i])
       continue;
     const Tag& t = m_tags[i];
-    if (before[i])
-      if (TableStatus st = t.index->deleteKey(t.number, *before[i], recno); !st)
+    if (before[i]) {
+      plan.changed = true;
+      m_placed = false;
+      bool erased = false;
+      TableStatus st = t.index->eraseKey(t.number, *before[i], recno, erased);
+      CdxIndex::Presence presence = CdxIndex::Presence::Missing;
+      if (st && !erased && t.def.unique)
+        st = t.index->lookup(t.number, *before[i], recno, presence);
+      if (!st && st.code() != TableStatus::Corrupt)
         return st;
+      if (!st || (!erased && presence != CdxIndex::Presence::OtherRecord)) {
+        plan.rebuild.push_back(i);
+        continue;
+      }
+    }
+    plan.add.push_back(i);
+  }
+  return {};
+}
+
+TableStatus TagSet::addNew(uint32_t recno, const Keys& after, const Plan& plan)
+{
+  for (size_t i : plan.add) {
+    const Tag& t = m_tags[i];
+    m_placed = false;
     if (after[i])
       if (TableStatus st = t.index->insertKey(t.number, *after[i], recno); !st)
         return st;
-    m_placed = false;
   }
   return {};
 }
@@ -316,6 +343,9 @@ TableStatus TagSet::beginWrite()
 
 TableStatus TagSet::endWrite(bool agreed)
 {
+  if (!agreed)
+    for (File& f : m_files)
+      f.index->keepMark();
   if (!m_shared)
     return {};
   TableStatus result;
@@ -383,6 +413,7 @@ TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool 
       if (t.index == old)
         if (TableStatus st = add(old, t.def, t.key, t.forCondition, std::move(keys[size_t(&t - m_tags.data())])); !st)
           return st;
+    old->rebuilt();
     return old->flush();
   }
   // Every tag is known: the file is written anew aside and renamed over the
@@ -394,6 +425,8 @@ TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool 
   for (size_t i = 0; fresh && st && i < order.size(); ++i)
     st = fresh->addTag(m_tags[size_t(order[i])].def, std::move(keys[size_t(order[i])]));
   if (st && fresh)
+    st = fresh->keepHeaderBytesOf(*old);
+  if (st && fresh)
     st = fresh->flush();
   fresh.reset();
   if (st && std::rename(aside.c_str(), path.c_str()) != 0)
@@ -402,6 +435,10 @@ TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool 
     std::remove(aside.c_str());
     return st;
   }
+  // The new file holds the keys of the table as written: the mark of the old one goes.
+  old->rebuilt();
+  if (st = old->setUnflushed(false); !st)
+    return st;
   m_cursor.reset();
   file.index.reset();
   file.index = CdxIndex::open(path, false, st);

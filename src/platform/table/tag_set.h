@@ -69,10 +69,24 @@ public:
   uint32_t keyPosition();
   bool gotoPosition(uint32_t position, uint32_t& recno);
 
-  // Keeps every tag current for a record whose keys went from `before` to
-  // `after` (nullopt: not in the tag).
-  TableStatus update(uint32_t recno, const std::vector<std::optional<std::string>>& before,
-                     const std::vector<std::optional<std::string>>& after);
+  using Keys = std::vector<std::optional<std::string>>;
+  // A record's keys go from `before` to `after` (nullopt: not in the tag)
+  // in two steps around the write of the record itself. removeOld refuses
+  // a new key a tag cannot hold before any tag changes, then takes each
+  // changed tag's old entry out. A tag that lacks it (keys another engine
+  // computed otherwise, or a damaged page) is for the writer to build anew
+  // from the table; a unique tag lacks it rightly while another record
+  // holds the key, and then takes the new key only when no record holds it.
+  // addNew puts the new entries in. A failure once `changed` is set leaves
+  // the tags behind the table: the writer ends its section as not agreed.
+  struct Plan
+  {
+    std::vector<size_t> add;
+    std::vector<size_t> rebuild;
+    bool changed = false;
+  };
+  TableStatus removeOld(uint32_t recno, const Keys& before, const Keys& after, Plan& plan);
+  TableStatus addNew(uint32_t recno, const Keys& after, const Plan& plan);
   TableStatus flush();
 
   // Shared tables speak the index lock of the files: reads hold it shared,
@@ -85,6 +99,8 @@ public:
   TableStatus beginRead();
   void endRead();
   TableStatus beginWrite();
+  // A section not `agreed` leaves the tags behind the table: every file
+  // keeps its mark until its tags are rebuilt.
   TableStatus endWrite(bool agreed);
   // Exclusive tables keep the mark from their first change until settle(),
   // which writes every page and clears it once the table is written too.

@@ -49,7 +49,7 @@ TableStatus WorkArea::openFiles(const std::string& path)
     return st;
   if (m_dbf->hasMemo()) {
     const std::string memo = paths::resolve(paths::replaceExtension(path, ".fpt"));
-    m_fpt = FptFile::open(memo, m_options.readOnly, st);
+    m_fpt = FptFile::open(memo, m_options.readOnly, !m_options.shared, st);
     if (!m_fpt)
       return st.code() == TableStatus::NotFound ? TableStatus(TableStatus::NotFound, path + ": memo file missing") : st;
   }

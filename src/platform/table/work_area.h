@@ -270,6 +270,7 @@ private:
   TableStatus buildInto(const std::string& cdxPath, bool temporary, std::vector<TagRequest> tags,
                         const AreaProgress& progress);
   TableStatus rebuildTags(bool inPlace = false);
+  TableStatus rebuildLacking(const std::vector<size_t>& tags);
   TableStatus packInto(const std::string& tempPath);
   std::vector<CdxKeyList> collectKeys(const std::vector<TagRequest>& tags, const AreaProgress& progress,
                                       TableStatus& status);

@@ -8,6 +8,7 @@
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
 #include "platform/table/record_key.h"
+#include "platform/table/table_log.h"
 #include "platform/table/tag_set.h"
 
 // ---- field access ----
@@ -187,8 +188,15 @@ TableStatus WorkArea::putMemo(FieldRef field, std::string_view text)
     return st;
   const DbfField& f = m_dbf->fields()[size_t(i)];
   char* p = m_record.data() + f.offset;
+  // The memo the stored record points at stays as it is: a changed memo
+  // goes to new blocks and becomes the record's memo only when the record
+  // is written, so a crash in between leaves old fields with the old memo.
+  // Blocks this edit took already (not yet in any stored record) are
+  // written over.
+  const uint32_t current = dbfvalue::parseMemoBlock(p, f.length);
+  const bool ours = current != 0 && (m_appended || current != dbfvalue::parseMemoBlock(m_original.data() + f.offset, f.length));
   uint32_t block = 0;
-  if (TableStatus st = m_fpt->write(dbfvalue::parseMemoBlock(p, f.length), text, m_options.shared, block); !st)
+  if (TableStatus st = m_fpt->write(current, text, m_options.shared, ours, block); !st)
     return st;
   dbfvalue::formatMemoBlock(block, f.length, p);
   return {};
@@ -233,12 +241,48 @@ TableStatus WorkArea::commit()
   TableStatus st = m_tags->beginWrite();
   if (!st)
     return st;
+  // Every tag's change is worked out before the record is written: a key a
+  // tag cannot hold fails the commit with nothing written, and a tag that
+  // lacks the old entry is known for its rebuild.
+  TagSet::Plan plan;
+  if (st = m_tags->removeOld(m_recno, before, after, plan); !st) {
+    m_tags->endWrite(!plan.changed);
+    return st;
+  }
   m_dirty = m_appended = false;
   st = m_dbf->writeRecord(m_recno, m_record.data());
   if (st)
-    st = m_tags->update(m_recno, before, after);
+    st = m_tags->addNew(m_recno, after, plan);
+  if (st && !plan.rebuild.empty())
+    st = rebuildLacking(plan.rebuild);
   TableStatus end = m_tags->endWrite(st.isOk());
   return st ? end : st;
+}
+
+// Tags that lack the record's old entry were written by an engine that
+// computes some keys otherwise (its own folding of accented letters), or
+// are damaged: each is built anew from the table, which holds the record
+// as just written, so the edit goes through.
+TableStatus WorkArea::rebuildLacking(const std::vector<size_t>& tags)
+{
+  std::vector<TagRequest> requests;
+  for (size_t i : tags) {
+    const TagSet::Tag& t = m_tags->tag(int(i));
+    requests.push_back({t.def, t.key, t.forCondition});
+  }
+  const uint32_t here = m_recno;
+  TableStatus st;
+  std::vector<CdxKeyList> keys = collectKeys(requests, {}, st);
+  for (size_t k = 0; k < tags.size() && st; ++k) {
+    const TagSet::Tag t = m_tags->tag(int(tags[k]));
+    st = m_tags->add(t.index, t.def, t.key, t.forCondition, std::move(keys[k]));
+    if (st)
+      logTableRepair(t.index->path() + ": tag " + t.def.name + " lacked the key of record " + std::to_string(here) +
+                     "; it was rebuilt from the table");
+  }
+  if (TableStatus back = loadRecord(here); st)
+    st = back;
+  return st;
 }
 
 TableStatus WorkArea::flush()
@@ -246,11 +290,13 @@ TableStatus WorkArea::flush()
   if (m_bulk)
     return endBulk();
   TableStatus st = commit();
-  if (st)
-    st = m_dbf->flush();
-  if (st)
-    st = m_options.shared ? m_tags->flush() : m_tags->settle();
-  return st;
+  // What was written goes to the files even when the buffer cannot be
+  // committed: a commit that failed before writing left the tags agreeing
+  // with the table, and one that failed part-way left their mark kept.
+  TableStatus written = m_dbf->flush();
+  if (written)
+    written = m_options.shared ? m_tags->flush() : m_tags->settle();
+  return st ? written : st;
 }
 
 TableStatus WorkArea::appendShared(const char* blank)
@@ -272,7 +318,12 @@ TableStatus WorkArea::appendShared(const char* blank)
   if (st && indexed) {
     m_recno = m_dbf->recordCount();
     m_eof = false;
-    st = m_tags->update(m_recno, std::vector<std::optional<std::string>>(size_t(m_tags->count())), currentKeys());
+    const TagSet::Keys none(size_t(m_tags->count()));
+    const TagSet::Keys keys = currentKeys();
+    TagSet::Plan plan;
+    st = m_tags->removeOld(m_recno, none, keys, plan);
+    if (st)
+      st = m_tags->addNew(m_recno, keys, plan);
   }
   if (indexed) {
     TableStatus end = m_tags->endWrite(st.isOk());

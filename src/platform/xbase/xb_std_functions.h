@@ -2,6 +2,7 @@
 // The standard functions every registry starts with; all of them are pure.
 
 class XbFunctionRegistry;
+class XbValue;
 
 namespace xbstd {
 
@@ -11,5 +12,7 @@ void addTextFunctions(XbFunctionRegistry& registry);
 // Dates, numbers, arrays and blocks, record functions, Empty, ValType,
 // cValToChar, Transform.
 void addOtherFunctions(XbFunctionRegistry& registry);
+// EMPTY() of xBase: nil, false, 0, an empty date, blanks, an empty array.
+bool empty(const XbValue& value);
 
 } // namespace xbstd

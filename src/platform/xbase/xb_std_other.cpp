@@ -130,6 +130,9 @@ void addNumberFunctions(XbFunctionRegistry& r)
 
 namespace xbstd {
 
+bool empty(const XbValue& value) { return isEmpty(value); }
+
+
 void addOtherFunctions(XbFunctionRegistry& r)
 {
   auto add = [&r](const char* name, int minArgs, int maxArgs, XbFunction f) {

@@ -10,7 +10,11 @@ namespace xbpicture {
 
 // The value formatted by `picture`: function flags "@!" (capitals), "@R"
 // (template literals inserted), "@Z" (zero shown blank), "@B" (numbers
-// left-aligned), then an optional template of 9 # ! A N X . , and literals.
+// left-aligned), "@(" (negative numbers in parentheses), "@X" and "@C"
+// (" DB" after negative, " CR" after positive numbers), "@E" (point and
+// comma swapped), then an optional template of 9 # ! A N X . , and
+// literals. A number too wide for its template shows "*" in every digit
+// slot and comma, keeping the point.
 std::string transform(const XbValue& value, std::string_view picture);
 
 // The display text of a value as cValToChar gives it: numbers without

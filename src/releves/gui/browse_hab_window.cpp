@@ -11,8 +11,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -29,6 +29,7 @@
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
 #include "releves/gui/browse_context_menu.h"
+#include "releves/gui/frozen_columns.h"
 #include "releves/gui/hab_message_bar.h"
 #include "releves/gui/header_cell_delegate.h"
 #include "foundation/tables/gui/work_area_model.h"
@@ -404,77 +405,11 @@ void BrowseHabWindow::setColumnWidths()
   }
 }
 
-int BrowseHabWindow::alignedScroll(int value, int previous) const
-{
-  const QScrollBar* across = m_view->horizontalScrollBar();
-  if (!m_frozen || value <= 0 || value >= across->maximum())
-    return value;
-  const QHeaderView* header = m_view->horizontalHeader();
-  int frozenWidth = 0;
-  for (int i = 0; i < m_frozenColumns; ++i)
-    if (!m_view->isColumnHidden(i))
-      frozenWidth += m_view->columnWidth(i);
-  // Column j begins at the frozen edge when the scroll is its position less
-  // the frozen width; the scroll goes on to the next such place in the
-  // direction it moved, so a step of the arrow always reaches a column.
-  const bool forward = value > previous;
-  int best = forward ? across->maximum() : 0;
-  for (int j = m_frozenColumns; j < m_model->columnCount(); ++j) {
-    if (m_view->isColumnHidden(j))
-      continue;
-    const int candidate = header->sectionPosition(j) - frozenWidth;
-    if (forward && candidate >= value && candidate < best)
-      best = candidate;
-    if (!forward && candidate <= value && candidate > best)
-      best = candidate;
-  }
-  return std::clamp(best, 0, across->maximum());
-}
-
 void BrowseHabWindow::createFrozenView()
 {
   m_frozenColumns = kFirstDataColumn + (m_browse.lLmfVersion ? 2 : 1);
-  m_frozen = new QTableView(m_view);
-  m_frozen->setObjectName("frozen");
-  m_frozen->setModel(m_model);
-  m_frozen->setSelectionModel(m_view->selectionModel());
-  m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_frozen->setFocusPolicy(Qt::NoFocus);
-  // No frame of its own: its rows start where the data view's rows start.
-  m_frozen->setFrameShape(QFrame::NoFrame);
-  m_frozen->setStyleSheet(m_view->styleSheet());
-  m_frozen->setFont(m_view->font());
-  m_frozen->setShowGrid(m_view->showGrid());
-  m_frozen->verticalHeader()->hide();
-  m_frozen->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
-  m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  m_frozen->horizontalHeader()->setHighlightSections(false);
-  m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
-  for (int i = 0; i < m_model->columnCount(); ++i) {
-    m_frozen->setColumnHidden(i, i >= m_frozenColumns || m_view->isColumnHidden(i));
-    m_frozen->setColumnWidth(i, m_view->columnWidth(i));
-  }
-  connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
-  connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
-  // A sideways scroll moves by whole columns past the frozen ones, so no
-  // column stands half under them showing a piece of its header over blank cells.
-  m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    const int aligned = alignedScroll(value, m_across);
-    m_across = aligned;
-    if (aligned != value)
-      m_view->horizontalScrollBar()->setValue(aligned);
-  });
-  connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    if (section < m_frozenColumns) {
-      m_frozen->setColumnWidth(section, size);
-      placeFrozenView();
-    }
-  });
+  m_frozenPlace = new FrozenColumns(m_view, m_frozenColumns);
+  m_frozen = m_frozenPlace->overlay();
   m_frozen->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_frozen, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex index = m_frozen->indexAt(at);
@@ -492,25 +427,6 @@ void BrowseHabWindow::createFrozenView()
     else if (index.column() == kSelectedColumn)
       m_browse.MarkSel();
   });
-  // The viewport shrinks when the horizontal scroll bar appears, and moves
-  // when the row numbers widen or narrow after a filter: the frozen view follows.
-  m_view->viewport()->installEventFilter(this);
-  m_view->viewport()->stackUnder(m_frozen);
-  placeFrozenView();
-  m_frozen->show();
-}
-
-void BrowseHabWindow::placeFrozenView()
-{
-  int width = 0;
-  for (int i = 0; i < m_frozenColumns; ++i)
-    if (!m_view->isColumnHidden(i))
-      width += m_view->columnWidth(i);
-  // Exactly over the data view's own rows: with another height the two views
-  // scroll to different last rows, and with another left edge the frozen
-  // columns cover the next one.
-  const int height = m_view->viewport()->height() + m_view->horizontalHeader()->height();
-  m_frozen->setGeometry(m_view->verticalHeader()->width() + m_view->frameWidth(), m_view->frameWidth(), width, height);
 }
 
 void BrowseHabWindow::installView()
@@ -598,8 +514,6 @@ void BrowseHabWindow::goToRow(int row)
 
 bool BrowseHabWindow::eventFilter(QObject* watched, QEvent* event)
 {
-  if ((watched == m_view || watched == m_view->viewport()) && event->type() == QEvent::Resize && m_frozen)
-    placeFrozenView();
   if (watched != m_view || event->type() != QEvent::KeyPress)
     return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);

@@ -11,6 +11,7 @@ class QAction;
 class QComboBox;
 class QPlainTextEdit;
 class QMdiArea;
+class FrozenColumns;
 class QTableView;
 class BrowseAbuWindow;
 class HabMessageBar;
@@ -35,10 +36,6 @@ public:
   void goToRow(int row);
   // Runs a move of the current row with the grid's sideways position kept.
   void keepingColumns(const std::function<void()>& move);
-  // The sideways scroll from `value` (moved from `previous`) on to the next
-  // place at which a column begins right at the frozen columns' edge; the
-  // ends of the bar are kept as they are.
-  int alignedScroll(int value, int previous) const;
 
   // Leading columns: databank quality (hidden), deletion mark, selection mark.
   static constexpr int kQualityColumn = 0;
@@ -62,7 +59,6 @@ private:
   // The mark columns and the first data column (two in a monitoring-network
   // database) stay in place: a second view over the same model lies on top.
   void createFrozenView();
-  void placeFrozenView();
   void installView();
   void rowChanged();
   void followCurrentRecord();
@@ -73,8 +69,8 @@ private:
   WorkAreaModel* m_model = nullptr;
   QTableView* m_view = nullptr;
   QTableView* m_frozen = nullptr;
+  FrozenColumns* m_frozenPlace = nullptr;
   int m_frozenColumns = 0;
-  int m_across = 0;  // the last sideways scroll, aligned
   QComboBox* m_sort = nullptr;
   HabMessageBar* m_messages = nullptr;
   BrowseAbuWindow* m_abu = nullptr;

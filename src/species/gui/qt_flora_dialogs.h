@@ -16,6 +16,8 @@ public:
                 int helpTopic) override;
   bool renameList(const std::vector<std::string>& lists, const RenameAction& rename) override;
   bool synchronise(const std::vector<std::string>& lists, SyncChoice& choice) override;
+  bool importList(const std::string& title, const std::vector<std::string>& fields, const ImportAction& run) override;
+  bool exportLayout(int& layout) override;
 
 private:
   QWidget* m_parent;

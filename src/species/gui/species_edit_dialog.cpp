@@ -57,9 +57,13 @@ SpeciesEditDialog::SpeciesEditDialog(SPECIES& species, const std::string& list, 
   auto* configure = numberedButton("&Configure", 106, this);
   auto* close = numberedButton("&Close", 2, this);
   auto* help = numberedButton("&Help", 998, this);
-  // The list export is not built yet. The side table: "&Create" while the list has none.
-  exportList->setEnabled(false);
+  // The side table: "&Create" while the list has none.
   FLORA* flora = OFLORA();
+  exportList->setEnabled(flora != nullptr);
+  connect(exportList, &QPushButton::clicked, this, [] {
+    if (FLORA* f = OFLORA())
+      f->Export();
+  });
   const bool hasSide =
       flora && !flora->cAlias.empty() && paths::isFile(flora->listFolder(flora->cAlias) + "zudidedo.dbf");
   if (!hasSide) {

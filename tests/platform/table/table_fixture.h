@@ -1,12 +1,15 @@
 #pragma once
 // Small tables built in code for the table-engine tests.
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/table/cdx_index.h"
 #include "platform/table/work_area.h"
 
 // A table of every field type: NAME C10, LONGTEXT C300, COUNT N6, PRICE N8.2,
@@ -38,4 +41,54 @@ inline std::string makeNumbered(const std::string& path, int count)
   }
   EXPECT_TRUE(area->close());
   return path;
+}
+
+inline CdxTagDef makeTagDef(const char* name, char type, int length, const char* expr, const char* forExpr = "",
+                            bool unique = false)
+{
+  CdxTagDef d;
+  d.name = name;
+  d.keyType = type;
+  d.keyLength = length;
+  d.keyExpr = expr;
+  d.forExpr = forExpr;
+  d.unique = unique;
+  return d;
+}
+
+using TagEntry = std::pair<std::string, uint32_t>;
+
+// Every entry of a tag, sorted by key and record number whatever the tag's
+// order; a damaged page fails the test.
+inline std::vector<TagEntry> tagEntries(CdxIndex& index, const std::string& tag)
+{
+  std::vector<TagEntry> out;
+  auto c = index.cursor(index.tagIndex(tag));
+  EXPECT_TRUE(c) << tag;
+  for (bool ok = c && c->first(); ok; ok = c->next())
+    out.emplace_back(c->key(), c->recno());
+  if (c)
+    EXPECT_TRUE(c->status()) << c->status().message();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The entries a tag must hold for the records of a table: the key of each
+// record that passes the FOR condition (in a unique tag, of the first record
+// with each key), sorted.
+inline std::vector<TagEntry> wantedEntries(const std::string& dbf, const AreaKey& key,
+                                           const AreaCondition& forCondition = {}, bool unique = false)
+{
+  auto area = openArea(dbf, true, true);
+  std::vector<TagEntry> out;
+  for (uint32_t r = 1; area && r <= area->recCount(); ++r) {
+    EXPECT_TRUE(area->goTo(r));
+    if (forCondition && !forCondition(*area))
+      continue;
+    const std::string k = key(*area);
+    if (!unique || std::none_of(out.begin(), out.end(), [&](const TagEntry& e) { return e.first == k; }))
+      out.emplace_back(k, r);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/table/work_area.h"
 
+#include "platform/table/table_log.h"
+
 #include <filesystem>
 #include <random>
 
@@ -171,46 +173,89 @@ TEST(BadFiles, RandomByteFlipsNeverCrash)
 // A damaged memo header must not send a write gigabytes past the end of the
 // file, and a damaged block length must not make a read claim more memory
 // than the file holds: both are refused as damage and the file keeps its size.
-TEST(BadFiles, DamagedMemoHeaderAndLengthAreRefused)
+// A memo block whose length runs past the file is refused on reading.
+TEST(BadFiles, DamagedMemoLengthIsRefused)
 {
   TempDir dir;
   const Sample s = makeSample(dir);
+  std::string fpt = s.fpt;
+  fpt.replace(512 + 4, 4, std::string("\x7F\xFF\xFF\xFF", 4));
+  dir.write("d.dbf", s.dbf);
+  dir.write("d.fpt", fpt);
+  TableStatus st;
+  auto area = WorkArea::open(dir.file("d.dbf"), "D", {false, false}, st);
+  ASSERT_TRUE(area) << st.message();
+  std::string memo;
+  st = area->getMemo("NOTES", memo);
+  EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
+  EXPECT_NE(st.message().find("memo block 8 is damaged"), std::string::npos) << st.message();
+  area.reset();
+  EXPECT_EQ(TempDir::read(dir.file("d.fpt")), fpt);
+}
+
+// A next free block past the end of the memo file is what a writer killed
+// between the header and its memo leaves (or another engine's writer, for
+// a moment). Opened alone, the table sets it back to the end; shared, a
+// writer goes on after it. Either is logged. Past the end by more than the
+// largest memo, it is a damaged header: a shared writer refuses it and
+// leaves the file as it is.
+TEST(BadFiles, NextFreeMemoBlockPastTheEnd)
+{
+  TempDir dir;
+  const Sample s = makeSample(dir);
+  const uint32_t endBlock = uint32_t(s.fpt.size() / 64);
   struct Case
   {
     const char* name;
-    size_t offset;  // into the memo file
-    std::string bytes;
-    const char* message;
+    uint32_t nextFree;
+    bool shared;
+    uint64_t grownTo;  // memo file size after the write of 5,000 bytes (0: refused)
   };
+  const uint64_t memoBytes = (5000 + 8 + 63) / 64 * 64;
   const Case cases[] = {
-      {"next free block far beyond the end", 0, std::string("\x7F\xFF\xFF\x00", 4), "beyond the end of the memo file"},
-      {"next free block one past the end", 0, std::string(), "beyond the end of the memo file"},
-      {"block length of 2 GB", 512 + 4, std::string("\x7F\xFF\xFF\xFF", 4), "memo block 8 is damaged"},
+      {"two past, alone", endBlock + 2, false, s.fpt.size() + memoBytes},
+      {"far past, alone", 0x7FFFFF00, false, s.fpt.size() + memoBytes},
+      {"two past, shared", endBlock + 2, true, s.fpt.size() + 2 * 64 + memoBytes},
+      {"far past, shared", 0x7FFFFF00, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::vector<std::string> logged;
+    tableLog() = [&](const std::string& line) { logged.push_back(line); };
     std::string fpt = s.fpt;
-    std::string bytes = c.bytes;
-    if (bytes.empty()) {
-      const uint32_t past = uint32_t(fpt.size() / 64 + 2);
-      bytes = {char(past >> 24), char(past >> 16), char(past >> 8), char(past)};
-    }
-    fpt.replace(c.offset, bytes.size(), bytes);
+    const uint32_t v = c.nextFree;
+    fpt.replace(0, 4, std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)});
     dir.write("d.dbf", s.dbf);
     dir.write("d.fpt", fpt);
     TableStatus st;
-    auto area = WorkArea::open(dir.file("d.dbf"), "D", {false, false}, st);
+    auto area = WorkArea::open(dir.file("d.dbf"), "D", {c.shared, false}, st);
     ASSERT_TRUE(area) << st.message();
     std::string memo;
-    st = area->getMemo("NOTES", memo);
-    if (c.offset == 0) {
-      // Reads of whole blocks still work; the next write needs a new block.
-      EXPECT_TRUE(st) << st.message();
-      st = area->putMemo("NOTES", std::string(5000, 'x'));
+    ASSERT_TRUE(area->goTo(2) && area->getMemo("NOTES", memo));
+    EXPECT_EQ(memo, s.rows[1][7]);
+    if (c.shared) {
+      ASSERT_TRUE(area->lockRecord());
     }
-    EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
-    EXPECT_NE(st.message().find(c.message), std::string::npos) << st.message();
-    area.reset();
-    EXPECT_EQ(TempDir::read(dir.file("d.fpt")).size(), fpt.size());
+    st = area->putMemo("NOTES", std::string(5000, 'x'));
+    if (c.grownTo == 0) {
+      EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
+      EXPECT_NE(st.message().find("beyond the end of the memo file"), std::string::npos) << st.message();
+      EXPECT_TRUE(logged.empty());
+      area.reset();
+      EXPECT_EQ(TempDir::read(dir.file("d.fpt")), fpt);
+      continue;
+    }
+    ASSERT_TRUE(st) << st.message();
+    ASSERT_TRUE(area->commit() && area->close());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("d.fpt"), std::string::npos) << logged[0];
+    EXPECT_EQ(TempDir::read(dir.file("d.fpt")).size(), c.grownTo);
+    auto reader = openArea(dir.file("d.dbf"), true, true);
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(readAll(*reader, rows, dir.path()));
+    ASSERT_EQ(rows.size(), s.rows.size());
+    EXPECT_EQ(rows[1][7], std::string(5000, 'x'));
+    EXPECT_EQ(rows[0], s.rows[0]);
+    EXPECT_EQ(rows[2], s.rows[2]);
   }
 }

@@ -1,4 +1,5 @@
 #include "platform/table/cdx_index.h"
+#include "platform/table/cdx_page_file.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +396,9 @@ struct RandomCase
   int keyLength;
   int opsPerRound;
   uint32_t builtEntries;
+  // Pages the index keeps in memory (0: as the program does). A small cache
+  // makes the changes drop pages, write changed ones early and read them anew.
+  size_t cachedPages = 0;
 };
 
 class CdxRandom : public testing::TestWithParam<RandomCase>
@@ -404,6 +408,8 @@ class CdxRandom : public testing::TestWithParam<RandomCase>
 TEST_P(CdxRandom, InsertDeleteMatchesModel)
 {
   const RandomCase& param = GetParam();
+  if (param.cachedPages)
+    CdxPageFile::cachedPageLimit() = param.cachedPages;
   TempDir dir;
   const std::string path = dir.file("r.cdx");
   std::mt19937 rng(20240617);
@@ -481,7 +487,8 @@ TEST_P(CdxRandom, InsertDeleteMatchesModel)
 INSTANTIATE_TEST_SUITE_P(KeyShapes, CdxRandom,
                          testing::Values(RandomCase{"Key14", 14, 2500, 0}, RandomCase{"Key14Built", 14, 2500, 5000},
                                          RandomCase{"Key1", 1, 1500, 0}, RandomCase{"Key100Built", 100, 800, 1500},
-                                         RandomCase{"Key240", 240, 600, 0}, RandomCase{"Key240Built", 240, 600, 800}),
+                                         RandomCase{"Key240", 240, 600, 0}, RandomCase{"Key240Built", 240, 600, 800},
+                                         RandomCase{"Key100SmallCache", 100, 800, 1500, 40}),
                          [](const testing::TestParamInfo<RandomCase>& info) { return std::string(info.param.name); });
 
 TEST(CdxIndex, CursorKeepsItsPlaceWhileTheTagChanges)

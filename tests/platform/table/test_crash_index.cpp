@@ -32,21 +32,12 @@ ssize_t killingWrite(int fd, const void* buf, size_t count, off_t offset)
 // odd N only.
 std::vector<TagRequest> tagRequests()
 {
-  auto def = [](const char* name, char type, int length, const char* expr, const char* forExpr) {
-    CdxTagDef d;
-    d.name = name;
-    d.keyType = type;
-    d.keyLength = length;
-    d.keyExpr = expr;
-    d.forExpr = forExpr;
-    return d;
-  };
   auto number = [](WorkArea& a) { return cdxNumberKey(a.getDouble("N")); };
   auto name = [](WorkArea& a) { return a.getString("S"); };
   auto odd = [](WorkArea& a) { return int(a.getDouble("N")) % 2 == 1; };
-  return {{def("NUM", 'N', 8, "N", ""), number, {}},
-          {def("NAME", 'C', 8, "S", ""), name, {}},
-          {def("ODD", 'C', 8, "S", "N % 2 = 1"), name, odd}};
+  return {{makeTagDef("NUM", 'N', 8, "N"), number, {}},
+          {makeTagDef("NAME", 'C', 8, "S"), name, {}},
+          {makeTagDef("ODD", 'C', 8, "S", "N % 2 = 1"), name, odd}};
 }
 
 std::vector<TagBinding> tagBindings()
@@ -147,7 +138,82 @@ bool runKilled(const std::string& dbf, const std::string& cdx, bool shared, int 
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-using Entry = std::pair<std::string, uint32_t>;
+// ---- bulk updates with memos
+
+constexpr uint32_t kMemoRecords = 40;
+
+// The memo of record `r` in version `v`: its own text, of a length that
+// varies so that many a new text would fit the blocks of the old one.
+std::string memoText(uint32_t r, int v)
+{
+  return "r" + std::to_string(r) + "v" + std::to_string(v) + std::string(20 + (r * 37 + uint32_t(v) * 53) % 150, char('a' + (r + uint32_t(v)) % 26));
+}
+
+// Records 1..40 in version 0: N = record number, S = "r<N>", memo T.
+void makeMemoBase(const std::string& dbf, const std::string& cdx)
+{
+  ASSERT_TRUE(WorkArea::create(dbf, {{"N", 'N', 6, 0}, {"S", 'C', 8, 0}, {"T", 'M', 10, 0}}));
+  auto area = openArea(dbf);
+  for (uint32_t r = 1; r <= kMemoRecords; ++r)
+    ASSERT_TRUE(area->appendBlank() && area->putDouble("N", r) && area->putString("S", "r" + std::to_string(r)) &&
+                area->putMemo("T", memoText(r, 0)));
+  ASSERT_TRUE(area->createTags(cdx, tagRequests()));
+  ASSERT_TRUE(area->close());
+}
+
+// A bulk update that takes every record to version 1: N + 1000, S = "b<r>"
+// and a new memo, each record in one commit.
+void memoBulkWork(WorkArea& area, bool shared)
+{
+  if ((shared && !area.lockFile()) || !area.beginBulk())
+    return;
+  for (uint32_t r = 1; r <= kMemoRecords; ++r)
+    if (!area.goTo(r) || !area.putDouble("N", r + 1000) || !area.putString("S", "b" + std::to_string(r)) ||
+        !area.putMemo("T", memoText(r, 1)) || !area.commit())
+      return;
+  if (!area.endBulk() || !area.unlock())
+    return;
+  area.close();
+}
+
+// The same updates one commit at a time (a shared table locks each record).
+void memoSingleWork(WorkArea& area, bool shared)
+{
+  for (uint32_t r = 1; r <= kMemoRecords; ++r)
+    if (!area.goTo(r) || (shared && !area.lockRecord()) || !area.putDouble("N", r + 1000) ||
+        !area.putString("S", "b" + std::to_string(r)) || !area.putMemo("T", memoText(r, 1)) || !area.unlock())
+      return;
+  area.close();
+}
+
+// Every record holds one version whole, its fields and its memo alike; and
+// the table takes memos again (a kill between a memo and the header that
+// covers it must not leave every later memo write refused).
+void expectNoTornPair(const std::string& dbf, bool shared)
+{
+  {
+    auto area = openArea(dbf, false, true);
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->recCount(), kMemoRecords);
+    for (uint32_t r = 1; r <= kMemoRecords; ++r) {
+      SCOPED_TRACE("record " + std::to_string(r));
+      ASSERT_TRUE(area->goTo(r));
+      const int v = area->getDouble("N") > 1000 ? 1 : 0;
+      EXPECT_EQ(area->getDouble("N"), double(r + uint32_t(v) * 1000));
+      EXPECT_EQ(area->getString("S"), cdxCharKey((v ? "b" : "r") + std::to_string(r), 8));
+      std::string memo;
+      ASSERT_TRUE(area->getMemo("T", memo));
+      EXPECT_EQ(memo, memoText(r, v));
+    }
+  }
+  TableStatus st;
+  auto area = WorkArea::open(dbf, "W", {shared, false}, st);
+  ASSERT_TRUE(area) << st.message();
+  ASSERT_TRUE(area->goTo(1) && area->lockRecord());
+  st = area->putMemo("T", std::string(300, 'w'));
+  EXPECT_TRUE(st) << st.message();
+  ASSERT_TRUE(area->close());
+}
 
 // Every tag holds exactly the entries its key and condition give for the
 // records of the table, and keeps the layout rules.
@@ -155,31 +221,20 @@ void expectTagsMatchTable(const std::string& dbf, CdxIndex& index)
 {
   const TableStatus layout = index.check();
   ASSERT_TRUE(layout) << layout.message();
-  auto area = openArea(dbf, false, true);
-  ASSERT_TRUE(area);
   for (const TagRequest& t : tagRequests()) {
     SCOPED_TRACE(t.def.name);
-    std::vector<Entry> want;
-    for (uint32_t r = 1; r <= area->recCount(); ++r) {
-      ASSERT_TRUE(area->goTo(r));
-      if (!t.forCondition || t.forCondition(*area))
-        want.emplace_back(t.key(*area), r);
-    }
-    std::sort(want.begin(), want.end());
-    std::vector<Entry> have;
-    auto c = index.cursor(index.tagIndex(t.def.name));
-    ASSERT_TRUE(c);
-    for (bool ok = c->first(); ok; ok = c->next())
-      have.emplace_back(c->key(), c->recno());
-    ASSERT_TRUE(c->status()) << c->status().message();
-    EXPECT_EQ(have, want);
+    EXPECT_EQ(tagEntries(index, t.def.name), wantedEntries(dbf, t.key, t.forCondition));
   }
 }
 
 // Kills the work at every write in turn, for a shared and an exclusive
 // table; the next open must either find every tag equal to the table or
 // know that the index is behind it (and so rebuild it).
-void killAtEveryWrite(Work work, int leastWrites)
+using MakeBase = void (*)(const std::string& dbf, const std::string& cdx);
+// What else a killed run must have left right (the table itself).
+using CheckTable = void (*)(const std::string& dbf, bool shared);
+
+void killAtEveryWrite(Work work, int leastWrites, MakeBase makeBase = ::makeBase, CheckTable checkTable = nullptr)
 {
   TempDir dir;
   const std::string baseDbf = dir.file("base.dbf");
@@ -188,6 +243,7 @@ void killAtEveryWrite(Work work, int leastWrites)
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const std::string dbfBytes = TempDir::read(baseDbf);
   const std::string cdxBytes = TempDir::read(baseCdx);
+  const std::string fptBytes = TempDir::read(dir.file("base.fpt"));
   for (bool shared : {true, false}) {
     int matched = 0;
     int stale = 0;
@@ -196,9 +252,16 @@ void killAtEveryWrite(Work work, int leastWrites)
       SCOPED_TRACE(std::string(shared ? "shared" : "exclusive") + ", killed before write " + std::to_string(killAt));
       const std::string dbf = dir.write("t.dbf", dbfBytes);
       const std::string cdx = dir.write("t.cdx", cdxBytes);
+      if (!fptBytes.empty())
+        dir.write("t.fpt", fptBytes);
       std::remove(dir.file("t.pk$").c_str());
       if (!runKilled(dbf, cdx, shared, killAt, work))
         break;
+      if (checkTable) {
+        checkTable(dbf, shared);
+        if (::testing::Test::HasFailure())
+          return;
+      }
       TableStatus st;
       auto index = CdxIndex::open(cdx, true, st);
       if (!index) {
@@ -388,4 +451,19 @@ TEST(BulkUpdate, AFailedEndLeavesTheIndexMarked)
   TableStatus st;
   EXPECT_FALSE(CdxIndex::open(cdx, true, st));
   EXPECT_EQ(st.code(), TableStatus::Corrupt) << st.message();
+}
+
+// A bulk update with memos gathers its records and writes them in runs: a
+// changed memo goes to new blocks, so a kill at any write leaves each record
+// with the memo of its own version, and memos can be written on.
+TEST(CrashIndex, EveryKillInABulkUpdateWithMemosLeavesNoTornPair)
+{
+  killAtEveryWrite(memoBulkWork, 40, makeMemoBase, expectNoTornPair);
+}
+
+// Single updates write each changed memo to new blocks too: no kill pairs
+// the old fields of a record with its new memo.
+TEST(CrashIndex, EveryKillInSingleUpdatesWithMemosLeavesNoTornPair)
+{
+  killAtEveryWrite(memoSingleWork, 100, makeMemoBase, expectNoTornPair);
 }

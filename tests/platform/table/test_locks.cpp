@@ -1,13 +1,16 @@
 #include "platform/table/work_area.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/table/table_io.h"
 #include "table_fixture.h"
 #include "temp_dir.h"
 
@@ -285,4 +288,121 @@ TEST(Locks, AReaderSeesKeysAnotherHandleAdded)
   ASSERT_TRUE(reader->seek(cdxNumberKey(3)));
   EXPECT_FALSE(reader->found());
   EXPECT_EQ(reader->keyCount(), 5u);
+}
+
+namespace {
+
+// Watches the writes to one memo file: the next free block the header gets
+// must be covered by the file already, and (shared) each memo must be
+// written under the header lock, which a second open of the file probes.
+struct MemoWatch
+{
+  ino_t inode = 0;
+  int probe = -1;
+  bool shared = false;
+  int headers = 0;
+  int memos = 0;
+  std::vector<std::string> faults;
+};
+MemoWatch* gWatch = nullptr;
+
+ssize_t watchingWrite(int fd, const void* buf, size_t count, off_t offset)
+{
+  struct stat st;
+  if (gWatch && ::fstat(fd, &st) == 0 && st.st_ino == gWatch->inode) {
+    const auto* b = static_cast<const unsigned char*>(buf);
+    if (offset == 0 && count == 4) {
+      ++gWatch->headers;
+      const uint64_t nextFree = uint64_t(b[0]) << 24 | uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
+      if (uint64_t(st.st_size) < nextFree * 64)
+        gWatch->faults.push_back("next free block " + std::to_string(nextFree) + " past a file of " +
+                                 std::to_string(st.st_size) + " bytes");
+    } else {
+      ++gWatch->memos;
+      struct flock fl = {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = 0;
+      fl.l_len = 1;
+      if (gWatch->shared && (::fcntl(gWatch->probe, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK))
+        gWatch->faults.push_back("memo at " + std::to_string(offset) + " written without the header lock");
+    }
+  }
+  return systemTableIo().pwrite(fd, buf, count, offset);
+}
+
+} // namespace
+
+// New memos go to the end of the file before the header's next free block
+// covers them, and a shared writer holds the header lock through both: a
+// second writer never finds the next free block past the end (and so never
+// takes it for damage), and a writer killed in between leaves the header as
+// it was.
+TEST(Locks, AMemoIsWrittenBeforeTheHeaderThatCoversIt)
+{
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    TempDir dir;
+    const std::string path = dir.file("m.dbf");
+    ASSERT_TRUE(WorkArea::create(path, {{"N", 'N', 6, 0}, {"T", 'M', 10, 0}}));
+    MemoWatch watch;
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("m.fpt").c_str(), &st), 0);
+    watch.inode = st.st_ino;
+    watch.shared = shared;
+    watch.probe = ::open(dir.file("m.fpt").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(watch.probe, 0);
+    gWatch = &watch;
+    tableIo().pwrite = watchingWrite;
+    {
+      auto area = openArea(path, shared);
+      for (int i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(area->appendBlank() && area->putDouble("N", i));
+        ASSERT_TRUE(area->putMemo("T", std::string(size_t(i * 70), char('a' + i))) && area->unlock());
+      }
+      ASSERT_TRUE(area->goTo(2) && area->lockRecord() && area->putMemo("T", "short") && area->unlock());
+    }
+    tableIo() = systemTableIo();
+    gWatch = nullptr;
+    ::close(watch.probe);
+    EXPECT_EQ(watch.headers, 7);
+    EXPECT_EQ(watch.memos, 7);
+    EXPECT_EQ(watch.faults, std::vector<std::string>());
+  }
+}
+
+// Two processes append records with memos to one shared table at once:
+// every memo write succeeds and every record keeps its own memo.
+TEST(Locks, TwoProcessesWritingMemosLoseNone)
+{
+  TempDir dir;
+  constexpr int kEach = 3000;
+  const std::string path = dir.file("m.dbf");
+  ASSERT_TRUE(WorkArea::create(path, {{"N", 'N', 6, 0}, {"T", 'M', 10, 0}}));
+  auto memoFor = [](int n) { return std::to_string(n) + std::string(size_t(n % 200), 'm'); };
+  std::vector<pid_t> children;
+  for (int id : {0, 1})
+    children.push_back(runChild([&, id] {
+      TableStatus st;
+      auto area = WorkArea::open(path, "T", {true, false}, st);
+      for (int i = 0; area && i < kEach; ++i) {
+        const int n = (id + 1) * 1000 + i;
+        while ((st = area->appendBlank()).code() == TableStatus::Locked)
+          std::this_thread::yield();
+        while (st && (st = area->putMemo("T", memoFor(n))).code() == TableStatus::Locked)
+          std::this_thread::yield();
+        if (!st || !area->putDouble("N", n) || !area->unlock())
+          return false;
+      }
+      return area != nullptr;
+    }));
+  for (pid_t child : children)
+    EXPECT_EQ(waitChild(child), 0);
+  auto area = openArea(path, true, true);
+  ASSERT_EQ(area->recCount(), uint32_t(2 * kEach));
+  for (area->goTop(); !area->eof(); area->skip()) {
+    std::string memo;
+    ASSERT_TRUE(area->getMemo("T", memo));
+    ASSERT_EQ(memo, memoFor(int(area->getDouble("N"))));
+  }
 }

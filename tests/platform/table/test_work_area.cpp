@@ -207,7 +207,10 @@ TEST(WorkArea, PackKeepsLiveRecordsAndZapEmpties)
   EXPECT_EQ(shared->zap().code(), TableStatus::Invalid);
 }
 
-TEST(WorkArea, MemoRewriteReusesOrAppendsBlocksOnly)
+// A changed memo never overwrites the blocks a stored record points at: it
+// goes to new blocks at the end, which a second change before the commit
+// reuses, and the other memos stay as they are.
+TEST(WorkArea, MemoRewriteAppendsBlocksOnly)
 {
   TempDir dir;
   const std::string path = dir.file("m.dbf");
@@ -220,14 +223,20 @@ TEST(WorkArea, MemoRewriteReusesOrAppendsBlocksOnly)
   }
   area->flush();
   const std::string fpt = dir.file("m.fpt");
-  const size_t before = TempDir::read(fpt).size();
+  const std::string before = TempDir::read(fpt);
   area->goTo(2);
-  ASSERT_TRUE(area->putMemo("TXT", std::string(40, 'x')));  // fits its block
+  ASSERT_TRUE(area->putMemo("TXT", std::string(40, 'x')));  // would fit its block
+  const std::string changed = TempDir::read(fpt);
+  EXPECT_EQ(changed.size(), before.size() + 64);
+  // Only the next free block of the header moved; every old block is as it was.
+  EXPECT_NE(changed.substr(0, 4), before.substr(0, 4));
+  EXPECT_EQ(changed.substr(4, before.size() - 4), before.substr(4));
+  ASSERT_TRUE(area->putMemo("TXT", std::string(30, 'z')));  // over its own new block
+  EXPECT_EQ(TempDir::read(fpt).size(), changed.size());
+  ASSERT_TRUE(area->commit());
+  ASSERT_TRUE(area->putMemo("TXT", std::string(200, 'y')));  // a stored memo again: new blocks
   area->commit();
-  EXPECT_EQ(TempDir::read(fpt).size(), before);
-  ASSERT_TRUE(area->putMemo("TXT", std::string(200, 'y')));  // needs new blocks
-  area->commit();
-  EXPECT_GT(TempDir::read(fpt).size(), before);
+  EXPECT_EQ(TempDir::read(fpt).size(), changed.size() + 256);
   std::string text;
   for (uint32_t r : {1u, 3u}) {
     area->goTo(r);

@@ -1,7 +1,11 @@
 // Puts the database layer's hooks back after each test.
 #include "databases/database_extension.h"
 #include "databases/database_windows.h"
+#include "databases/dictionary_editor.h"
+#include "databases/modistruct.h"
 #include "databases/opendatabase.h"
+#include "databases/popup_editor.h"
+#include "databases/rebuild.h"
 #include "databases/tadmin.h"
 #include "test_hooks.h"
 
@@ -12,6 +16,10 @@ const bool kRegistered = TestHooks::addReset(4, [] {
   databaseWindows() = {};
   databaseExtender() = {};
   setOADMIN(nullptr);
+  structureDialog() = {};
+  popupEditorDialog() = {};
+  dictionaryDialog() = {};
+  rebuildSwapStop() = -1;
 });
 
 } // namespace

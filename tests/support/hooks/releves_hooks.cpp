@@ -13,6 +13,7 @@ const bool kRegistered = TestHooks::addReset(5, [] {
   BROWSE::openMultipleWindow = nullptr;
   BROWSE::closeDatabase = nullptr;
   BROWSE::reopenDatabase = nullptr;
+  BROWSE::openTimeSeries = nullptr;
   OBROWSE(true);
   setOSELECT(nullptr);
   gridCodeLink() = {};
