@@ -3,15 +3,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "foundation/settings/access.h"
 #include "foundation/files/file_functions.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "species/convertspecieslist.h"
+#include "species/eco_config.h"
 #include "species/flora.h"
 #include "species/flora_getspecname.h"
 #include "species/flora_shorten.h"
@@ -146,9 +149,70 @@ bool fillList(FLORA& flora, const std::string& table, const std::vector<SampleTa
   return true;
 }
 
+// The indicator columns of the sample's ecological table, in field order.
+struct IndicatorColumn
+{
+  const char* field;
+  const char* longAlias;
+};
+const IndicatorColumn kIndicators[] = {{"L", "Light"}, {"F", "Moisture"}, {"R", "Reaction"}, {"N", "Nutrients"}};
+
+// The list's ecological table (zudidedo.dbf and its configuration) from the
+// text source: number;L;F;R;N;name. An empty value stays blank: no value.
+bool writeIndicatorTable(const std::string& folder, const std::string& source, std::string& error)
+{
+  std::ifstream in(source);
+  if (!in) {
+    error = "Unable to read " + source;
+    return false;
+  }
+  std::vector<DbfField> fields = {{kEcoKeyField, 'N', 5, 0}};
+  for (const IndicatorColumn& c : kIndicators)
+    fields.push_back({c.field, 'N', 2, 0});
+  const std::string table = folder + kEcoTable + ".dbf";
+  TableStatus status;
+  std::unique_ptr<WorkArea> eco;
+  if (!WorkArea::create(table, fields).isOk() || !(eco = WorkArea::open(table, "sample_eco", {false, false}, status))) {
+    error = "Unable to create " + table;
+    return false;
+  }
+  std::string line;
+  for (int lineNr = 1; std::getline(in, line); ++lineNr) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty() || line[0] == '#')
+      continue;
+    const std::vector<std::string> f = splitFields(line);
+    if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0) {
+      error = source + ": line " + std::to_string(lineNr) + " is not number;L;F;R;N;name";
+      return false;
+    }
+    eco->appendBlank();
+    eco->putDouble(0, std::atoi(f[0].c_str()));
+    for (size_t i = 1; i <= 4; ++i)
+      if (!f[i].empty())
+        eco->putDouble(static_cast<int>(i), std::atoi(f[i].c_str()));
+  }
+  eco->close();
+  EcoConfiguration config = alignEcoConfig({}, fields);
+  config[0].key = true;
+  for (size_t i = 1; i < config.size(); ++i) {
+    config[i].calculate = true;
+    config[i].longAlias = xbase_text::padRight(kIndicators[i - 1].longAlias, kEcoLongAlias);
+    config[i].shortAlias = xbase_text::padRight(kIndicators[i - 1].field, kEcoShortAlias);
+  }
+  if (!writeEcoConfig(folder + kEcoTable + ".set", config)) {
+    error = "Unable to write " + folder + kEcoTable + ".set";
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 std::string sampleSpeciesSource() { return QD_SAMPLE_SPECIES_SOURCE; }
+
+std::string sampleIndicatorSource() { return QD_SAMPLE_INDICATOR_SOURCE; }
 
 bool buildSampleSpeciesList(const std::string& speciesFolder, const std::string& source, std::string& error)
 {
@@ -174,6 +238,9 @@ bool buildSampleSpeciesList(const std::string& speciesFolder, const std::string&
   }
   if (ok && flora.Open(kSampleSpeciesList, true, true, false))
     flora.Close(kSampleSpeciesList);
+  // Indicator values beside the list, so the indicator commands can be tried.
+  if (ok)
+    ok = writeIndicatorTable(folder, sampleIndicatorSource(), error);
   setOFLORA(previousFlora);
   setOACCESS(previousAccess);
   if (!ok && error.empty())
