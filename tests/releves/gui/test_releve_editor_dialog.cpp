@@ -1,5 +1,6 @@
 #include "releves/gui/releve_editor_dialog.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -197,4 +198,61 @@ TEST_F(ReleveEditorDialogTest, F5FollowsTheFieldsPopupNumber)
       EXPECT_TRUE(alerts.empty());
     }
   }
+}
+
+// Close with Yes closes only when the save succeeded: a save refused because
+// another program holds the table keeps the dialog and what was typed.
+TEST_F(ReleveEditorDialogTest, TheRecordListStaysOpenWhenItsSaveIsRefused)
+{
+  ReleveRecordListDialog dialog(false, false);
+  auto* list = dialog.findChild<QTableWidget*>("c101");
+  ASSERT_TRUE(list);
+  int altitudeRow = -1;
+  for (int r = 0; r < list->rowCount(); ++r)
+    if (list->item(r, 1)->text() == "Altitude")
+      altitudeRow = r;
+  ASSERT_GE(altitudeRow, 0);
+  list->item(altitudeRow, 2)->setText("850");
+  TableStatus status;
+  auto other = WorkArea::open(env->folder + "qdhabita.dbf", "other", {true, false}, status);
+  ASSERT_TRUE(other && other->lockFile().isOk());
+  dialog.show();
+  ui.answerYes();  // "Data has changed. Save ?"
+  ui.answerNo();   // "Can not lock file. Retry ?"
+  dialog.findChild<QPushButton*>("c2")->click();
+  EXPECT_TRUE(dialog.isVisible()) << "the refused save keeps the dialog";
+  EXPECT_FALSE(dialog.saved());
+  EXPECT_EQ(list->item(altitudeRow, 2)->text(), "850");
+  other->unlock();
+  ui.answerYes();
+  dialog.findChild<QPushButton*>("c2")->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(dialog.saved());
+  hab().goTo(2);
+  EXPECT_EQ(hab().getDouble("ALTITUDE"), 850);
+}
+
+// While a relevé is added, a value typed into one row opens the next row's edit.
+TEST_F(ReleveEditorDialogTest, AddingMovesTheEditOnToTheNextRow)
+{
+  ui.answerNo();  // "Copy standard header data from current releve (2) ?"
+  ReleveRecordListDialog dialog(true, false);
+  auto* list = dialog.findChild<QTableWidget*>("c101");
+  ASSERT_TRUE(list);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  list->setFocus();
+  list->setCurrentCell(0, 2);
+  QTest::keyClick(list, Qt::Key_A);  // a key starts the edit with its character
+  auto* editor = list->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::qWait(20);
+  EXPECT_EQ(list->currentRow(), 1);
+  QLineEdit* next = nullptr;
+  for (QLineEdit* e : list->findChildren<QLineEdit*>())
+    if (e->isVisible())
+      next = e;
+  ASSERT_TRUE(next) << "the next row is being edited";
+  EXPECT_EQ(list->indexAt(next->geometry().center()).row(), 1);
 }
