@@ -21,6 +21,7 @@
 #include "foundation/files/control_settings.h"
 #include "foundation/settings/global.h"
 #include "foundation/ui/command_registry.h"
+#include "foundation/ui/gui/bitmap_icon.h"
 #include "foundation/ui/gui/qt_convert.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
@@ -44,32 +45,6 @@ namespace {
 // Row state: the two marks in the low bits, the quality mark (0 to 3) above them.
 enum RowFlag { kSelected = 1, kDeleted = 2, kQualityShift = 2 };
 constexpr int kQualityMarks = 3;
-
-// The mark bitmaps, drawn so that no icon theme is needed: "deleted_" a red
-// cross, "on_3" a green dot, the quality marks small dots of their colour.
-QIcon markIcon(const std::string& bitmap)
-{
-  QPixmap pixmap(14, 14);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (bitmap == "deleted_") {
-    painter.setPen(QPen(QColor(200, 0, 0), 2.5));
-    painter.drawLine(3, 3, 11, 11);
-    painter.drawLine(11, 3, 3, 11);
-    return QIcon(pixmap);
-  }
-  painter.setPen(Qt::NoPen);
-  if (bitmap == "on_3") {
-    painter.setBrush(QColor(0, 160, 0));
-    painter.drawEllipse(2, 2, 10, 10);
-  } else {
-    painter.setBrush(bitmap == "redpoint" ? QColor(220, 0, 0) : bitmap == "yellowpoint" ? QColor(230, 200, 0)
-                                                                                          : QColor(0, 180, 0));
-    painter.drawEllipse(4, 4, 6, 6);
-  }
-  return QIcon(pixmap);
-}
 
 std::vector<WorkAreaModel::Column> headerColumns(const BROWSE& browse)
 {
