@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTableWidget>
+#include <QRegularExpression>
+#include <QtTest/QTest>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -32,6 +35,8 @@
 #include "releves/gui/browse_multi_window.h"
 #include "releves/gui/query_dialog.h"
 #include "releves/gui/selection_window.h"
+#include "releves/gui/species_entry_dialog.h"
+#include "releves/species_entry.h"
 #include "releves/selection.h"
 #include "platform/table/work_area.h"
 #include "foundation/ui/command_registry.h"
@@ -319,4 +324,41 @@ TEST_F(DemoFrame, ClosingTheWindowStoresTheCellBeingTyped)
       found = true;
     }
   EXPECT_TRUE(found);
+}
+
+// The species entry of a demo relevé: in the VH edition a species chosen in
+// the list is added at once with cover "1 "; a letter typed on a row button
+// starts a new search in the list.
+TEST_F(DemoFrame, SpeciesEntryAddsAtOnceInTheVhEditionAndLettersRestartTheSearch)
+{
+  BrowseHabWindow::install(frame->mdiArea());
+  ASSERT_NO_FATAL_FAILURE(openChosen({demo}));
+  OGLOBAL()->lVhVersion = true;
+  SpeciesEntry entry;
+  ASSERT_TRUE(entry.Releve(false));
+  const size_t before = entry.aSpecies.size();
+  SpeciesEntryDialog dialog(entry);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  auto* list = dialog.findChild<QTableView*>("c101");
+  auto* key = dialog.findChild<QLabel*>("c1010");
+  ASSERT_TRUE(list && key);
+  const QString emptyKey = key->text();
+  list->setFocus();
+  QTest::keyClicks(list, "agr");
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(entry.aSpecies.size(), before + 1) << "added without asking for a cover";
+  const auto added = std::find_if(entry.aSpecies.begin(), entry.aSpecies.end(),
+                                  [](const SpeciesRow& r) { return r.name.rfind("Agr", 0) == 0; });
+  ASSERT_NE(added, entry.aSpecies.end());
+  EXPECT_EQ(added->cover, "1 ");
+  EXPECT_TRUE(QRegularExpression("^\\.{3}-\\.+$").match(key->text()).hasMatch())
+      << "the search starts anew: " << key->text().toStdString() << " after " << emptyKey.toStdString();
+  // A letter on the Modify button goes to the list's search.
+  auto* modify = dialog.findChild<QPushButton*>("c104");
+  ASSERT_TRUE(modify);
+  modify->setFocus();
+  QTest::keyClick(modify, Qt::Key_F);
+  EXPECT_TRUE(list->hasFocus() || list->viewport()->hasFocus());
+  OGLOBAL()->lVhVersion = false;
 }
