@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,7 +45,11 @@ std::vector<std::string> splitFields(const std::string& line)
   return fields;
 }
 
-bool readSource(const std::string& source, std::vector<SampleTaxon>& taxa, std::string& error)
+// The fields of each data line of a text source (UTF-8 turned into the
+// program's text; "#" lines and empty ones skipped), handed to `take` with
+// the line number; `take` false stops with `error` naming the line.
+bool readDataLines(const std::string& source, const std::string& layout, std::string& error,
+                   const std::function<bool(const std::vector<std::string>&)>& take)
 {
   std::ifstream in(source);
   if (!in) {
@@ -57,14 +62,23 @@ bool readSource(const std::string& source, std::vector<SampleTaxon>& taxa, std::
       line.pop_back();
     if (line.empty() || line[0] == '#')
       continue;
-    const std::vector<std::string> f = splitFields(codepage::utf8ToAnsi(line));
-    if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0 || (f[1] != "A" && f[1] != "S")) {
-      error = source + ": line " + std::to_string(lineNr) + " is not number;status;name;author;group;vernacular name";
+    if (!take(splitFields(codepage::utf8ToAnsi(line)))) {
+      error = source + ": line " + std::to_string(lineNr) + " is not " + layout;
       return false;
     }
-    taxa.push_back({std::atoi(f[0].c_str()), f[1] == "S", f[2], f[3], std::atoi(f[4].c_str()), f[5]});
   }
   return true;
+}
+
+bool readSource(const std::string& source, std::vector<SampleTaxon>& taxa, std::string& error)
+{
+  return readDataLines(source, "number;status;name;author;group;vernacular name", error,
+                       [&taxa](const std::vector<std::string>& f) {
+                         if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0 || (f[1] != "A" && f[1] != "S"))
+                           return false;
+                         taxa.push_back({std::atoi(f[0].c_str()), f[1] == "S", f[2], f[3], std::atoi(f[4].c_str()), f[5]});
+                         return true;
+                       });
 }
 
 // The shared-number model: the synonyms of a number stand before its accepted row.
@@ -161,11 +175,6 @@ const IndicatorColumn kIndicators[] = {{"L", "Light"}, {"F", "Moisture"}, {"R", 
 // text source: number;L;F;R;N;name. An empty value stays blank: no value.
 bool writeIndicatorTable(const std::string& folder, const std::string& source, std::string& error)
 {
-  std::ifstream in(source);
-  if (!in) {
-    error = "Unable to read " + source;
-    return false;
-  }
   std::vector<DbfField> fields = {{kEcoKeyField, 'N', 5, 0}};
   for (const IndicatorColumn& c : kIndicators)
     fields.push_back({c.field, 'N', 2, 0});
@@ -176,23 +185,18 @@ bool writeIndicatorTable(const std::string& folder, const std::string& source, s
     error = "Unable to create " + table;
     return false;
   }
-  std::string line;
-  for (int lineNr = 1; std::getline(in, line); ++lineNr) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (line.empty() || line[0] == '#')
-      continue;
-    const std::vector<std::string> f = splitFields(line);
-    if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0) {
-      error = source + ": line " + std::to_string(lineNr) + " is not number;L;F;R;N;name";
+  const bool read = readDataLines(source, "number;L;F;R;N;name", error, [&eco](const std::vector<std::string>& f) {
+    if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0)
       return false;
-    }
     eco->appendBlank();
     eco->putDouble(0, std::atoi(f[0].c_str()));
     for (size_t i = 1; i <= 4; ++i)
       if (!f[i].empty())
         eco->putDouble(static_cast<int>(i), std::atoi(f[i].c_str()));
-  }
+    return true;
+  });
+  if (!read)
+    return false;
   eco->close();
   EcoConfiguration config = alignEcoConfig({}, fields);
   config[0].key = true;

@@ -42,6 +42,14 @@ protected:
   }
   WorkArea& hab() { return *Workspace::instance().area("hab"); }
   static QLineEdit* entry(QDialog& d, int field) { return d.findChild<QLineEdit*>(QString("field%1").arg(field)); }
+  // The record list's row of a field caption, -1 when there is none.
+  static int rowOf(const QTableWidget& list, const QString& caption)
+  {
+    for (int r = 0; r < list.rowCount(); ++r)
+      if (list.item(r, 1)->text() == caption)
+        return r;
+    return -1;
+  }
   static QPushButton* button(QDialog& d, const QString& text)
   {
     for (QPushButton* b : d.findChildren<QPushButton*>())
@@ -136,10 +144,7 @@ TEST_F(ReleveEditorDialogTest, TheRecordListChecksEachCellAndSavesWithoutFieldCh
   EXPECT_EQ(dialog.windowTitle(), "Edit releve 2");
   auto* list = dialog.findChild<QTableWidget*>("c101");
   ASSERT_TRUE(list);
-  int altitudeRow = -1;
-  for (int r = 0; r < list->rowCount(); ++r)
-    if (list->item(r, 1)->text() == "Altitude")
-      altitudeRow = r;
+  const int altitudeRow = rowOf(*list, "Altitude");
   ASSERT_GE(altitudeRow, 0);
   const QString before = list->item(altitudeRow, 2)->text();
   list->item(altitudeRow, 2)->setText("950");
@@ -207,10 +212,7 @@ TEST_F(ReleveEditorDialogTest, TheRecordListStaysOpenWhenItsSaveIsRefused)
   ReleveRecordListDialog dialog(false, false);
   auto* list = dialog.findChild<QTableWidget*>("c101");
   ASSERT_TRUE(list);
-  int altitudeRow = -1;
-  for (int r = 0; r < list->rowCount(); ++r)
-    if (list->item(r, 1)->text() == "Altitude")
-      altitudeRow = r;
+  const int altitudeRow = rowOf(*list, "Altitude");
   ASSERT_GE(altitudeRow, 0);
   list->item(altitudeRow, 2)->setText("850");
   TableStatus status;
