@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/pgdistrict.h"
 #include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
 #include "foundation/ui/program_clock.h"
@@ -83,6 +84,7 @@ void installDatabaseSeams()
   BROWSE::reopenDatabase = [] { REOPENDATABASE(); };
   // Database maintenance adds fields to the open database the importers' way.
   import_front::installDatabaseExtender();
+  registerDistrictValidator();
   // The imports and exports beside the maps reach the national grid's codes through the relevé layer.
   installGridCodeLink();
   if (GLOBAL* g = OGLOBAL()) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/dictionary/edit_context.h"
 #include "foundation/settings/access.h"
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
@@ -10,7 +11,9 @@
 #include "maps/national_grid.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/xb_function_registry.h"
 #include "platform/xbase/xb_number_format.h"
+#include "releves/header_field.h"
 
 namespace {
 
@@ -46,24 +49,13 @@ std::string squareKey(double x, double y)
 
 } // namespace
 
-std::string ADDPLANTENGEOGRAFISCHDISTRICT(bool close)
+std::string districtCodes(double x, double y, const std::string& block)
 {
-  Workspace& ws = Workspace::instance();
-  if (close) {
-    ws.close(kAlias);
-    return {};
-  }
-  WorkArea* hab = ws.area("hab");
-  if (!hab || hab->eof() || hab->fieldIndex("PGDISTRICT") < 0)
-    return {};
   WorkArea* districts = districtTable();
   if (!districts)
     return {};
-  double x = hab->fieldIndex("KM_HOK_X") >= 0 ? hab->getDouble("KM_HOK_X") : 0;
-  double y = hab->fieldIndex("KM_HOK_Y") >= 0 ? hab->getDouble("KM_HOK_Y") : 0;
-  const std::string block = hab->fieldIndex("BLOK") >= 0 ? xbase_text::trim(hab->getString("BLOK")) : "";
-  if (x == 0 && y == 0 && block.size() >= 6)
-    if (const std::optional<GridPoint> p = UH2AMERSFRT(block)) {
+  if (x == 0 && y == 0 && xbase_text::trim(block).size() >= 6)
+    if (const std::optional<GridPoint> p = UH2AMERSFRT(xbase_text::trim(block))) {
       x = p->x;
       y = p->y;
     }
@@ -79,6 +71,57 @@ std::string ADDPLANTENGEOGRAFISCHDISTRICT(bool close)
     codes += type == 'N' ? xbase_text::numberText(districts->getDouble("FLDCODE"), 0)
                          : xbase_text::trim(districts->getString("FLDCODE"));
   }
+  return codes;
+}
+
+std::string ADDPLANTENGEOGRAFISCHDISTRICT(bool close)
+{
+  Workspace& ws = Workspace::instance();
+  if (close) {
+    ws.close(kAlias);
+    return {};
+  }
+  WorkArea* hab = ws.area("hab");
+  if (!hab || hab->eof() || hab->fieldIndex("PGDISTRICT") < 0 || !districtTable())
+    return {};
+  const double x = hab->fieldIndex("KM_HOK_X") >= 0 ? hab->getDouble("KM_HOK_X") : 0;
+  const double y = hab->fieldIndex("KM_HOK_Y") >= 0 ? hab->getDouble("KM_HOK_Y") : 0;
+  const std::string block = hab->fieldIndex("BLOK") >= 0 ? hab->getString("BLOK") : "";
+  const std::string codes = districtCodes(x, y, block);
   hab->putString("PGDISTRICT", codes);
   return codes;
+}
+
+void registerDistrictValidator()
+{
+  // Named in a field's validation text, it fills the district of the relevé
+  // being edited from the values being edited, and accepts every value.
+  XbFunctionRegistry::global().addValidator(
+      "ADDPLANTENGEOGRAFISCHDISTRICT", 0, -1, [](const XbCall&, XbValue& out) {
+        out.setLogical(true);
+        EditContext* context = EditContext::current();
+        WorkArea* hab = Workspace::instance().area("hab");
+        const int district = hab ? hab->fieldIndex("PGDISTRICT") + 1 : 0;
+        if (!context || district < 1 || !districtTable())
+          return;
+        // A field's value as edited: the form's entry, the edited cell, else the record's.
+        const auto edited = [&](const char* name) -> XbValue {
+          const int n = hab->fieldIndex(name) + 1;
+          if (n < 1)
+            return {};
+          if (context->formMode())
+            return context->formValue(n);
+          if (n == context->field)
+            return context->oRecord;
+          return HeaderField::of(*hab, n).value(*hab);
+        };
+        const auto number = [](const XbValue& v) { return v.isNumber() ? v.asNumber() : xbase_text::val(v.asText()); };
+        const XbValue block = edited("BLOK");
+        const std::string codes = districtCodes(number(edited("KM_HOK_X")), number(edited("KM_HOK_Y")),
+                                                block.isText() ? block.asText() : std::string());
+        if (context->formMode())
+          context->setValue(district, XbValue::text(codes));
+        else if (!hab->eof())
+          hab->putString("PGDISTRICT", codes);
+      });
 }

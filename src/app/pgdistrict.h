@@ -7,3 +7,11 @@
 // with the district codes of its kilometre square; with `close` it only
 // closes the district table. Returns the codes written.
 std::string ADDPLANTENGEOGRAFISCHDISTRICT(bool close = false);
+
+// The district codes of the kilometre square of national-grid kilometres x, y
+// (or, when both are 0, of the atlas block `block`), in the table's order.
+std::string districtCodes(double x, double y, const std::string& block);
+
+// Makes ADDPLANTENGEOGRAFISCHDISTRICT callable from a field's validation text
+// in the data dictionary: it fills PGDISTRICT of the relevé being edited.
+void registerDistrictValidator();

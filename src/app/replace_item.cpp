@@ -283,8 +283,9 @@ bool REPLACEITEM_(const ReplaceOptions& options, Meter* meter)
   if (connected)
     flora->EcoDisConnect();
   ADDPLANTENGEOGRAFISCHDISTRICT(true);
+  // The grid shows the lowest relevé of the range, where the walk ended.
   if (BROWSE* browse = OBROWSE())
-    browse->Reset();
+    browse->ResetAtCurrent();
   return ran;
 }
 

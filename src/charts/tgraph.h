@@ -169,7 +169,8 @@ public:
   void DrawPie(GraCanvas& canvas, const GraRect& rect, double sx, double sy);
   static GraPoint CountPoint(const GraRect& rect, double angle, bool small = false);
   double GetTextHeight(const GraFont& font) const { return font.height < 0 ? -font.height : font.height; }
-  // A value as the axis labels it (its label block in use, else "99,999.99").
+  // A value written at its bar or point: with the caller's label block (or as
+  // a percentage of a stacked chart), else with two decimals.
   std::string tickLabel(const GraElemen& axis, double value) const;
 
   // Members, with the meanings the chart documents.

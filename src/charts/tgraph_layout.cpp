@@ -27,7 +27,9 @@ std::vector<bool> readableLabels(const std::vector<double>& pos, const std::vect
     if (size[i] > 0)
       labelled.push_back(i);
   auto apart = [&](size_t i, size_t j) { return std::fabs(pos[j] - pos[i]) >= (size[i] + size[j]) / 2 + gap; };
-  double direction = labelled.size() > 1 ? pos[labelled[1]] - pos[labelled[0]] : 0;
+  // The axis's direction from its two ends: labels pushed inside the chart at
+  // an edge may stand on one place, so the first two cannot tell it.
+  double direction = labelled.size() > 1 ? pos[labelled.back()] - pos[labelled.front()] : 0;
   size_t k = 1;
   for (; k < labelled.size(); ++k) {
     bool fits = true;

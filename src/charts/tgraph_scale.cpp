@@ -129,7 +129,12 @@ void TGraph::SetAxis()
 
 std::string TGraph::tickLabel(const GraElemen& axis, double value) const
 {
-  return axis.bVToLabel ? axis.bVToLabel(value) : pictureNumber(value, "99,999.99");
+  // A value written at its bar or point keeps two decimals: the axis's own
+  // labels carry only the decimals of its step. A label block of the caller,
+  // and the percentages of a stacked chart, are used as they are.
+  if (axis.bVToLabel && (axis.bToLabel || nType == TypeStackPer))
+    return axis.bVToLabel(value);
+  return pictureNumber(value, std::fabs(value) < 100000 ? "99,999.99" : "99,999,999,999.99");
 }
 
 namespace {
@@ -291,18 +296,32 @@ void skipLabels(std::vector<GraTick>& ticks, int skip)
 
 using LabelBlock = std::function<std::string(double)>;
 
-// The number picture of a linear axis without its own label block: two
-// decimals, more where the step needs them to tell its ticks apart.
-LabelBlock defaultLabel(double step)
+// The number picture of a linear axis without its own label block: as many
+// decimals as the step needs to tell its ticks apart (none for whole steps),
+// room for the values from lo to hi so no label overflows into asterisks, and
+// a thousands separator only from five digits on, so years read 2015.
+LabelBlock defaultLabel(double step, double lo, double hi)
 {
-  int decimals = 2;
+  const double top = std::max(std::fabs(lo), std::fabs(hi));
+  int decimals = 0;
   while (decimals < 9 && step > 0) {
     double scaled = step * std::pow(10.0, decimals);
     if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled))
       break;
     ++decimals;
   }
-  std::string picture = "99,999." + std::string(size_t(decimals), '9');
+  int digits = lo < 0 ? 2 : 1;  // a place for the minus sign
+  for (double whole = std::floor(top); whole >= 10 && digits < 16; whole /= 10)
+    ++digits;
+  const bool separated = std::fabs(top) >= 10000;
+  std::string picture;
+  for (int i = digits; i >= 1; --i) {
+    picture += '9';
+    if (separated && i > 1 && (i - 1) % 3 == 0)
+      picture += ',';
+  }
+  if (decimals > 0)
+    picture += "." + std::string(size_t(decimals), '9');
   return [picture](double v) { return pictureNumber(v, picture); };
 }
 
@@ -329,14 +348,17 @@ size_t distinctWidth(double lo, double hi, double step, const LabelBlock& label)
 // The thousands divider of a linear axis without its own mapping: thousands
 // or millions where the divided labels are shorter and still all differ, so
 // that the caption "x 1.000" never makes two ticks read alike; else 1.
-double thousands(const Scale& sc, const LabelBlock& label, std::string& caption)
+// `labelFor` gives the label block of a divided axis (its step and top).
+double thousands(const Scale& sc, const std::function<LabelBlock(double step, double lo, double hi)>& labelFor,
+                 std::string& caption)
 {
   double top = std::max(std::fabs(sc.lo), std::fabs(sc.hi));
-  size_t plain = distinctWidth(sc.lo, sc.hi, sc.step1, label);
+  size_t plain = distinctWidth(sc.lo, sc.hi, sc.step1, labelFor(sc.step1, sc.lo, sc.hi));
   for (double div : {1000000.0, 1000.0}) {
     if (top < div)
       continue;
-    size_t divided = distinctWidth(sc.lo / div, sc.hi / div, sc.step1 / div, label);
+    size_t divided =
+        distinctWidth(sc.lo / div, sc.hi / div, sc.step1 / div, labelFor(sc.step1 / div, sc.lo / div, sc.hi / div));
     if (divided > 0 && (plain == 0 || divided < plain)) {
       caption = div == 1000000 ? "x 1.000.000" : "x 1.000";
       return div;
@@ -375,16 +397,15 @@ std::vector<GraTick> numericTicks(Scale& sc, const GraElemen& ax, LabelBlock& la
       label = [](double v) { return pictureNumber(v, "99,999,999.99"); };
     return logTicks(sc.lo, sc.hi, ax.nAxisLog, label);
   }
-  bool ownLabel = bool(label);
-  if (!ownLabel)
-    label = [](double v) { return pictureNumber(v, "99,999.99"); };
-  double div = ax.bToScale ? 1 : thousands(sc, label, caption);
+  const bool ownLabel = bool(label);
+  const LabelBlock own = label;
+  const auto labelFor = [&](double step, double lo, double hi) { return ownLabel ? own : defaultLabel(step, lo, hi); };
+  double div = ax.bToScale ? 1 : thousands(sc, labelFor, caption);
   if (div != 1) {
     divide(div);
     sc.lo /= div, sc.hi /= div, sc.step1 /= div, sc.step2 /= div;
   }
-  if (!ownLabel)
-    label = defaultLabel(sc.step1);
+  label = labelFor(sc.step1, sc.lo, sc.hi);
   return linearTicks(sc.lo, sc.hi, sc.step1, label, labelLast);
 }
 

@@ -58,6 +58,23 @@ void reopenOn(DbEntry entry)
     databaseWindows().showBrowse();
 }
 
+// The header fields the grid shows, in its order: the database's own layout,
+// else the default one the dictionary gives, which the form starts from.
+std::vector<int> shownForm(const GLOBAL& g, const DbEntry& entry, const DictGroup& defs)
+{
+  if (!entry.form.empty())
+    return entry.form;
+  std::vector<int> positions;
+  std::vector<bool> hidden;
+  for (const DictEntry& def : defs) {
+    const XbValue& position = dict::at(def, dict::kFormPosition);
+    const XbValue& hide = dict::at(def, dict::kHidden);
+    positions.push_back(position.isNumber() ? static_cast<int>(position.asNumber()) : 0);
+    hidden.push_back(hide.isLogical() && hide.asLogical());
+  }
+  return g.Form(0, static_cast<int>(defs.size()), positions, hidden);
+}
+
 } // namespace
 
 std::optional<std::vector<std::string>> MULTISELECT(std::vector<std::string> available,
@@ -79,7 +96,7 @@ void DEFINEFORM()
   const DictGroup& defs = g->aDictHab;
   const int count = static_cast<int>(defs.size());
   std::vector<int> chosenPositions;
-  for (int p : entry.form)
+  for (int p : shownForm(*g, entry, defs))
     if (p >= 1 && p <= count && p != kCoverScalePosition)
       chosenPositions.push_back(p);
   std::vector<std::string> available, selected;

@@ -18,6 +18,8 @@
 #include "platform/xbase/xb_number_format.h"
 #include "species/flora.h"
 #include "foundation/files/control_settings.h"
+#include "foundation/files/program_ini.h"
+#include "platform/paths/paths.h"
 #include "releves/copyreleves.h"
 #include "releves/header_field.h"
 #include "releves/remarks.h"
@@ -215,7 +217,12 @@ void BROWSE::GetCEBACode()
     ui().alert("Empty value for longitude and/or latitude");
     return;
   }
-  const std::string host = Quadrell::settings().gridCodeHost;
+  const std::string host = xbase_text::trim(Quadrell::settings().gridCodeHost);
+  if (host.empty()) {
+    ui().alert("No grid-code service is set: enter its host as \"Grid code host\" in section [Webservice] of " +
+               paths::asOnDisk(programIniPath()));
+    return;
+  }
   std::string query = kGridCodeQuery;
   query.replace(query.find("{1}"), 3, twoDecimals(xbase_text::val(longitude)));
   query.replace(query.find("{2}"), 3, twoDecimals(xbase_text::val(latitude)));

@@ -1,5 +1,8 @@
 #include "releves/checkdatabases.h"
 
+#include <algorithm>
+
+#include "foundation/dictionary/dictionary_types.h"
 #include "foundation/settings/global.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
@@ -48,6 +51,20 @@ const CheckedDatabase* overlapping(const std::vector<CheckedDatabase>& seen, con
   return nullptr;
 }
 
+// Keeps the entries of `common` whose field the next database's `fields` hold
+// with the same name and type: what a query may name in every open database.
+void keepCommon(DictGroup& common, const DictGroup& fields)
+{
+  const auto same = [](const DictEntry& a, const DictEntry& b) {
+    return codepage::upper(dict::at(a, dict::kFieldName).asText()) ==
+               codepage::upper(dict::at(b, dict::kFieldName).asText()) &&
+           dict::at(a, dict::kFieldType).asText() == dict::at(b, dict::kFieldType).asText();
+  };
+  std::erase_if(common, [&](const DictEntry& entry) {
+    return std::none_of(fields.begin(), fields.end(), [&](const DictEntry& f) { return same(entry, f); });
+  });
+}
+
 CheckResult stopped(CheckResult result)
 {
   CLOSEDATABASE();
@@ -63,6 +80,9 @@ CheckResult CHECKDATABASES(CheckProgress& progress)
   GLOBAL* g = OGLOBAL();
   if (!g)
     return result;
+  g->aComHabFlds.clear();
+  g->aComAbuFlds.clear();
+  bool first = true;
   // Opening may rename an entry's species list, so each entry goes back into the list.
   for (size_t i = 0; i < g->aDbfSels.size(); ++i) {
     if (progress.cancelled())
@@ -70,6 +90,17 @@ CheckResult CHECKDATABASES(CheckProgress& progress)
     DbEntry entry = g->aDbfSels[i];
     const CheckedDatabase row = checkOne(entry);
     g->aDbfSels[i] = entry;
+    // The fields common to the databases: those of the first, less what a later one lacks.
+    if (row.status == kOke) {
+      if (first) {
+        g->aComHabFlds = g->aDictHab;
+        g->aComAbuFlds = g->aDictAbu;
+      } else {
+        keepCommon(g->aComHabFlds, g->aDictHab);
+        keepCommon(g->aComAbuFlds, g->aDictAbu);
+      }
+      first = false;
+    }
     if (hasRange(row))
       if (const CheckedDatabase* other = overlapping(result.databases, row))
         if (!ui().yesNo("Releve numbers of " + codepage::upper(other->name) + " and " + codepage::upper(row.name) +

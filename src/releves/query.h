@@ -60,6 +60,7 @@ struct QueryField
   bool remarks = false;
   int popupList = 0;
   int dictPosition = 0;  // 1-based position in the dictionary group
+  int group = 1;         // 1 header, 2 species table
 };
 
 class QUERY
@@ -77,6 +78,11 @@ public:
   // The fields criteria may name: header fields, or the species-table fields
   // after the core ones.
   static std::vector<QueryField> Fields(int group);
+  // Runs the validation block the dictionary gives a header field on a value
+  // typed for a range or list (ANSI), as the editor's single-field check does:
+  // the value comes back as the validator leaves it (a code padded with
+  // zeros). False when it is refused; the validator has said why.
+  static bool ValidateValue(const QueryField& field, std::string& value);
 
   // Adds a criterion on field `field` of `group` (index into Fields) with a
   // range {low, high} (ANSI, as typed) or a list (OEM, as the list dialog
@@ -137,7 +143,8 @@ public:
   long nSelected = 0;
   bool lEmbargo = false;
   bool lAborted = true;
-  std::vector<long> aSelected;
+  // The selection's rows before a Restrict run, as SELECTION::RowKeys gives them.
+  std::vector<std::string> aSelected;
 
   // Installed by the GUI: the builder dialog over this query.
   static std::function<void(QUERY&)> builderDialog;
@@ -157,8 +164,8 @@ private:
 
   // The database being searched, as the rows of the selection name it.
   std::string m_database, m_folder, m_area;
-  // Relevés recorded during a Restrict run.
-  std::set<long> m_recorded;
+  // Rows (SELECTION::keyOf) recorded during a Restrict run.
+  std::set<std::string> m_recorded;
   // Relevés found in the database being searched, not yet written to the selection.
   std::set<long> m_pending;
   void writePending();

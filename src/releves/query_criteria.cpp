@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "foundation/dictionary/edit_context.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
@@ -24,6 +25,9 @@ const DictGroup& dictionaryOf(int group)
   const GLOBAL* g = OGLOBAL();
   if (!g)
     return none;
+  // With several databases open only the fields they have in common can be asked for.
+  if (g->aDbfSels.size() > 1 && !(group == QUERY::kHeader ? g->aComHabFlds : g->aComAbuFlds).empty())
+    return group == QUERY::kHeader ? g->aComHabFlds : g->aComAbuFlds;
   return group == QUERY::kHeader ? g->aDictHab : g->aDictAbu;
 }
 
@@ -155,9 +159,30 @@ std::vector<QueryField> QUERY::Fields(int group)
     f.popupList = numberAt(e, dict::kFieldList);
     f.dictPosition = static_cast<int>(i) + 1;
     f.remarks = group == kHeader && f.dictPosition == dict::kRemarksField;
+    f.group = group;
     fields.push_back(f);
   }
   return fields;
+}
+
+bool QUERY::ValidateValue(const QueryField& field, std::string& value)
+{
+  const DictGroup& entries = dictionaryOf(field.group);
+  if (field.group != kHeader || field.dictPosition < 1 || field.dictPosition > static_cast<int>(entries.size()))
+    return true;
+  const XbValue& block = dict::at(entries[static_cast<size_t>(field.dictPosition - 1)], dict::kValidator);
+  if (!block.isBlock() || xbase_text::trim(value).empty())
+    return true;
+  const bool number = field.type == 'N' || field.type == 'F';
+  XbValue typed = number ? XbValue::number(std::atof(value.c_str()))
+                         : XbValue::text(xbase_text::padRight(value, field.length));
+  EditContext context(field.dictPosition, 0, typed);
+  if (!runValidation(block, context))
+    return false;
+  // A number stays as typed; a text takes the validator's form of it.
+  if (context.oRecord.isText())
+    value = xbase_text::trimRight(context.oRecord.asText());
+  return true;
 }
 
 std::string& QUERY::history(int group, std::vector<std::string>*& list)

@@ -78,7 +78,7 @@ bool QUERY::Execute(QueryStatus* status)
   if (nOldSel == OldSelection::Delete)
     selection->Clear();
   else if (nOldSel == OldSelection::Restrict)
-    aSelected = selection->ReleveNumbers();
+    aSelected = selection->RowKeys();
 
   if (alwaysTrue(run.habCondition) && run.andOr.empty() && !run.andNot.empty())
     run.habCondition = "hab->RELEVE_NR>0";
@@ -112,13 +112,13 @@ void QUERY::writePending()
 
 void QUERY::finishRestrict()
 {
-  std::vector<long> dropped;
-  for (long number : aSelected)
-    if (!m_recorded.count(number))
-      dropped.push_back(number);
+  std::vector<std::string> dropped;
+  for (const std::string& key : aSelected)
+    if (!m_recorded.count(key))
+      dropped.push_back(key);
   aSelected = dropped;
   if (SELECTION* selection = OSELECT())
-    selection->RemoveReleves(dropped);
+    selection->RemoveRows(dropped);
 }
 
 bool QUERY::runDatabase(Run& run, size_t index)

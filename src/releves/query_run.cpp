@@ -166,11 +166,15 @@ bool QUERY::Count(long releveNr, QueryStatus* status)
   if (status && status->cancelled())
     return false;
   SELECTION* selection = OSELECT();
+  if (!selection)
+    return true;
+  // A relevé is known by its database as well as its number: databases share numbers.
+  const std::string key = selection->keyOf(releveNr, m_folder, m_database, m_area);
   if (nOldSel == OldSelection::Restrict) {
-    m_recorded.insert(releveNr);
+    m_recorded.insert(key);
     return true;
   }
-  if (!selection || m_pending.count(releveNr) || selection->HasReleve(releveNr))
+  if (m_pending.count(releveNr) || selection->HasRow(key))
     return true;
   // Rows are written together when the database has been searched.
   m_pending.insert(releveNr);

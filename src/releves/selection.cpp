@@ -277,6 +277,7 @@ void SELECTION::MarkReleve(long releveNr)
     removeFound();
     pack();
   } else {
+    // The mark takes the place of a row of the same number from another database.
     s->seek(releveKey(releveNr));
     if (s->found())
       removeFound();
@@ -306,13 +307,12 @@ void SELECTION::SELECT_(int mode, Meter* meter)
         break;
     }
     const long number = static_cast<long>(hab->getDouble("RELEVE_NR"));
+    s->seek(keyOf(number, folder, name, area));
     if (mode == 1) {
-      s->seek(keyOf(number, folder, name, area));
       if (!s->found())
         appendRow(number);
       continue;
     }
-    s->seek(releveKey(number));
     if (s->found()) {
       if (s->lockRecord().isOk()) {
         s->deleteRecord();
@@ -446,24 +446,14 @@ bool SELECTION::SeekSel() const
 {
   WorkArea* s = sel();
   WorkArea* hab = header();
-  const ACCESS* access = OACCESS();
-  const GLOBAL* g = OGLOBAL();
-  if (!s || !hab || !access || !g || g->aDbfSels.empty())
+  std::string name, folder, area;
+  if (!s || !hab || !openDatabase(name, folder, area))
     return false;
   const uint32_t at = s->recno();
-  s->seek(releveKey(static_cast<long>(hab->getDouble("RELEVE_NR"))));
-  bool same = false;
-  if (s->found()) {
-    const std::string area = hasArea() ? s->getString("AREA").substr(0, 1) : "";
-    std::string path = paths::withSlash(access->lIsNetwork && area == "C" ? access->cRemQdDir : access->cLocQdDir);
-    const std::string folder = codepage::oemToAnsi(xbase_text::trim(s->getString("FOLDER")));
-    if (!folder.empty())
-      path += folder + "/";
-    path += codepage::oemToAnsi(xbase_text::trim(s->getString("DATABASE"))) + "/";
-    same = codepage::lower(path) == codepage::lower(paths::withSlash(g->aDbfSels.front().folder));
-  }
+  s->seek(keyOf(static_cast<long>(hab->getDouble("RELEVE_NR")), folder, name, area));
+  const bool found = s->found();
   s->goTo(at);
-  return same;
+  return found;
 }
 
 void SELECTION::AddRows(const std::vector<long>& numbers, const std::string& name, const std::string& folder,
@@ -495,12 +485,12 @@ void SELECTION::AddRows(const std::vector<long>& numbers, const std::string& nam
   openWithIndex();
 }
 
-bool SELECTION::HasReleve(long releveNr) const
+bool SELECTION::HasRow(const std::string& key) const
 {
   WorkArea* s = sel();
   if (!s)
     return false;
-  s->seek(releveKey(releveNr));
+  s->seek(key);
   return s->found();
 }
 
@@ -515,6 +505,27 @@ std::vector<long> SELECTION::ReleveNumbers() const
     numbers.push_back(static_cast<long>(s->getDouble("RELEVE_NR")));
   s->goTo(at);
   return numbers;
+}
+
+std::vector<std::string> SELECTION::RowKeys() const
+{
+  std::vector<std::string> keys;
+  WorkArea* s = sel();
+  if (!s)
+    return keys;
+  const bool area = hasArea();
+  const uint32_t at = s->recno();
+  for (s->goTop(); !s->eof(); s->skip()) {
+    // The stored names are already in the table's code page.
+    std::string key = releveKey(static_cast<long>(s->getDouble("RELEVE_NR"))) +
+                      xbase_text::padRight(s->getString("FOLDER"), kNameWidth) +
+                      xbase_text::padRight(s->getString("DATABASE"), kNameWidth);
+    if (area)
+      key += xbase_text::padRight(s->getString("AREA"), 1).substr(0, 1);
+    keys.push_back(std::move(key));
+  }
+  s->goTo(at);
+  return keys;
 }
 
 AreaCondition SELECTION::openDatabaseRows() const
@@ -559,13 +570,13 @@ bool SELECTION::FilterOpen()
   return !s->eof();
 }
 
-void SELECTION::RemoveReleves(const std::vector<long>& numbers)
+void SELECTION::RemoveRows(const std::vector<std::string>& keys)
 {
   WorkArea* s = sel();
-  if (!s || numbers.empty())
+  if (!s || keys.empty())
     return;
-  for (long number : numbers)
-    for (s->seek(releveKey(number)); s->found(); s->seek(releveKey(number))) {
+  for (const std::string& key : keys)
+    for (s->seek(key); s->found(); s->seek(key)) {
       if (!s->lockRecord().isOk())
         break;
       s->deleteRecord();

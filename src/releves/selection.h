@@ -50,8 +50,8 @@ public:
   void MarkReleve(long releveNr);
   // True when the open database's current relevé is selected.
   bool SeekSel() const;
-  // Whether a row of relevé `releveNr` exists, in any database.
-  bool HasReleve(long releveNr) const;
+  // Whether the row of key `key` (keyOf) exists.
+  bool HasRow(const std::string& key) const;
   // Appends a row for relevé `releveNr` of the database `name` in `folder`
   // (and `area` when the table has AREA).
   void AddRow(long releveNr, const std::string& name, const std::string& folder, const std::string& area);
@@ -61,6 +61,9 @@ public:
                const std::string& area);
   // The relevé numbers of every row, in key order.
   std::vector<long> ReleveNumbers() const;
+  // The key (keyOf) of every row, in key order: a relevé is known by its
+  // number, folder, database and area, since databases share numbers.
+  std::vector<std::string> RowKeys() const;
   // The relevé numbers of the rows of the open database (name, folder and
   // area alike), in the table's order; empty unless one database is open.
   std::vector<long> RelevesOfOpen() const;
@@ -68,8 +71,8 @@ public:
   // alike) until RestoreFilter; false when none remains or not exactly one
   // database is open.
   bool FilterOpen();
-  // Deletes the rows of the given relevé numbers and packs the table.
-  void RemoveReleves(const std::vector<long>& numbers);
+  // Deletes the rows of the given keys (keyOf) and packs the table.
+  void RemoveRows(const std::vector<std::string>& keys);
   long count() const;
   bool isOpen() const;
 

@@ -15,6 +15,7 @@
 #include "releves/remarks.h"
 #include "species/flora.h"
 #include "species/species.h"
+#include "releves/header_field.h"
 
 namespace {
 
@@ -52,6 +53,14 @@ XbValue speciesFieldValue(const WorkArea& abu, int k)
   case 'L': return XbValue::logical(abu.getBool(f.name));
   default: return XbValue::text(xbase_text::trimRight(codepage::oemToAnsi(abu.getString(f.name))));
   }
+}
+
+XbValue SpeciesEntry::ExtraField::parse(const std::string& text) const
+{
+  HeaderField field;
+  field.type = type;
+  field.length = width;
+  return field.parse(text);
 }
 
 XbValue SpeciesEntry::ExtraField::blank() const

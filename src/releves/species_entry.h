@@ -29,6 +29,9 @@ public:
     std::string picture;
     std::string label;
     XbValue blank() const;
+    // The value of the text typed into the field's entry, of the field's type:
+    // a number, a date dd/mm/yyyy, a logical T, Y or J for true, or the text.
+    XbValue parse(const std::string& text) const;
   };
 
   // Prepares the current relevé of "hab": its cover scale (false with the

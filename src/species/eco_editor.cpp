@@ -1,6 +1,7 @@
 #include "species/eco_editor.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "foundation/ui/name_checks.h"
@@ -12,6 +13,8 @@
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "platform/table/xdate.h"
+#include "platform/xbase/xb_number_format.h"
 #include "species/eco_config.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"
@@ -129,10 +132,56 @@ std::string EcoEditor::valueAt(long row, int field)
   return xbase_text::trim(codepage::oemToAnsi(eco->getString(field)));
 }
 
+namespace {
+
+// Why the field cannot hold the typed text, empty when it can: a number
+// field takes a number (or nothing) that fits its width, a logical T, F, Y
+// or N, a date yyyymmdd.
+std::string valueFault(const DbfField& def, const std::string& text)
+{
+  const std::string value = xbase_text::trim(text);
+  if (value.empty())
+    return {};
+  const std::string field = def.name + " (" + std::string(1, def.type) + " " + std::to_string(def.length) +
+                            (def.decimals > 0 ? "." + std::to_string(def.decimals) : "") + ")";
+  switch (def.type) {
+  case 'N':
+  case 'F': {
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || *end != '\0')
+      return "'" + value + "' is not a number: " + field + " keeps its value";
+    std::string formatted;
+    xbnum::appendFixed(formatted, number, def.length, def.decimals);
+    if (formatted.find('*') != std::string::npos)
+      return value + " does not fit " + field + ": the field keeps its value";
+    return {};
+  }
+  case 'L':
+    return value.size() == 1 && std::string("TFYNtfyn").find(value[0]) != std::string::npos
+               ? std::string()
+               : "'" + value + "' is not T, F, Y or N: " + field + " keeps its value";
+  case 'D':
+    return XDate::fromDtos(value).isEmpty() ? "'" + value + "' is not a date (yyyymmdd): " + field + " keeps its value"
+                                             : std::string();
+  default:
+    return {};
+  }
+}
+
+} // namespace
+
 bool EcoEditor::SaveEcoValue(long row, int field, const std::string& text)
 {
   WorkArea* eco = area();
-  if (speciesAt(row) <= 0 || field <= 0 || !eco->lockFile())
+  if (speciesAt(row) <= 0 || field <= 0)
+    return false;
+  // What the field cannot hold is refused, never stored as 0 or asterisks.
+  if (const std::string fault = valueFault(eco->fields()[field], text); !fault.empty()) {
+    ui().alert(fault);
+    return false;
+  }
+  if (!eco->lockFile())
     return false;
   const DbfField& def = eco->fields()[field];
   const std::string stored = def.type == 'C' ? codepage::ansiToOem(text) : text;

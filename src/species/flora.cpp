@@ -137,6 +137,9 @@ bool FLORA::Set(const std::string& cList, bool lShowError)
   if (cList.empty() || !Open(cList, true, true, lShowError))
     return false;
   lIsLayer = true;
+  // The program's settings carry the flag for those that ask them.
+  if (GLOBAL* g = OGLOBAL())
+    g->lIsLayer = lIsLayer;
   cAlias = cList;
   return true;
 }

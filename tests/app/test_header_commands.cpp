@@ -12,6 +12,8 @@
 #include "app/releve_removal.h"
 #include "app/replace_item.h"
 #include "databases/opendatabase.h"
+#include "foundation/dictionary/dictionary_types.h"
+#include "foundation/dictionary/edit_context.h"
 #include "foundation/files/program_ini.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -263,6 +265,18 @@ TEST_F(HeaderCommands, ReplacingOneItemOverARange)
     }
     EXPECT_EQ(values, c.expected);
   }
+  // The grid goes back to the lowest relevé of the range, not to the first of the table.
+  {
+    reset();
+    ReplaceOptions range;
+    range.field = kSyntaxon;
+    range.oldValue = "*";
+    range.newValue = "Erica";
+    range.lowest = 3;
+    range.highest = 5;
+    ASSERT_TRUE(REPLACEITEM_(range, nullptr));
+    EXPECT_EQ(hab().getDouble("RELEVE_NR"), 3);
+  }
   // A "$" name is looked up among the fields, never evaluated.
   ReplaceOptions o;
   o.field = kRemarks;
@@ -319,21 +333,29 @@ TEST_F(HeaderCommands, AutomaticConversionFillsGeographicPositionsFromUtmAndBack
   EXPECT_NEAR(hab().getDouble("UTM_Y"), 5876481.1, 0.1);
 }
 
+namespace {
+
+// The district table of the popup folder: squares 155/463 (districts 3 and 7) and 154/463 (9).
+void writeDistricts(const std::string& popupFolder)
+{
+  const std::string base = popupFolder + "floradistricten";
+  WorkArea::create(base + ".dbf", {{"X", 'N', 3, 0}, {"Y", 'N', 3, 0}, {"KMHOK", 'C', 8, 0}, {"FLDCODE", 'N', 2, 0}});
+  TableStatus status;
+  auto table = WorkArea::open(base + ".dbf", "fill", {false, false}, status);
+  for (const auto& [x, y, code] : std::vector<std::tuple<int, int, int>>{{155, 463, 3}, {154, 463, 9}, {155, 463, 7}}) {
+    table->appendBlank();
+    table->putDouble("X", x);
+    table->putDouble("Y", y);
+    table->putDouble("FLDCODE", code);
+  }
+}
+
+} // namespace
+
 TEST_F(HeaderCommands, TheDistrictsOfTheKilometreSquare)
 {
   openHeide(3);
-  const S base = env.access.cPopUpDir + "floradistricten";
-  WorkArea::create(base + ".dbf", {{"X", 'N', 3, 0}, {"Y", 'N', 3, 0}, {"KMHOK", 'C', 8, 0}, {"FLDCODE", 'N', 2, 0}});
-  {
-    TableStatus status;
-    auto table = WorkArea::open(base + ".dbf", "fill", {false, false}, status);
-    for (const auto& [x, y, code] : std::vector<std::tuple<int, int, int>>{{155, 463, 3}, {154, 463, 9}, {155, 463, 7}}) {
-      table->appendBlank();
-      table->putDouble("X", x);
-      table->putDouble("Y", y);
-      table->putDouble("FLDCODE", code);
-    }
-  }
+  writeDistricts(env.access.cPopUpDir);
   goTo(1);
   ASSERT_TRUE(hab().lockRecord().isOk());
   hab().putDouble("KM_HOK_X", 155.4);
@@ -350,6 +372,41 @@ TEST_F(HeaderCommands, TheDistrictsOfTheKilometreSquare)
   hab().unlock();
   ADDPLANTENGEOGRAFISCHDISTRICT(true);
   EXPECT_EQ(Workspace::instance().area("pgdistrict"), nullptr);
+}
+
+// Named in a field's validation text, the district is filled from the values
+// being edited: the editor's form, or the one cell of the grid.
+TEST_F(HeaderCommands, TheDistrictFromADictionaryValidationText)
+{
+  openHeide(2);
+  writeDistricts(env.access.cPopUpDir);
+  registerDistrictValidator();
+  const int x = hab().fieldIndex("KM_HOK_X") + 1, y = hab().fieldIndex("KM_HOK_Y") + 1;
+  const int district = hab().fieldIndex("PGDISTRICT") + 1;
+  ASSERT_GT(district, 0);
+  DictEntry& entry = env.global.aDict[dict::kHeaderGroup - 1][static_cast<size_t>(x - 1)];
+  entry.resize(std::max<size_t>(entry.size(), dict::kValidator));
+  entry[dict::kValidator - 1] = XbValue::text("ADDPLANTENGEOGRAFISCHDISTRICT()");
+  env.global.Compile();
+  ASSERT_TRUE(env.global.aCompileErrors.empty()) << env.global.aCompileErrors.front();
+  const XbValue& block = dict::at(entry, dict::kValidator);
+
+  std::vector<XbValue> values(static_cast<size_t>(district) + 1, XbValue::text(""));
+  const std::vector<XbValue> loaded = values;
+  values[static_cast<size_t>(x)] = XbValue::number(155.4);
+  values[static_cast<size_t>(y)] = XbValue::number(463.9);
+  EditContext form(x, values, loaded);
+  EXPECT_TRUE(runValidation(block, form));
+  EXPECT_EQ(values[static_cast<size_t>(district)].asText(), "37");
+
+  goTo(2);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putDouble("KM_HOK_Y", 463);
+  EditContext cell(x, 0, XbValue::number(154));
+  EXPECT_TRUE(runValidation(block, cell));
+  EXPECT_EQ(xbase_text::trim(hab().getString("PGDISTRICT")), "9");
+  hab().unlock();
+  ADDPLANTENGEOGRAFISCHDISTRICT(true);
 }
 
 TEST_F(HeaderCommands, ReplacingThroughTheDialogChecksTheRightAndRecordsProvenance)
@@ -597,6 +654,11 @@ TEST_F(HeaderCommands, GridCodesAreStoredOnlyWhenTheServiceGivesAFittingCode)
   hab().putDouble("LATITUDE", 48.5);
   hab().commit();
   hab().unlock();
+  // Without a host the user learns which setting is missing and where it is.
+  ui.clear();
+  browse->GetCEBACode();
+  EXPECT_EQ(ui.texts("alert"), std::vector<S>{"No grid-code service is set: enter its host as \"Grid code host\" in "
+                                               "section [Webservice] of " + ini});
   const struct
   {
     const char* name;

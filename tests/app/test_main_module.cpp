@@ -119,10 +119,10 @@ TEST_F(StartUp, LoadingScansTheSpeciesLists)
   EXPECT_EQ(OFLORA()->cAlias, "W_europe");
   EXPECT_TRUE(CommandRegistry::instance().has("FLORA:EnDecryptDlg:2"));
   EXPECT_EQ(currentMenuState().speciesLists, 1);
-  EXPECT_FALSE(currentMenuState().indicatorFiles);
-  dir.write("SPECIES/W_europe/zudidedo.dbf", "");
-  dir.write("SPECIES/W_europe/zudidedo.set", "");
+  // The sample list comes with its indicator values; without them the item is off.
   EXPECT_TRUE(currentMenuState().indicatorFiles);
+  std::filesystem::remove(dir.path() + "SPECIES/W_europe/zudidedo.set");
+  EXPECT_FALSE(currentMenuState().indicatorFiles);
 }
 
 TEST_F(StartUp, AnUnreadableListIsLeftOutAndTheOthersAreOffered)

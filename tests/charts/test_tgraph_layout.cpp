@@ -38,7 +38,8 @@ TEST(TGraphLayout, LegendAtTheRightWithItsHeader)
   EXPECT_DOUBLE_EQ(l.plot.bottom, 400 - 18);
   EXPECT_DOUBLE_EQ(l.plot.right, 600 - w - 8);
   // The labels stand the depth further left than the face: 15 less half the gap.
-  EXPECT_DOUBLE_EQ(l.plot.left, 20 + 9 * 6 + 8 + 15 - 4);
+  // The widest Y label is 3 characters (whole numbers, the step's decimals).
+  EXPECT_DOUBLE_EQ(l.plot.left, 20 + 3 * 6 + 8 + 15 - 4);
   EXPECT_DOUBLE_EQ(l.d, 15);
 }
 

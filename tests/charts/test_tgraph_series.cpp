@@ -110,8 +110,11 @@ TEST(TGraphSeries, ValueLabelsSkipZero)
   Drawn d;
   draw(*g, d);
   auto texts = d.canvas.textsOnly();
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "     7.00"), 2); // the tick at 7 and the bar's label
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "     0.00"), 1); // the tick only
+  // The bar of 7 carries its value with two decimals; the bar of 0 none (the
+  // axis's own ticks carry whole numbers, the decimals of their step).
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "     7.00"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "     0.00"), 0);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "7"), texts.end());
 }
 
 TEST(TGraphSeries, StackedPiecesGrowFromTheBaseBothWays)

@@ -314,19 +314,29 @@ TEST_F(Maintenance, OrganisingTheHeaderStoresTheLayout)
   DbEntry e = heide;
   ASSERT_TRUE(OPENDATABASE_(e));
   env.global.aDbfSels = {e};
-  std::vector<std::string> offered;
+  std::vector<std::string> offered, shown;
   maintenanceDialogs().multiSelect = [&](std::vector<std::string> available, std::vector<std::string> selected,
                                          const std::string& title) -> std::optional<std::vector<std::string>> {
     EXPECT_EQ(title, "Compose header data form and table");
-    EXPECT_TRUE(selected.empty());
     offered = available;
-    return std::vector<std::string>{available[2], available[0]};
+    shown = selected;
+    if (selected.size() < 3)
+      return selected;  // kept as it is
+    return std::vector<std::string>{selected[2], selected[0]};
   };
+  // Without a layout of its own the grid shows every field (the default one):
+  // the form starts from those, not from an empty list.
   DEFINEFORM();
-  ASSERT_GE(offered.size(), 3u);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_TRUE(offered.empty());
+  EXPECT_EQ(shown[0], "Caption REFERENCE");
   const std::string stored = IniFile(env.access.cIniFile).get("Forms", "Heide");
-  // Positions 2 upward without 6: the third offered is position 4, the first position 2.
+  // Positions 2 upward without 6: the third shown is position 4, the first position 2.
   EXPECT_EQ(stored, "6,4,2");
   EXPECT_EQ(env.global.aDbfSels.front().form, (std::vector<int>{6, 4, 2}));
+  // With a layout the form shows it, the rest offered.
+  DEFINEFORM();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Caption NR_IN_TAB", "Caption REFERENCE"}));
+  EXPECT_FALSE(offered.empty());
   env.global.aDbfSels.clear();
 }

@@ -162,6 +162,21 @@ TEST(TextFiles, MissingFileGivesMinusOneAndNoReader)
   EXPECT_EQ(FLINECOUNT(-1), 0);
 }
 
+// Each mode of an existing file opens; a handle for writing alone reads as at its end.
+TEST(TextFiles, EveryOpenModeGivesAHandle)
+{
+  TempDir dir;
+  const std::string path = dir.write("modes.txt", "one\r\ntwo\r\n");
+  for (const int mode : {kFoRead, kFoWrite, kFoReadWrite}) {
+    SCOPED_TRACE(mode);
+    const int h = FOPEN_(path, mode);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(FEOF(h), mode == kFoWrite);
+    EXPECT_EQ(FLINECOUNT(h), mode == kFoWrite ? 0 : 2);
+    FCLOSE_(h);
+  }
+}
+
 TEST(TextFiles, FindsTheFileWithoutRegardToCase)
 {
   TempDir dir;

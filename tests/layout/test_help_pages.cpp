@@ -22,14 +22,15 @@ std::string readAll(const fs::path& file)
   return text.str();
 }
 
-// Topic numbers as the code asks for them: a help call, a help constant, the
+// Topic numbers as the code asks for them: a help call, a help constant (any
+// constant whose name holds Help or Topic), the
 // help argument of a dialog's button row, or the topic of the database selection.
 std::map<int, std::string> topicsAskedFor(const fs::path& src)
 {
   static const std::regex kAsks[] = {
       std::regex(R"(showHelpTopic\((\d+)\))"),
       std::regex(R"(MYHELPTOPIC[:(](\d+))"),
-      std::regex(R"(constexpr int kHelp\w*\s*=\s*(\d+))"),
+      std::regex(R"(constexpr int k\w*(?:Help|Topic)\w*\s*=\s*(\d+))"),
       std::regex(R"(buttonRow\([^;]*,\s*(\d+)\))"),
       std::regex(R"(helpButton\((\d+))"),
       std::regex(R"(select\([^;]*"\w+",\s*(\d+)\))"),

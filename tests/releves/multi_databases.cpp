@@ -27,7 +27,7 @@ MultiDatabases::~MultiDatabases()
   retryTiming() = {};
 }
 
-void MultiDatabases::add(const std::string& name, const std::vector<long>& numbers, bool broken)
+void MultiDatabases::add(const std::string& name, const std::vector<long>& numbers, bool broken, int extraHeader)
 {
   DbEntry entry;
   entry.name = name;
@@ -37,7 +37,8 @@ void MultiDatabases::add(const std::string& name, const std::vector<long>& numbe
   std::filesystem::create_directories(entry.folder);
   if (!broken) {
     writeDbSettings(entry.folder, {"Floraned", 1, 999999, 0, 0, "", ""});
-    buildDatabase(entry.folder, dictionary, static_cast<int>(numbers.size()), 1);
+    buildDatabase(entry.folder, extraHeader == 1 ? dictionary : testDictionary(extraHeader),
+                  static_cast<int>(numbers.size()), 1);
     TableStatus status;
     auto hab = WorkArea::open(entry.folder + "qdhabita.dbf", "renumber", {false, false}, status);
     for (size_t i = 0; i < numbers.size(); ++i) {

@@ -17,7 +17,8 @@ public:
 
   // Adds a database `name` to GLOBAL aDbfSels whose header records carry
   // `numbers`, in record order; `broken` writes no tables, so it cannot be opened.
-  void add(const std::string& name, const std::vector<long>& numbers, bool broken = false);
+  // Its header table has `extraHeader` fields EXTRA1... after the standard ones.
+  void add(const std::string& name, const std::vector<long>& numbers, bool broken = false, int extraHeader = 1);
   // Any of hab, abu, rem or the provenance table in use.
   bool anyTableOpen() const;
   std::vector<std::string> openNames() const;

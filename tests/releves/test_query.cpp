@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/dictionary/dictionary_types.h"
 #include "foundation/files/array_file.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_expression.h"
+#include "multi_databases.h"
 #include "releve_fixture.h"
+#include "releves/checkdatabases.h"
 #include "releves/selection.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -467,4 +471,131 @@ TEST_F(Query, ListsLoadFromTextAndTableFiles)
   area->close();
   QUERY::LoadFile(table, list);
   EXPECT_EQ(list, (std::vector<std::string>{"ash", "oak", "beech", "elm"}));
+}
+
+// Two databases that share relevé numbers: each relevé is selected as the
+// relevé of its own database, also when a Restrict run keeps one database's.
+TEST(QueryMany, DatabasesSharingNumbersAreToldApart)
+{
+  TempDir dir;
+  TestUi ui;
+  MultiDatabases dbs(dir.path());
+  dbs.add("Heide", {1, 2, 3});
+  dbs.add("Duin", {2, 3, 4});
+  {
+    TableStatus status;
+    auto hab = WorkArea::open(dbs.env.global.aDbfSels[1].folder + "qdhabita.dbf", "duin", {false, false}, status);
+    ASSERT_TRUE(hab);
+    for (hab->goTop(); !hab->eof(); hab->skip())
+      hab->putString("AUTHOR", "XX");
+    hab->close();
+  }
+  SELECTION selection;
+  setOSELECT(&selection);
+  const auto rows = [&] {
+    std::multiset<std::string> out;
+    const uint32_t count = static_cast<uint32_t>(selection.count());
+    WorkArea* sel = Workspace::instance().area("sel");
+    for (uint32_t i = 1; sel && i <= sel->recCount(); ++i) {
+      sel->goTo(i);
+      if (!sel->deleted())
+        out.insert(xbase_text::trim(sel->getString("DATABASE")) + ":" +
+                   std::to_string(static_cast<long>(sel->getDouble("RELEVE_NR"))));
+    }
+    EXPECT_EQ(out.size(), count);
+    return out;
+  };
+
+  QUERY all;
+  all.cHabCondition = "hab->RELEVE_NR>0";
+  ASSERT_TRUE(all.Execute(nullptr));
+  EXPECT_EQ(rows(), (std::multiset<std::string>{"Heide:1", "Heide:2", "Heide:3", "Duin:2", "Duin:3", "Duin:4"}));
+
+  QUERY heide;
+  heide.nOldSel = QUERY::OldSelection::Restrict;
+  heide.cHabCondition = "hab->AUTHOR=\"JS\"";
+  ASSERT_TRUE(heide.Execute(nullptr));
+  EXPECT_EQ(rows(), (std::multiset<std::string>{"Heide:1", "Heide:2", "Heide:3"}));
+
+  QUERY duin;
+  duin.nOldSel = QUERY::OldSelection::Extend;
+  duin.cHabCondition = "hab->AUTHOR=\"XX\"";
+  ASSERT_TRUE(duin.Execute(nullptr));
+  EXPECT_EQ(duin.nSelected, 3);
+  EXPECT_EQ(rows().size(), 6u);
+  setOSELECT(nullptr);
+}
+
+// With several databases open the builder offers the header fields they all
+// have: a field of one database alone is not among them.
+TEST(QueryMany, OffersTheFieldsCommonToTheOpenDatabases)
+{
+  TempDir dir;
+  TestUi ui;
+  MultiDatabases dbs(dir.path());
+  dbs.add("Heide", {1, 2}, false, 1);
+  dbs.add("Duin", {5, 6}, false, 2);
+  struct NoProgress : CheckProgress
+  {
+    void checked(const CheckedDatabase&, long) override {}
+    bool cancelled() override { return false; }
+  } progress;
+  ASSERT_TRUE(CHECKDATABASES(progress).completed);
+  const auto names = [](int group) {
+    std::set<std::string> out;
+    for (const QueryField& f : QUERY::Fields(group))
+      out.insert(f.name);
+    return out;
+  };
+  const std::set<std::string> header = names(QUERY::kHeader);
+  EXPECT_TRUE(header.count("EXTRA1"));
+  EXPECT_TRUE(header.count("ALTITUDE"));
+  EXPECT_FALSE(header.count("EXTRA2")) << "Heide has no EXTRA2";
+}
+
+// Values typed for a list or range pass the field's validation block as the
+// editor's entries do: normalised where the validator rewrites them, refused
+// with its message where it refuses them.
+TEST_F(Query, TypedValuesPassTheFieldsValidator)
+{
+  DictGroup& header = env->global.aDict[1];
+  const auto guard = [&](const std::string& name, const std::string& text) {
+    for (DictEntry& entry : header)
+      if (xbase_text::trim(dict::at(entry, dict::kFieldName).asText()) == name)
+        entry[dict::kValidator - 1] = XbValue::text(text);
+  };
+  guard("COVERSCALE", "CHECK_3()");
+  guard("ALTITUDE", "CHECK_1('cVar <= 100', , .F.)");
+  guard("AUTHOR", "CHECK_4('ABC ')");
+  env->global.Compile();
+  ASSERT_TRUE(env->global.aCompileErrors.empty()) << env->global.aCompileErrors.front();
+  env->global.aDictHab = header;
+
+  const struct
+  {
+    const char* field;
+    const char* typed;
+    bool accepted;
+    const char* after;
+    const char* alert;
+  } cases[] = {
+      {"COVERSCALE", "2", true, "02", ""},
+      {"ALTITUDE", "50", true, "50", ""},
+      {"ALTITUDE", "150", false, "150", "Input NOT correct (Altitude: 150)"},
+      {"AUTHOR", "CAB", true, "CAB", ""},
+      {"AUTHOR", "ABX", false, "ABX", "Illegal character 'X'"},
+      {"AUTHOR", "", true, "", ""},  // the empty value has its own question
+      {"SURFACE", "12.5", true, "12.5", ""},  // no validator
+  };
+  const std::vector<QueryField> fields = QUERY::Fields(QUERY::kHeader);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    ui.clear();
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const QueryField& q) { return q.name == c.field; });
+    ASSERT_NE(f, fields.end());
+    std::string value = c.typed;
+    EXPECT_EQ(QUERY::ValidateValue(*f, value), c.accepted);
+    EXPECT_EQ(value, c.after);
+    EXPECT_EQ(ui.texts("alert"), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+  }
 }

@@ -103,14 +103,24 @@ TEST_F(Selection, SelectDeselectAndFlipOverTheOpenDatabase)
   EXPECT_EQ(rows().size(), 5u);
   EXPECT_EQ(rows().count("Duin:2"), 0u);
 
-  // Deselecting all in Duin removes Heide's row of the same number.
+  // Deselecting all in Duin leaves Heide's row of the same number: it is another relevé.
   openHeader("Duin", {});
   selection->DeSelectAll(nullptr);
-  EXPECT_EQ(rows(), (std::set<std::string>{"Heide:1", "Heide:3", "Heide:4", "Heide:5"}));
+  EXPECT_EQ(rows().size(), 5u);
+  Workspace::instance().area("hab")->seek("     2");
+  EXPECT_FALSE(selection->SeekSel()) << "Heide's relevé 2 is not Duin's";
+  selection->FlipSelect(nullptr);
+  EXPECT_EQ(rows(), (std::set<std::string>{"Heide:1", "Heide:2", "Heide:3", "Heide:4", "Heide:5", "Duin:2",
+                                           "Duin:9"}));
+  EXPECT_TRUE(selection->SeekSel());
+  selection->FlipSelect(nullptr);
+  EXPECT_EQ(rows().size(), 5u);
 
   // Flipping twice gives the selection back.
   openHeader("Heide", {});
+  selection->MarkReleve(2);
   const auto before = rows();
+  EXPECT_EQ(before, (std::set<std::string>{"Heide:1", "Heide:3", "Heide:4", "Heide:5"}));
   selection->FlipSelect(nullptr);
   EXPECT_EQ(rows(), (std::set<std::string>{"Heide:2"}));
   selection->FlipSelect(nullptr);

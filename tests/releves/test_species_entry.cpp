@@ -113,3 +113,38 @@ TEST_F(SpeciesEntryTest, AnUnknownScaleEndsTheEntryAndRemarksSaveAtOnce)
 }
 
 } // namespace
+
+// Values typed into the extra fields are taken as the field's type: a date
+// and a logical reach the table as such instead of as text that the write skips.
+TEST(SpeciesEntryExtra, TypedValuesTakeTheFieldsType)
+{
+  const struct
+  {
+    char type;
+    const char* typed;
+    XbValue expected;
+  } cases[] = {
+      {'D', "15/06/2005", XbValue::date(XDate::fromDtos("20050615"))},
+      {'L', "T", XbValue::logical(true)},
+      {'L', "j", XbValue::logical(true)},
+      {'L', "n", XbValue::logical(false)},
+      {'N', "12.5", XbValue::number(12.5)},
+      {'C', "wet", XbValue::text("wet")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.type) + " " + c.typed);
+    SpeciesEntry::ExtraField field;
+    field.type = c.type;
+    field.width = 8;
+    const XbValue value = field.parse(c.typed);
+    EXPECT_EQ(value.type(), c.expected.type());
+    if (c.expected.isDate())
+      EXPECT_EQ(value.asDate().dtos(), c.expected.asDate().dtos());
+    else if (c.expected.isNumber())
+      EXPECT_DOUBLE_EQ(value.asNumber(), c.expected.asNumber());
+    else if (c.expected.isLogical())
+      EXPECT_EQ(value.asLogical(), c.expected.asLogical());
+    else
+      EXPECT_EQ(value.asText(), c.expected.asText());
+  }
+}

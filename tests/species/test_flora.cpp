@@ -65,7 +65,9 @@ TEST_F(Flora, ScanConvertsSharedNumberListAndKeepsBackup)
   EXPECT_EQ(numbers("Old"), (std::vector<std::vector<int>>{{50001, 4, 1}, {4, 4, 0}, {7, 7, 0}}));
   EXPECT_TRUE(paths::isFile(folder("Old") + "backup_specieslist.zip"));
   EXPECT_TRUE(paths::isFile(folder("Old") + "species.cdx"));
+  global.lIsLayer = false;
   ASSERT_TRUE(flora.Set("Old"));
+  EXPECT_TRUE(global.lIsLayer) << "the program's settings learn that the list records layers";
   EXPECT_EQ(flora.ValidNr(50001), 4);
   EXPECT_TRUE(flora.flags().lRespectSynonyms);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text/xbase_text.h"
 #include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "species/eco_config.h"
@@ -334,4 +335,40 @@ TEST_F(FloraEco, GarbledConfigurationFiles)
     flora.EcoOpen();
     flora.EcoClose();
   }
+}
+
+// The value editor refuses what a field cannot hold, with a message, and the
+// field keeps its value: never 0 for a text, never asterisks for a wide number.
+TEST_F(FloraEco, ValueEditorRefusesWhatTheFieldCannotHold)
+{
+  writeEco({{"1", "4", "3"}, {"2", "5", "x"}});
+  const struct
+  {
+    int field;
+    const char* typed;
+    bool stored;
+    const char* value;  // what the cell shows afterwards
+    const char* alert;
+  } cases[] = {
+      {1, "7.5", true, "7.5", ""},
+      {1, "abc", false, "4.0", "'abc' is not a number: F (N 4.1) keeps its value"},
+      {1, "12345", false, "4.0", "12345 does not fit F (N 4.1): the field keeps its value"},
+      {1, "99.9", true, "99.9", ""},
+      {1, "-9.9", true, "-9.9", ""},
+      {1, "", true, "0.0", ""},  // an empty number is stored as 0, as the engine writes it
+      {2, "abc", true, "abc", ""},
+  };
+  editEdit = [&](EcoEditor& editor) {
+    const long row = editor.rowOf(1);
+    ASSERT_GE(row, 0);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      ASSERT_TRUE(editor.SaveEcoValue(row, c.field, c.field == 1 ? "4" : "3"));
+      testUi.clear();
+      EXPECT_EQ(editor.SaveEcoValue(row, c.field, c.typed), c.stored);
+      EXPECT_EQ(xbase_text::trim(editor.valueAt(row, c.field)), c.stored ? c.value : (c.field == 1 ? "4.0" : "3"));
+      EXPECT_EQ(testUi.texts("alert"), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+    }
+  };
+  flora.EcoEdit();
 }

@@ -2,16 +2,20 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "foundation/settings/access.h"
 #include "foundation/files/file_functions.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "species/convertspecieslist.h"
+#include "species/eco_config.h"
 #include "species/flora.h"
 #include "species/flora_getspecname.h"
 #include "species/flora_shorten.h"
@@ -41,7 +45,11 @@ std::vector<std::string> splitFields(const std::string& line)
   return fields;
 }
 
-bool readSource(const std::string& source, std::vector<SampleTaxon>& taxa, std::string& error)
+// The fields of each data line of a text source (UTF-8 turned into the
+// program's text; "#" lines and empty ones skipped), handed to `take` with
+// the line number; `take` false stops with `error` naming the line.
+bool readDataLines(const std::string& source, const std::string& layout, std::string& error,
+                   const std::function<bool(const std::vector<std::string>&)>& take)
 {
   std::ifstream in(source);
   if (!in) {
@@ -54,14 +62,23 @@ bool readSource(const std::string& source, std::vector<SampleTaxon>& taxa, std::
       line.pop_back();
     if (line.empty() || line[0] == '#')
       continue;
-    const std::vector<std::string> f = splitFields(codepage::utf8ToAnsi(line));
-    if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0 || (f[1] != "A" && f[1] != "S")) {
-      error = source + ": line " + std::to_string(lineNr) + " is not number;status;name;author;group;vernacular name";
+    if (!take(splitFields(codepage::utf8ToAnsi(line)))) {
+      error = source + ": line " + std::to_string(lineNr) + " is not " + layout;
       return false;
     }
-    taxa.push_back({std::atoi(f[0].c_str()), f[1] == "S", f[2], f[3], std::atoi(f[4].c_str()), f[5]});
   }
   return true;
+}
+
+bool readSource(const std::string& source, std::vector<SampleTaxon>& taxa, std::string& error)
+{
+  return readDataLines(source, "number;status;name;author;group;vernacular name", error,
+                       [&taxa](const std::vector<std::string>& f) {
+                         if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0 || (f[1] != "A" && f[1] != "S"))
+                           return false;
+                         taxa.push_back({std::atoi(f[0].c_str()), f[1] == "S", f[2], f[3], std::atoi(f[4].c_str()), f[5]});
+                         return true;
+                       });
 }
 
 // The shared-number model: the synonyms of a number stand before its accepted row.
@@ -146,9 +163,60 @@ bool fillList(FLORA& flora, const std::string& table, const std::vector<SampleTa
   return true;
 }
 
+// The indicator columns of the sample's ecological table, in field order.
+struct IndicatorColumn
+{
+  const char* field;
+  const char* longAlias;
+};
+const IndicatorColumn kIndicators[] = {{"L", "Light"}, {"F", "Moisture"}, {"R", "Reaction"}, {"N", "Nutrients"}};
+
+// The list's ecological table (zudidedo.dbf and its configuration) from the
+// text source: number;L;F;R;N;name. An empty value stays blank: no value.
+bool writeIndicatorTable(const std::string& folder, const std::string& source, std::string& error)
+{
+  std::vector<DbfField> fields = {{kEcoKeyField, 'N', 5, 0}};
+  for (const IndicatorColumn& c : kIndicators)
+    fields.push_back({c.field, 'N', 2, 0});
+  const std::string table = folder + kEcoTable + ".dbf";
+  TableStatus status;
+  std::unique_ptr<WorkArea> eco;
+  if (!WorkArea::create(table, fields).isOk() || !(eco = WorkArea::open(table, "sample_eco", {false, false}, status))) {
+    error = "Unable to create " + table;
+    return false;
+  }
+  const bool read = readDataLines(source, "number;L;F;R;N;name", error, [&eco](const std::vector<std::string>& f) {
+    if (f.size() != 6 || std::atoi(f[0].c_str()) <= 0)
+      return false;
+    eco->appendBlank();
+    eco->putDouble(0, std::atoi(f[0].c_str()));
+    for (size_t i = 1; i <= 4; ++i)
+      if (!f[i].empty())
+        eco->putDouble(static_cast<int>(i), std::atoi(f[i].c_str()));
+    return true;
+  });
+  if (!read)
+    return false;
+  eco->close();
+  EcoConfiguration config = alignEcoConfig({}, fields);
+  config[0].key = true;
+  for (size_t i = 1; i < config.size(); ++i) {
+    config[i].calculate = true;
+    config[i].longAlias = xbase_text::padRight(kIndicators[i - 1].longAlias, kEcoLongAlias);
+    config[i].shortAlias = xbase_text::padRight(kIndicators[i - 1].field, kEcoShortAlias);
+  }
+  if (!writeEcoConfig(folder + kEcoTable + ".set", config)) {
+    error = "Unable to write " + folder + kEcoTable + ".set";
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 std::string sampleSpeciesSource() { return QD_SAMPLE_SPECIES_SOURCE; }
+
+std::string sampleIndicatorSource() { return QD_SAMPLE_INDICATOR_SOURCE; }
 
 bool buildSampleSpeciesList(const std::string& speciesFolder, const std::string& source, std::string& error)
 {
@@ -174,6 +242,9 @@ bool buildSampleSpeciesList(const std::string& speciesFolder, const std::string&
   }
   if (ok && flora.Open(kSampleSpeciesList, true, true, false))
     flora.Close(kSampleSpeciesList);
+  // Indicator values beside the list, so the indicator commands can be tried.
+  if (ok)
+    ok = writeIndicatorTable(folder, sampleIndicatorSource(), error);
   setOFLORA(previousFlora);
   setOACCESS(previousAccess);
   if (!ok && error.empty())

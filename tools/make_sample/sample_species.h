@@ -12,6 +12,8 @@ extern const char* const kSampleSpeciesList;
 // letter codes made by the manager, then the conversion to the own-number
 // model and the tags. An existing list is left as it is. False with `error`
 // set when the source cannot be read or the list cannot be written.
+// The text source of the sample list's indicator values.
+std::string sampleIndicatorSource();
 bool buildSampleSpeciesList(const std::string& speciesFolder, const std::string& source, std::string& error);
 // The text source kept in the repository.
 std::string sampleSpeciesSource();

@@ -19,9 +19,11 @@
 #include "foundation/ui/gui/dialog_controls.h"
 #include "foundation/ui/gui/picture_entry.h"
 #include "foundation/ui/gui/qt_convert.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "foundation/dictionary/popup_functions.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/header_field.h"
@@ -226,9 +228,16 @@ QDialog* makeReplaceItemDialog(ReplaceOptions& options)
   acceptWithRange(dialog, replace, range, [=, &options] {
     // The new value passes the field's own check, as an edit of the single field would.
     if (BROWSE* browse = OBROWSE(); browse && hab && !automatic->isChecked() && !other->isChecked()) {
-      XbValue value = field.parse(fromQt(newValue->text()));
+      // A text is checked at the field's width, as the editor's entry holds it.
+      const std::string typed = fromQt(newValue->text());
+      XbValue value = field.type == 'C' && field.number != dict::kRemarksField
+                          ? XbValue::text(xbase_text::padRight(typed, field.length))
+                          : field.parse(typed);
       if (!browse->VALIDATE(field.number, BROWSE::kKeyReturn, value, 0))
         return false;
+      // What is stored is the value as the check left it (a code padded with zeros).
+      if (value.isText())
+        newValue->setText(toQt(xbase_text::trimRight(value.asText())));
     }
     const ReleveRange r = range.value();
     options.lowest = r.lowest;

@@ -21,6 +21,7 @@
 #include "releves/selection.h"
 #include "app/gui/main_menu.h"
 #include "app/main_module.h"
+#include "releves/browse.h"
 
 MainFrame::MainFrame(const QString& title, QWidget* parent) : QMainWindow(parent)
 {
@@ -109,6 +110,10 @@ void MainFrame::showLogo(int seconds)
 
 void MainFrame::closeEvent(QCloseEvent* event)
 {
+  // A value typed into a grid cell is stored (through the field's check) as
+  // leaving the cell would, before the databases close.
+  if (BROWSE* browse = OBROWSE(); browse && browse->view.endCellEdit)
+    browse->view.endCellEdit();
   if (!closeRequest()) {
     event->ignore();
     return;

@@ -78,7 +78,7 @@ void registerFieldValidators(XbFunctionRegistry& r)
 
 const std::vector<std::string>& pendingValidators()
 {
-  static const std::vector<std::string> names = {"CHECK_COORD", "CHECK_BLOK"};
+  static const std::vector<std::string> names = {"CHECK_COORD", "CHECK_BLOK", "ADDPLANTENGEOGRAFISCHDISTRICT"};
   return names;
 }
 
@@ -111,7 +111,8 @@ void registerDictionaryValidators()
 {
   XbFunctionRegistry& r = XbFunctionRegistry::global();
   registerFieldValidators(r);
-  // Validators of higher layers (the grid codes) register themselves; until
+  // Validators of higher layers (the grid codes, the plant-geographic
+  // district) register themselves; until
   // they have, a field naming one is refused rather than accepted unchecked.
   for (const std::string& name : pendingValidators())
     if (!r.find(name))

@@ -47,6 +47,10 @@ int FOPEN_(const std::string& fileName, int mode)
   const int fd = ::open(path.c_str(), posixMode(mode) | O_CLOEXEC);
   if (fd < 0)
     return -1;
+  // A handle opened for writing alone has nothing to read: no line reader, so
+  // the line functions see it as at its end and FCLOSE_ closes it.
+  if ((mode & 3) == kFoWrite)
+    return fd;
   if (g_bufferLength <= 0)
     g_bufferLength = kReaderBufferLength;
   auto reader = std::make_unique<TextReader>(fd, g_bufferLength);

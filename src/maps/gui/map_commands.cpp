@@ -25,6 +25,8 @@ void installMapCommands()
 {
   CommandRegistry& registry = CommandRegistry::instance();
   registry.add("DRAWMAP", [] { DRAWMAP(false); });
+  // The header window's map button: the current relevé alone.
+  registry.add("DRAWMAP:current", [] { DRAWMAP(true); });
   registry.add("GOOGLEMAPS", [] { GOOGLEMAPS(); });
   registry.add("SHOWGOOGLEEARTH", [] { SHOWGOOGLEEARTH(); });
   registerGridValidators();

@@ -128,28 +128,54 @@ void PrintReleve(QWidget* parent)
     printSheet(printer, sheet);
 }
 
+SheetLayout sheetLayout(const QStringList& lines, const QRect& page, int resolution)
+{
+  // 11 points of a fixed-pitch font, ten characters free at the left and as
+  // much at the right; a sheet whose widest line would not fit gets a smaller
+  // font, so every character it holds is on the paper.
+  int widest = 1;
+  for (const QString& text : lines)
+    widest = std::max(widest, static_cast<int>(text.size()));
+  SheetLayout layout;
+  layout.font = QFont("Courier New");
+  layout.font.setStyleHint(QFont::Monospace);
+  layout.font.setFixedPitch(true);
+  int pixels = 11 * resolution / 72;
+  for (int attempt = 0; attempt < 4 && pixels > 1; ++attempt) {
+    layout.font.setPixelSize(pixels);
+    const QFontMetricsF metrics(layout.font);
+    const double advance = metrics.horizontalAdvance('M');
+    const double needed = (widest + 2 * kSheetMarginCharacters) * advance;
+    if (needed <= page.width())
+      break;
+    pixels = std::max(1, static_cast<int>(pixels * page.width() / needed));
+  }
+  const QFontMetrics metrics(layout.font);
+  layout.line = metrics.height();
+  layout.ascent = metrics.ascent();
+  layout.left = kSheetMarginCharacters * metrics.horizontalAdvance('M');
+  layout.top = 5 * layout.line;
+  layout.bottom = page.height() - layout.top;
+  return layout;
+}
+
 int printSheet(QPrinter& printer, const std::string& sheet)
 {
+  const QStringList lines = toQt(sheet).split("\r\n");
+  const SheetLayout layout =
+      sheetLayout(lines, printer.pageLayout().paintRectPixels(printer.resolution()), printer.resolution());
   QPainter painter(&printer);
-  QFont font("Courier New");
-  font.setPixelSize(11 * printer.resolution() / 72);
-  painter.setFont(font);
-  const QFontMetrics metrics(font, &printer);
-  const int line = metrics.height();
-  // Five lines above, ten characters to the left; the same space is kept free below.
-  const int top = 5 * line;
-  const int left = 10 * metrics.horizontalAdvance('M');
-  const int bottom = printer.pageLayout().paintRectPixels(printer.resolution()).height() - top;
-  int y = top;
+  painter.setFont(layout.font);
+  int y = layout.top;
   int pages = 1;
-  for (const QString& text : toQt(sheet).split("\r\n")) {
-    if (y + line > bottom) {
+  for (const QString& text : lines) {
+    if (y + layout.line > layout.bottom) {
       printer.newPage();
       ++pages;
-      y = top;
+      y = layout.top;
     }
-    painter.drawText(left, y + metrics.ascent(), text);
-    y += line;
+    painter.drawText(layout.left, y + layout.ascent, text);
+    y += layout.line;
   }
   return pages;
 }

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
+#include <QRect>
+#include <QStringList>
+
 #include "releves/browse_menu.h"
 
 class BROWSE;
@@ -21,8 +25,21 @@ void fillContextMenu(QMenu& menu, const std::vector<ContextItem>& items);
 void showHeaderContextMenu(BROWSE& browse, int dataColumn, const QPoint& global, const std::vector<QTableView*>& grids);
 // The current relevé's text sheet on the printer the user chooses.
 void PrintReleve(QWidget* parent);
-// Prints a sheet (lines ending CR LF) in Courier New; the number of pages.
+// Prints a sheet (lines ending CR LF) in Courier New, small enough for its
+// widest line to fit the page; the number of pages.
 int printSheet(QPrinter& printer, const std::string& sheet);
+
+// Characters kept free at each side of a printed sheet.
+constexpr int kSheetMarginCharacters = 10;
+
+// Where a sheet's lines go on a page of `page` (device pixels at `resolution`).
+struct SheetLayout
+{
+  QFont font;
+  int line = 0, ascent = 0;
+  int left = 0, top = 0, bottom = 0;
+};
+SheetLayout sheetLayout(const QStringList& lines, const QRect& page, int resolution);
 // COPY2CLIP: the current relevé's text sheet on the clipboard.
 void COPY2CLIP();
 // The remarks box "Edit_Record_Remarks"; false on Cancel.

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -19,6 +21,7 @@
 #include "foundation/files/control_settings.h"
 #include "foundation/settings/global.h"
 #include "foundation/ui/command_registry.h"
+#include "foundation/ui/gui/bitmap_icon.h"
 #include "foundation/ui/gui/qt_convert.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
@@ -42,32 +45,6 @@ namespace {
 // Row state: the two marks in the low bits, the quality mark (0 to 3) above them.
 enum RowFlag { kSelected = 1, kDeleted = 2, kQualityShift = 2 };
 constexpr int kQualityMarks = 3;
-
-// The mark bitmaps, drawn so that no icon theme is needed: "deleted_" a red
-// cross, "on_3" a green dot, the quality marks small dots of their colour.
-QIcon markIcon(const std::string& bitmap)
-{
-  QPixmap pixmap(14, 14);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (bitmap == "deleted_") {
-    painter.setPen(QPen(QColor(200, 0, 0), 2.5));
-    painter.drawLine(3, 3, 11, 11);
-    painter.drawLine(11, 3, 3, 11);
-    return QIcon(pixmap);
-  }
-  painter.setPen(Qt::NoPen);
-  if (bitmap == "on_3") {
-    painter.setBrush(QColor(0, 160, 0));
-    painter.drawEllipse(2, 2, 10, 10);
-  } else {
-    painter.setBrush(bitmap == "redpoint" ? QColor(220, 0, 0) : bitmap == "yellowpoint" ? QColor(230, 200, 0)
-                                                                                          : QColor(0, 180, 0));
-    painter.drawEllipse(4, 4, 6, 6);
-  }
-  return QIcon(pixmap);
-}
 
 std::vector<WorkAreaModel::Column> headerColumns(const BROWSE& browse)
 {
@@ -234,8 +211,35 @@ void BrowseHabWindow::connectButton(QAction* action)
     connect(action, &QAction::triggered, this, [] { COPY2CLIP(); });
   else if (name == "_close")
     connect(action, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+  else if (name == "_design")
+    connectCommand(action, "DEFINEFORM");
+  else if (name == "_world")
+    connectMapButton(action);
   else
-    action->setEnabled(false);  // editors, query, printing and maps are other windows' work
+    action->setEnabled(false);
+}
+
+void BrowseHabWindow::connectCommand(QAction* action, const std::string& command)
+{
+  // Commands of higher layers are reached by name; a button whose command is not there stays off.
+  action->setEnabled(CommandRegistry::instance().has(command));
+  connect(action, &QAction::triggered, this, [command] { CommandRegistry::instance().run(command); });
+}
+
+void BrowseHabWindow::connectMapButton(QAction* action)
+{
+  // The button draws the map of the current relevé; its drop-down also offers the globe viewer.
+  connectCommand(action, "DRAWMAP:current");
+  auto* menu = new QMenu(this);
+  menu->setObjectName("worldMenu");
+  QAction* draw = menu->addAction("Draw map");
+  draw->setEnabled(action->isEnabled());
+  connect(draw, &QAction::triggered, this, [] { CommandRegistry::instance().run("DRAWMAP:current"); });
+  const std::string globe = "SHOWGOOGLEEARTH";
+  QAction* earth = menu->addAction("Google Earth");
+  earth->setEnabled(CommandRegistry::instance().has(globe));
+  connect(earth, &QAction::triggered, this, [globe] { CommandRegistry::instance().run(globe); });
+  action->setMenu(menu);
 }
 
 void BrowseHabWindow::createGrid()
@@ -271,7 +275,9 @@ void BrowseHabWindow::createGrid()
     const QModelIndex index = m_view->indexAt(at);
     if (!index.isValid())
       return;
-    goToRow(index.row());
+    // The clicked cell becomes the current one where it is: the grid does not
+    // move under the mouse, so the next click finds the same column there.
+    keepingColumns([&] { m_view->setCurrentIndex(index); });
     showHeaderContextMenu(m_browse, index.column() - kFirstDataColumn, m_view->viewport()->mapToGlobal(at),
                           {m_view, m_frozen});
   });
@@ -384,7 +390,7 @@ void BrowseHabWindow::createFrozenView()
     const QModelIndex index = m_frozen->indexAt(at);
     if (!index.isValid() || index.column() < kFirstDataColumn)
       return;
-    goToRow(index.row());
+    keepingColumns([&] { goToRow(index.row()); });
     showHeaderContextMenu(m_browse, index.column() - kFirstDataColumn, m_frozen->viewport()->mapToGlobal(at),
                           {m_view, m_frozen});
   });
@@ -454,8 +460,16 @@ void BrowseHabWindow::followCurrentRecord()
     return;
   }
   if (row >= 0)
-    m_view->scrollTo(m_model->index(row, kFirstDataColumn));
+    keepingColumns([&] { m_view->scrollTo(m_model->index(row, kFirstDataColumn)); });
   rowChanged();
+}
+
+void BrowseHabWindow::keepingColumns(const std::function<void()>& move)
+{
+  QScrollBar* across = m_view->horizontalScrollBar();
+  const int at = across->value();
+  move();
+  across->setValue(at);
 }
 
 void BrowseHabWindow::goToRow(int row)

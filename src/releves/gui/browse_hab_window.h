@@ -1,6 +1,9 @@
 #pragma once
 // The header window of the open database: the relevés of "hab" with marks, toolbar, sort list and message bar.
 
+#include <functional>
+#include <string>
+
 #include <QWidget>
 
 class BROWSE;
@@ -31,6 +34,8 @@ public:
   BrowseAbuWindow* speciesWindow() const { return m_abu; }
   // Moves the grid to a row and runs the row-change steps.
   void goToRow(int row);
+  // Runs a move of the current row with the grid's sideways position kept.
+  void keepingColumns(const std::function<void()>& move);
 
   // Leading columns: databank quality (hidden), deletion mark, selection mark.
   static constexpr int kQualityColumn = 0;
@@ -46,6 +51,8 @@ private:
   void createToolBar();
   // The action of a toolbar button, by its bitmap name.
   void connectButton(QAction* action);
+  void connectCommand(QAction* action, const std::string& command);
+  void connectMapButton(QAction* action);
   void createGrid();
   void installRowColours();
   void setColumnWidths();

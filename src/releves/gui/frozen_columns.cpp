@@ -1,5 +1,7 @@
 #include "releves/gui/frozen_columns.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -30,6 +32,15 @@ FrozenColumns::FrozenColumns(QTableView* view, int columns)
   m_frozen->setVerticalScrollMode(view->verticalScrollMode());
   connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, view->verticalScrollBar(), &QScrollBar::setValue);
   connect(view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
+  // A sideways scroll moves by whole columns past the frozen ones, so no
+  // column stands half under them showing a piece of its header over blank cells.
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    const int aligned = alignedScroll(value, m_across);
+    m_across = aligned;
+    if (aligned != value)
+      m_view->horizontalScrollBar()->setValue(aligned);
+  });
   connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     if (section < m_columns) {
       m_frozen->setColumnWidth(section, size);
@@ -66,6 +77,33 @@ void FrozenColumns::place()
   const int height = m_view->viewport()->height() + m_view->horizontalHeader()->height();
   const int left = (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0) + m_view->frameWidth();
   m_frozen->setGeometry(left, m_view->frameWidth(), width, height);
+}
+
+int FrozenColumns::alignedScroll(int value, int previous) const
+{
+  const QScrollBar* across = m_view->horizontalScrollBar();
+  if (value <= 0 || value >= across->maximum() || !m_view->model())
+    return value;
+  const QHeaderView* header = m_view->horizontalHeader();
+  int frozenWidth = 0;
+  for (int i = 0; i < m_columns; ++i)
+    if (!m_view->isColumnHidden(i))
+      frozenWidth += m_view->columnWidth(i);
+  // Column j begins at the frozen edge when the scroll is its position less
+  // the frozen width; the scroll goes on to the next such place in the
+  // direction it moved, so a step of the arrow always reaches a column.
+  const bool forward = value > previous;
+  int best = forward ? across->maximum() : 0;
+  for (int j = m_columns; j < m_view->model()->columnCount(); ++j) {
+    if (m_view->isColumnHidden(j))
+      continue;
+    const int candidate = header->sectionPosition(j) - frozenWidth;
+    if (forward && candidate >= value && candidate < best)
+      best = candidate;
+    if (!forward && candidate <= value && candidate > best)
+      best = candidate;
+  }
+  return std::clamp(best, 0, across->maximum());
 }
 
 bool FrozenColumns::eventFilter(QObject* watched, QEvent* event)

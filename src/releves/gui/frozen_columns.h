@@ -23,7 +23,13 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The sideways scroll from `value` (moved from `previous`) on to the next
+  // place at which a column begins right at the frozen columns' edge; the
+  // ends of the bar are kept as they are.
+  int alignedScroll(int value, int previous) const;
+
   QTableView* m_view;
   QTableView* m_frozen;
   int m_columns;
+  int m_across = 0;  // the last sideways scroll, aligned
 };

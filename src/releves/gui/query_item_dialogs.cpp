@@ -54,7 +54,18 @@ QueryRangeDialog::QueryRangeDialog(const QueryField& field, QWidget* parent) : Q
   form->addRow("Upper limit", m_upper);
   layout->addLayout(form);
   auto buttons = buttonRow(this, "OK", true, 0);
-  connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(buttons.ok, &QPushButton::clicked, this, [this, field] {
+    // Each limit passes the field's validation as the editor's entry does.
+    for (QLineEdit* edit : {m_lower, m_upper}) {
+      std::string value = fromQt(edit->text());
+      if (!QUERY::ValidateValue(field, value)) {
+        edit->setFocus();
+        return;
+      }
+      edit->setText(toQt(value));
+    }
+    accept();
+  });
   layout->addLayout(buttons.layout);
 }
 
@@ -117,6 +128,11 @@ QueryListDialog::QueryListDialog(const QueryField& field, QWidget* parent) : QDi
 void QueryListDialog::add()
 {
   std::string value = fromQt(m_entry->text());
+  // The value passes the field's validation as the editor's entry does.
+  if (!QUERY::ValidateValue(m_field, value)) {
+    m_entry->setFocus();
+    return;
+  }
   const bool exact = m_exact && m_exact->isChecked();
   if (exact)
     value = xbase_text::padRight(value, m_field.length);

@@ -330,7 +330,10 @@ bool ReleveEditorDialog::eventFilter(QObject* watched, QEvent* event)
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5 && !m_readOnly)
     for (auto& [number, entry] : m_entries)
       if (entry == watched) {
-        openPopup(number);
+        // F5 leaves the fields of popup numbers -2 and -3 alone; their button still works.
+        const int list = HeaderField::of(*hab(), number).list;
+        if (list != -2 && list != -3)
+          openPopup(number);
         return true;
       }
   return QDialog::eventFilter(watched, event);

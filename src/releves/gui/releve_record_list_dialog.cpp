@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "foundation/files/control_settings.h"
@@ -207,9 +208,15 @@ void ReleveRecordListDialog::CHKEDIT(int row)
   m_filling = true;
   m_list->item(row, kValue)->setText(toQt(formEntryText(n, value)));
   m_filling = false;
-  // While adding, the next row's edit follows at once.
+  // While adding, the next row's edit follows at once, once this one has closed.
   if (m_isNew && row + 1 < m_list->rowCount())
-    m_list->setCurrentCell(row + 1, kValue);
+    QTimer::singleShot(0, this, [this, row] {
+      if (m_list->currentRow() != row)
+        return;
+      m_list->setCurrentCell(row + 1, kValue);
+      if (m_form[static_cast<size_t>(row + 1)] != dict::kRemarksField)
+        EDITRECORD(row + 1);
+    });
 }
 
 bool ReleveRecordListDialog::saveBeforeMove()
@@ -236,9 +243,13 @@ void ReleveRecordListDialog::move(int step)
 
 void ReleveRecordListDialog::reject()
 {
-  // Close with Yes closes whether or not the save succeeded.
-  if (!m_readOnly && changed() && ui().yesNo("Data has changed. Save ?"))
+  // Close with Yes closes only when the save succeeded, as the form's Exit
+  // does: a refused save keeps the dialog and the values typed.
+  if (!m_readOnly && changed() && ui().yesNo("Data has changed. Save ?")) {
     m_saved = SAVERECORD(m_values, m_loaded, m_isNew, false);
+    if (!m_saved)
+      return;
+  }
   QDialog::reject();
 }
 

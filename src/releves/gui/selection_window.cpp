@@ -10,7 +10,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "foundation/files/control_settings.h"
 #include "foundation/ui/command_registry.h"
+#include "foundation/ui/gui/widget_control.h"
 #include "foundation/ui/gui/qt_convert.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
@@ -21,6 +23,9 @@
 #include "releves/selection.h"
 
 namespace {
+
+// The name under which the list's font and colour are kept.
+const char* const kSettingsName = "Selection";
 
 std::vector<WorkAreaModel::Column> selectionColumns(bool withArea)
 {
@@ -77,6 +82,17 @@ SelectionWindow::SelectionWindow(SELECTION& selection, QWidget* parent) : QWidge
     m_view->setColumnWidth(static_cast<int>(i), m_model->columns()[i].width);
   layout->addWidget(m_view, 1);
   connect(m_view, &QTableView::doubleClicked, this, [this] { m_selection.View(); });
+  // The user's font and colour of the list, chosen with the right button and kept under "Selection".
+  {
+    WidgetControl control(m_view);
+    control.setFont(GETFONT(kSettingsName));
+    control.setBackColor(GETCOLOR(kSettingsName));
+  }
+  m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_view, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    WidgetControl control(m_view);
+    RIGHTCLICK(at.y(), at.x(), control, kSettingsName);
+  });
   connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& index) {
             m_model->goToRow(index.row());

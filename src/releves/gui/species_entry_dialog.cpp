@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "foundation/settings/global.h"
 #include "foundation/settings/access.h"
 #include "foundation/ui/gui/dialog_controls.h"
 #include "foundation/ui/gui/picture_entry.h"
@@ -90,7 +91,17 @@ void SpeciesEntryDialog::createList()
   m_species.SetFlora();
   m_list = new SpeciesListBrowse(m_species, this);
   // A finished search goes on to the layer when the database records layers, else to the cover.
-  m_list->onChosen([this] { (m_entry.lIsLayer ? static_cast<QWidget*>(m_layer) : m_cover)->setFocus(); });
+  m_list->onChosen([this] {
+    // The VH edition adds the chosen species at once with cover "1 ".
+    if (const GLOBAL* g = OGLOBAL(); g && g->lVhVersion) {
+      m_cover->setText("1 ");
+      add();
+      m_species.IncrSearch(SPECIES::kEscape);
+      m_list->refresh();
+      return;
+    }
+    (m_entry.lIsLayer ? static_cast<QWidget*>(m_layer) : m_cover)->setFocus();
+  });
 }
 
 void SpeciesEntryDialog::createEntryFields()
@@ -186,6 +197,8 @@ void SpeciesEntryDialog::createButtons()
     grid->addWidget(b, at / 2, at % 2);
     ++at;
   }
+  for (QPushButton* b : {m_add, m_modify, m_undo, m_remove})
+    b->installEventFilter(this);
   connect(m_add, &QPushButton::clicked, this, [this] { add(); });
   connect(m_modify, &QPushButton::clicked, this, [this] { modify(); });
   connect(m_undo, &QPushButton::clicked, this, [this] { endModify(); });
@@ -236,7 +249,7 @@ void SpeciesEntryDialog::add()
     if (f.width == 0)  // beyond the species table's fields
       break;
     const std::string text = fromQt(m_extra[i]->text());
-    extra.push_back(f.type == 'N' || f.type == 'F' ? XbValue::number(xbase_text::val(text)) : XbValue::text(text));
+    extra.push_back(f.parse(text));
   }
   WorkArea* a = listArea();
   const long number = currentSpecies();
@@ -335,6 +348,14 @@ bool SpeciesEntryDialog::eventFilter(QObject* watched, QEvent* event)
   }
   if (watched == m_cover && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     add();
+    return true;
+  }
+  // On the row buttons a letter starts a new search in the list, as in the rows.
+  const bool rowButton = watched == m_add || watched == m_modify || watched == m_undo || watched == m_remove;
+  if (rowButton && key->key() >= 64 && key->key() <= 122 && key->text().size() == 1) {
+    m_species.IncrSearch(SPECIES::kEscape);
+    m_list->view()->setFocus();
+    m_list->typeKey(fromQt(key->text()).front());
     return true;
   }
   if (watched == m_rows) {

@@ -17,6 +17,7 @@
 #include "foundation/ui/gui/dialog_controls.h"
 #include "foundation/ui/gui/picture_entry.h"
 #include "foundation/ui/gui/qt_convert.h"
+#include "foundation/ui/gui/bitmap_icon.h"
 #include "foundation/ui/ui.h"
 #include "foundation/text/xbase_text.h"
 #include "species/flora.h"
@@ -116,6 +117,20 @@ SpeciesSelectDialog::SpeciesSelectDialog(SPECIES& species, std::vector<SelectRow
   m_chosen->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_chosen->verticalHeader()->hide();
   m_chosen->horizontalHeader()->setSectionResizeMode(table ? 0 : 1, QHeaderView::Stretch);
+  if (!table) {
+    // The flag column holds a mark only; the name takes the room.
+    m_chosen->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_chosen->setColumnWidth(0, 22);
+    for (int c : {2, 3})
+      m_chosen->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // With obligatory species a double click on the mark turns it on or off.
+    connect(m_chosen, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+      if (m_obligatory && column == 0 && row >= 0 && row < static_cast<int>(m_rows.size())) {
+        m_chosen->setCurrentCell(row, 0);
+        mark(!m_rows[static_cast<size_t>(row)].obligatory);
+      }
+    });
+  }
   right->addWidget(m_chosen);
   top->addLayout(right, 3);
   connect(add, &QPushButton::clicked, this, [this] { this->add(); });
@@ -180,7 +195,9 @@ void SpeciesSelectDialog::showRows()
       m_chosen->setItem(row, 0, new QTableWidgetItem(toQt(r.name)));
       continue;
     }
-    m_chosen->setItem(row, 0, new QTableWidgetItem(r.obligatory ? "On" : ""));
+    auto* flag = new QTableWidgetItem(markIcon(r.obligatory ? "On_2" : "Off_2"), "");
+    flag->setData(Qt::AccessibleTextRole, r.obligatory ? "On_2" : "Off_2");
+    m_chosen->setItem(row, 0, flag);
     m_chosen->setItem(row, 1, new QTableWidgetItem(toQt(r.name)));
     m_chosen->setItem(row, 2, new QTableWidgetItem(toQt(xbase_text::trim(r.minCover))));
     m_chosen->setItem(row, 3, new QTableWidgetItem(toQt(xbase_text::trim(r.maxCover))));

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTableWidget>
+#include <QRegularExpression>
+#include <QtTest/QTest>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -24,6 +27,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
+#include "platform/ini/ini_file.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
 #include "releves/gui/browse_hab_window.h"
@@ -31,6 +35,8 @@
 #include "releves/gui/browse_multi_window.h"
 #include "releves/gui/query_dialog.h"
 #include "releves/gui/selection_window.h"
+#include "releves/gui/species_entry_dialog.h"
+#include "releves/species_entry.h"
 #include "releves/selection.h"
 #include "platform/table/work_area.h"
 #include "foundation/ui/command_registry.h"
@@ -274,4 +280,85 @@ TEST_F(DemoFrame, TheDemoSelectionCopiedIntoANewDatabaseOpens)
     EXPECT_TRUE(frame->grab().save(QString::fromLocal8Bit(folder) + "/demo_copy_frame.png"));
   }
   closeDatabase();
+}
+
+// A value typed into a header cell and not yet committed is stored when the
+// main window closes, as leaving the cell would store it.
+TEST_F(DemoFrame, ClosingTheWindowStoresTheCellBeingTyped)
+{
+  IniFile::write(OACCESS()->cIniFile, "Browse", "TableEdit", "1");
+  BrowseHabWindow::install(frame->mdiArea());
+  ASSERT_NO_FATAL_FAILURE(openChosen({demo}));
+  auto* header = frame->findChild<BrowseHabWindow*>();
+  ASSERT_TRUE(header);
+  QTableView* view = header->view();
+  BROWSE* browse = OBROWSE();
+  ASSERT_TRUE(browse && browse->lTableEdit);
+  // The column of the table number, a text field without a check.
+  int column = -1;
+  for (size_t i = 0; i < browse->aColumns.size(); ++i)
+    if (Workspace::instance().area("hab")->fields()[static_cast<size_t>(browse->aColumns[i] - 1)].name == "TABLE_NR")
+      column = static_cast<int>(i) + BrowseHabWindow::kFirstDataColumn;
+  ASSERT_GE(column, 0);
+  frame->show();
+  QApplication::setActiveWindow(frame.get());
+  const QModelIndex cell = view->model()->index(0, column);
+  view->setCurrentIndex(cell);
+  view->edit(cell);
+  auto* editor = view->viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor) << "the cell editor is open";
+  editor->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), editor);
+  editor->setText("T 42");
+  const long releve = static_cast<long>(Workspace::instance().area("hab")->getDouble("RELEVE_NR"));
+  const std::string folder = demo.folder;
+  EXPECT_TRUE(frame->close());
+  frame.reset();
+  TableStatus status;
+  auto hab = WorkArea::open(folder + "qdhabita.dbf", "check", {true, true}, status);
+  ASSERT_TRUE(hab);
+  bool found = false;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    if (static_cast<long>(hab->getDouble("RELEVE_NR")) == releve) {
+      EXPECT_EQ(hab->getString("TABLE_NR"), "T 42    ");
+      found = true;
+    }
+  EXPECT_TRUE(found);
+}
+
+// The species entry of a demo relevé: in the VH edition a species chosen in
+// the list is added at once with cover "1 "; a letter typed on a row button
+// starts a new search in the list.
+TEST_F(DemoFrame, SpeciesEntryAddsAtOnceInTheVhEditionAndLettersRestartTheSearch)
+{
+  BrowseHabWindow::install(frame->mdiArea());
+  ASSERT_NO_FATAL_FAILURE(openChosen({demo}));
+  OGLOBAL()->lVhVersion = true;
+  SpeciesEntry entry;
+  ASSERT_TRUE(entry.Releve(false));
+  const size_t before = entry.aSpecies.size();
+  SpeciesEntryDialog dialog(entry);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  auto* list = dialog.findChild<QTableView*>("c101");
+  auto* key = dialog.findChild<QLabel*>("c1010");
+  ASSERT_TRUE(list && key);
+  const QString emptyKey = key->text();
+  list->setFocus();
+  QTest::keyClicks(list, "agr");
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(entry.aSpecies.size(), before + 1) << "added without asking for a cover";
+  const auto added = std::find_if(entry.aSpecies.begin(), entry.aSpecies.end(),
+                                  [](const SpeciesRow& r) { return r.name.rfind("Agr", 0) == 0; });
+  ASSERT_NE(added, entry.aSpecies.end());
+  EXPECT_EQ(added->cover, "1 ");
+  EXPECT_TRUE(QRegularExpression("^\\.{3}-\\.+$").match(key->text()).hasMatch())
+      << "the search starts anew: " << key->text().toStdString() << " after " << emptyKey.toStdString();
+  // A letter on the Modify button goes to the list's search.
+  auto* modify = dialog.findChild<QPushButton*>("c104");
+  ASSERT_TRUE(modify);
+  modify->setFocus();
+  QTest::keyClick(modify, Qt::Key_F);
+  EXPECT_TRUE(list->hasFocus() || list->viewport()->hasFocus());
+  OGLOBAL()->lVhVersion = false;
 }

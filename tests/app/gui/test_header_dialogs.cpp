@@ -161,6 +161,21 @@ TEST_F(HeaderDialogs, TheNewValuePassesTheFieldsOwnCheck)
   control<QPushButton>(*dialog, 102)->click();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(options.newValue, "850");
+  // A value the check rewrites is stored as rewritten: "2" becomes the code "0002".
+  DictEntry& code = env.global.aDict[dict::kHeaderGroup - 1][9];  // AUTHOR, C 4
+  code.resize(std::max<size_t>(code.size(), dict::kValidator));
+  code[dict::kValidator - 1] = XbValue::text("CHECK_3()");
+  env.global.Compile();
+  ASSERT_TRUE(env.global.aCompileErrors.empty());
+  ReplaceOptions author;
+  author.field = 10;
+  author.lowest = 1;
+  author.highest = 5;
+  std::unique_ptr<QDialog> authorDialog(makeReplaceItemDialog(author));
+  control<QLineEdit>(*authorDialog, 110)->setText("2");
+  control<QPushButton>(*authorDialog, 102)->click();
+  EXPECT_EQ(authorDialog->result(), QDialog::Accepted);
+  EXPECT_EQ(author.newValue, "0002");
   OBROWSE(true);
 }
 

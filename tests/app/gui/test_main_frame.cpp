@@ -148,9 +148,10 @@ TEST(MainFrame, SettingsCommandsAreReachedFromTheManageMenu)
     });
     EXPECT_TRUE(CommandRegistry::instance().run("GLOBAL:DefFormat"));
     EXPECT_EQ(OGLOBAL()->cDelimiter, ";");
+    const std::vector<double> bounds = OGLOBAL()->aPerc2Ord;
     onModal<PercentagesToOrdinalDialog>([](PercentagesToOrdinalDialog* d) { d->findChild<QPushButton*>("c2")->click(); });
     EXPECT_TRUE(CommandRegistry::instance().run("GLOBAL:Perc2Ord"));
-    EXPECT_EQ(OGLOBAL()->aPerc2Ord, (std::vector<double>{1, 2, 3, 4, 5, 12, 25, 50, 75, 100})) << "Cancel's table";
+    EXPECT_EQ(OGLOBAL()->aPerc2Ord, bounds) << "Cancel keeps the table";
     EXPECT_TRUE(CommandRegistry::instance().run("GLOBAL:Synchronize"));
     EXPECT_EQ(ui.texts("alert").back(),
               "No need to synchronize because the\r\nlocale and remote data directory are the same");

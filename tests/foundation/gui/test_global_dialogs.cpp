@@ -143,7 +143,7 @@ TEST_F(GlobalDialogs, FormatIsStoredOnOkOnly)
   EXPECT_EQ(ini("Format", "Decimal"), ".");
 }
 
-TEST_F(GlobalDialogs, PercentageBoundsSavedOrReplacedOnCancel)
+TEST_F(GlobalDialogs, PercentageBoundsSavedOrKeptOnCancel)
 {
   PercentagesToOrdinalDialog check(global.aPerc2Ord);
   for (int n = 101; n <= 110; ++n) {
@@ -166,8 +166,10 @@ TEST_F(GlobalDialogs, PercentageBoundsSavedOrReplacedOnCancel)
     child<QLineEdit>(d, "c110")->setText("80");
     child<QPushButton>(d, "c2")->click();
   });
+  const std::vector<double> saved = {0.5, 1, 2, 3, 6, 12, 25, 50, 75, 99.5};
+  EXPECT_EQ(global.aPerc2Ord, saved);
   EXPECT_FALSE(runPerc2Ord());
-  EXPECT_EQ(global.aPerc2Ord, (std::vector<double>{1, 2, 3, 4, 5, 12, 25, 50, 75, 100}));
+  EXPECT_EQ(global.aPerc2Ord, saved) << "Cancel keeps the bounds later exports use";
   EXPECT_EQ(ini("Cover", "Perc2Ord"), "0.50,1.00,2.00,3.00,6.00,12.00,25.00,50.00,75.00,99.50");
 }
 

@@ -315,3 +315,40 @@ TEST(QtUi, FontDialogChoiceIsRemembered)
 }
 
 } // namespace
+
+// F1 in a dialog gives that dialog's help: its Help button when it has one,
+// else the topic it names; a dialog with neither lets the key go on.
+TEST(QtUi, F1InADialogGivesItsOwnHelp)
+{
+  QtUi ui;
+  TempDir dir;
+  ui.setHelpFolder(dir.path());
+  struct Case
+  {
+    const char* name;
+    bool button;
+    int topic;
+    int clicks;
+    bool window;
+  } cases[] = {{"a Help button", true, 0, 1, false}, {"a named topic", false, 42, 0, true}, {"neither", false, 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog dialog;
+    auto* entry = new QLineEdit(&dialog);
+    int clicks = 0;
+    if (c.button) {
+      auto* help = new QPushButton("&Help", &dialog);
+      help->setObjectName("c998");
+      QObject::connect(help, &QPushButton::clicked, [&] { ++clicks; });
+    }
+    if (c.topic)
+      dialog.setProperty("helpTopic", c.topic);
+    dialog.show();
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_F1);
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(ui.helpWindow() != nullptr && ui.helpWindow()->isVisible(), c.window);
+    if (ui.helpWindow())
+      ui.helpWindow()->close();
+  }
+}

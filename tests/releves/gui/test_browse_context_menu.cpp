@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -122,6 +123,33 @@ TEST_F(BrowseRightClick, ARightClickOnACellOpensTheMenuOfItsColumnAndRunsTheChoi
   EXPECT_EQ(browse->aRecord[0].asNumber(), 4);
 }
 
+// Every character of a sheet is on the paper: a wide sheet gets a smaller
+// font, so its widest line and both margins fit the page; a narrow one keeps 11 points.
+TEST_F(BrowseRightClick, ThePrintedSheetFitsItsWidestLine)
+{
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir.path() + "wide.pdf"));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const struct
+  {
+    const char* name;
+    int width;
+    bool smaller;
+  } cases[] = {{"a narrow sheet", 40, false}, {"the relevé sheet's width", 96, true}, {"a very wide line", 200, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList lines = {"Releve 12", QString(c.width, QChar('x')) + "END", "short"};
+    const SheetLayout layout = sheetLayout(lines, page, printer.resolution());
+    const QFontMetricsF metrics(layout.font);
+    const double right = layout.left + metrics.horizontalAdvance(lines[1]);
+    EXPECT_LE(right + layout.left, page.width() + 1) << "the widest line and the right margin fit";
+    EXPECT_EQ(layout.font.pixelSize() < 11 * printer.resolution() / 72, c.smaller);
+    EXPECT_GT(layout.line, 0);
+  }
+}
+
 TEST_F(BrowseRightClick, ThePrintedSheetRunsOverAsManyPagesAsItsLinesNeed)
 {
   const std::string sheet = releveSheet(true);
@@ -179,3 +207,27 @@ TEST_F(BrowseRightClick, TheRemarksBoxShowsAndReturnsTheWholeText)
 }
 
 } // namespace
+
+// A right-click on a column far to the right, and the paste it runs, leave
+// the grid where it was: the next right-click at the same place finds the
+// same column.
+TEST_F(BrowseRightClick, ARightClickAndItsPasteKeepTheGridWhereItIs)
+{
+  mdi.show();
+  QTableView* view = header->view();
+  view->setCurrentIndex(header->model()->index(1, BrowseHabWindow::kFirstDataColumn));
+  QScrollBar* across = view->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0) << "the grid must be wider than its window";
+  across->setValue(across->maximum());
+  const int at = across->value();
+  const QPoint place = view->viewport()->rect().center();
+  const int column = view->indexAt(place).column();
+  ASSERT_GT(column, BrowseHabWindow::kFirstDataColumn + 3);
+  onModal<QMenu>([&](QMenu* menu) { menu->close(); });
+  emit view->customContextMenuRequested(place);
+  EXPECT_EQ(across->value(), at);
+  EXPECT_EQ(view->currentIndex().column(), column);
+  browse->Refresh();  // what a paste does after writing its value
+  EXPECT_EQ(across->value(), at);
+  EXPECT_EQ(view->indexAt(place).column(), column);
+}

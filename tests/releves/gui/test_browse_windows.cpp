@@ -9,6 +9,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "foundation/dictionary/gui/qt_popup_dialogs.h"
 #include "foundation/dictionary/popup_dialogs.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/ui/command_registry.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
@@ -364,4 +368,62 @@ TEST_F(BrowseWindows, EditModeItemRebuildsTheGridInTheOtherMode)
   EXPECT_EQ(header->findChild<QLabel*>("editMode")->text(), "Table edit");
   EXPECT_NE(header->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
   BROWSE::reopenDatabase = nullptr;
+}
+
+// The form editor and the map of the current relevé are other units' commands:
+// their buttons run them when they are there and stay off when they are not.
+TEST_F(BrowseWindows, FormAndMapButtonsRunTheirCommands)
+{
+  EXPECT_FALSE(header->findChild<QAction*>("_design")->isEnabled()) << "no form editor installed yet";
+  std::vector<std::string> ran;
+  for (const char* command : {"DEFINEFORM", "DRAWMAP:current"})
+    CommandRegistry::instance().add(command, [&ran, command] { ran.push_back(command); });
+  header->parentWidget()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  browse = WBROWSE();
+  browse->New();
+  ASSERT_TRUE(browse->OpenHab());
+  ASSERT_EQ(mdi.findChildren<BrowseHabWindow*>().size(), 1);
+  header = mdi.findChild<BrowseHabWindow*>();
+  QAction* design = header->findChild<QAction*>("_design");
+  QAction* world = header->findChild<QAction*>("_world");
+  ASSERT_TRUE(design->isEnabled());
+  ASSERT_TRUE(world->isEnabled());
+  design->trigger();
+  world->trigger();
+  EXPECT_EQ(ran, (std::vector<std::string>{"DEFINEFORM", "DRAWMAP:current"}));
+  ASSERT_TRUE(world->menu());
+  const QList<QAction*> items = world->menu()->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), "Draw map");
+  EXPECT_EQ(items[1]->text(), "Google Earth");
+  EXPECT_FALSE(items[1]->isEnabled()) << "no globe viewer installed";
+}
+
+// Scrolled sideways, no column stands half under the frozen ones: the first
+// column past them begins at their edge, whatever the scroll asked for.
+TEST_F(BrowseWindows, SidewaysScrollStopsAtColumnEdges)
+{
+  mdi.show();
+  header->parentWidget()->resize(420, 400);
+  QTableView* view = header->view();
+  QTableView* frozen = header->frozenView();
+  ASSERT_TRUE(frozen);
+  QScrollBar* across = view->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 10);
+  int frozenWidth = 0;
+  for (int i = 0; i < view->model()->columnCount(); ++i)
+    if (!frozen->isColumnHidden(i))
+      frozenWidth += view->columnWidth(i);
+  // Asked for anywhere before the bar's end (at the end the grid ends where it must).
+  for (const int asked : {1, 2, 3, 7, 150, 60, 5}) {
+    SCOPED_TRACE(asked);
+    across->setValue(asked);
+    for (int j = 0; j < view->model()->columnCount(); ++j) {
+      if (!frozen->isColumnHidden(j) || view->isColumnHidden(j))
+        continue;
+      const int left = view->columnViewportPosition(j), right = left + view->columnWidth(j);
+      EXPECT_FALSE(left < frozenWidth && right > frozenWidth) << "column " << j << " straddles the frozen edge";
+    }
+  }
 }

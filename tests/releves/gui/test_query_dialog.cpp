@@ -9,16 +9,20 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QLineEdit>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "foundation/dictionary/dictionary_types.h"
 #include "foundation/ui/command_registry.h"
 #include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
+#include "releves/gui/query_item_dialogs.h"
 #include "releves/gui/random_dialog.h"
 #include "releves/gui/selection_window.h"
 #include "releves/selection.h"
@@ -142,4 +146,44 @@ TEST_F(QueryDialogTest, RandomDialogSelectsTheNumberAskedWithinTheGrid)
   EXPECT_EQ(chosen.size(), 7u);
   for (long n : chosen)
     EXPECT_TRUE(n >= 1 && n <= 20) << n;
+}
+
+// A value typed into the list or range dialog goes through the field's
+// validator: the list holds its normalised form, a refused value stays in the
+// entry and the range dialog stays open.
+TEST_F(QueryDialogTest, ListAndRangeValuesPassTheFieldsValidator)
+{
+  DictGroup& header = env->global.aDictHab;
+  header[5][dict::kValidator - 1] = XbValue::text("CHECK_3()");                        // COVERSCALE, C 2
+  header[3][dict::kValidator - 1] = XbValue::text("CHECK_1('cVar <= 100', , .F.)");  // ALTITUDE
+  env->global.aDict[1] = header;
+  env->global.Compile();
+  header = env->global.aDict[1];
+  const std::vector<QueryField> fields = QUERY::Fields(QUERY::kHeader);
+
+  QueryListDialog list(fields[5]);
+  auto* entry = list.findChild<QLineEdit*>("c101");
+  auto* values = list.findChild<QListWidget*>("c104");
+  auto* add = list.findChild<QPushButton*>("c102");
+  ASSERT_TRUE(entry && values && add);
+  QTest::keyClicks(entry, "2");
+  add->click();
+  ASSERT_EQ(values->count(), 1);
+  EXPECT_EQ(values->item(0)->text(), "02");
+  EXPECT_EQ(list.values(), std::vector<std::string>{"02"});
+
+  QueryRangeDialog range(fields[3]);
+  auto* lower = range.findChild<QLineEdit*>("c101");
+  auto* upper = range.findChild<QLineEdit*>("c102");
+  ASSERT_TRUE(lower && upper);
+  lower->setText("10");
+  upper->setText("150");
+  range.show();
+  range.findChild<QPushButton*>("c1")->click();
+  EXPECT_TRUE(range.isVisible()) << "a refused limit keeps the dialog open";
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Input NOT correct (Altitude: 150)"});
+  upper->setText("90");
+  range.findChild<QPushButton*>("c1")->click();
+  EXPECT_EQ(range.result(), QDialog::Accepted);
+  EXPECT_EQ(range.range(), (std::vector<std::string>{"10", "90"}));
 }

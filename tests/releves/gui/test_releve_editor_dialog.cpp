@@ -1,13 +1,16 @@
 #include "releves/gui/releve_editor_dialog.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "databases/tadmin.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -39,6 +42,14 @@ protected:
   }
   WorkArea& hab() { return *Workspace::instance().area("hab"); }
   static QLineEdit* entry(QDialog& d, int field) { return d.findChild<QLineEdit*>(QString("field%1").arg(field)); }
+  // The record list's row of a field caption, -1 when there is none.
+  static int rowOf(const QTableWidget& list, const QString& caption)
+  {
+    for (int r = 0; r < list.rowCount(); ++r)
+      if (list.item(r, 1)->text() == caption)
+        return r;
+    return -1;
+  }
   static QPushButton* button(QDialog& d, const QString& text)
   {
     for (QPushButton* b : d.findChildren<QPushButton*>())
@@ -133,10 +144,7 @@ TEST_F(ReleveEditorDialogTest, TheRecordListChecksEachCellAndSavesWithoutFieldCh
   EXPECT_EQ(dialog.windowTitle(), "Edit releve 2");
   auto* list = dialog.findChild<QTableWidget*>("c101");
   ASSERT_TRUE(list);
-  int altitudeRow = -1;
-  for (int r = 0; r < list->rowCount(); ++r)
-    if (list->item(r, 1)->text() == "Altitude")
-      altitudeRow = r;
+  const int altitudeRow = rowOf(*list, "Altitude");
   ASSERT_GE(altitudeRow, 0);
   const QString before = list->item(altitudeRow, 2)->text();
   list->item(altitudeRow, 2)->setText("950");
@@ -170,3 +178,83 @@ TEST_F(ReleveEditorDialogTest, NarrowWindowsGetTheRecordList)
 }
 
 } // namespace
+
+// F5 in an entry opens what the field's popup number names: the reference
+// picker for -1, nothing for -2 and -3, the alert for a field without a list.
+TEST_F(ReleveEditorDialogTest, F5FollowsTheFieldsPopupNumber)
+{
+  const struct
+  {
+    int list;
+    const char* alertStart;  // empty: nothing is shown
+  } cases[] = {{-1, "File "}, {-2, ""}, {-3, ""}, {0, "No popup list available"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    env->global.aDict[1][1][dict::kFieldList - 1] = XbValue::number(c.list);
+    ui.clear();
+    ReleveEditorDialog dialog(false, false);
+    ASSERT_TRUE(entry(dialog, 2));
+    QTest::keyClick(entry(dialog, 2), Qt::Key_F5);
+    const std::vector<std::string> alerts = ui.texts("alert");
+    if (*c.alertStart) {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].rfind(c.alertStart, 0), 0u) << alerts[0];
+    } else {
+      EXPECT_TRUE(alerts.empty());
+    }
+  }
+}
+
+// Close with Yes closes only when the save succeeded: a save refused because
+// another program holds the table keeps the dialog and what was typed.
+TEST_F(ReleveEditorDialogTest, TheRecordListStaysOpenWhenItsSaveIsRefused)
+{
+  ReleveRecordListDialog dialog(false, false);
+  auto* list = dialog.findChild<QTableWidget*>("c101");
+  ASSERT_TRUE(list);
+  const int altitudeRow = rowOf(*list, "Altitude");
+  ASSERT_GE(altitudeRow, 0);
+  list->item(altitudeRow, 2)->setText("850");
+  TableStatus status;
+  auto other = WorkArea::open(env->folder + "qdhabita.dbf", "other", {true, false}, status);
+  ASSERT_TRUE(other && other->lockFile().isOk());
+  dialog.show();
+  ui.answerYes();  // "Data has changed. Save ?"
+  ui.answerNo();   // "Can not lock file. Retry ?"
+  dialog.findChild<QPushButton*>("c2")->click();
+  EXPECT_TRUE(dialog.isVisible()) << "the refused save keeps the dialog";
+  EXPECT_FALSE(dialog.saved());
+  EXPECT_EQ(list->item(altitudeRow, 2)->text(), "850");
+  other->unlock();
+  ui.answerYes();
+  dialog.findChild<QPushButton*>("c2")->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(dialog.saved());
+  hab().goTo(2);
+  EXPECT_EQ(hab().getDouble("ALTITUDE"), 850);
+}
+
+// While a relevé is added, a value typed into one row opens the next row's edit.
+TEST_F(ReleveEditorDialogTest, AddingMovesTheEditOnToTheNextRow)
+{
+  ui.answerNo();  // "Copy standard header data from current releve (2) ?"
+  ReleveRecordListDialog dialog(true, false);
+  auto* list = dialog.findChild<QTableWidget*>("c101");
+  ASSERT_TRUE(list);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  list->setFocus();
+  list->setCurrentCell(0, 2);
+  QTest::keyClick(list, Qt::Key_A);  // a key starts the edit with its character
+  auto* editor = list->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::qWait(20);
+  EXPECT_EQ(list->currentRow(), 1);
+  QLineEdit* next = nullptr;
+  for (QLineEdit* e : list->findChildren<QLineEdit*>())
+    if (e->isVisible())
+      next = e;
+  ASSERT_TRUE(next) << "the next row is being edited";
+  EXPECT_EQ(list->indexAt(next->geometry().center()).row(), 1);
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/files/control_settings.h"
+#include "foundation/files/program_ini.h"
 #include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/opendbase.h"
@@ -83,4 +85,26 @@ TEST_F(SelectionWindowTest, WindowShowsTheSelectionAndRefusesToCloseWhileItIsOpe
   EXPECT_EQ(window.windowTitle(), "Selected releves: 149");
   selection.CloseDbf();
   EXPECT_TRUE(window.close());
+}
+
+// The right button offers the shared font and colour menu; what the user
+// picks is kept under "Selection" and the next window shows it.
+TEST_F(SelectionWindowTest, RightClickColourIsKeptAndAppliedToTheNextWindow)
+{
+  setProgramIniPath(dir.file("qdmain.ini"));
+  SELECTION selection;
+  {
+    SelectionWindow window(selection);
+    window.show();
+    ui.answerChoice(1);  // "Select color"
+    ui.answerColor(0x0000ff);
+    emit window.view()->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_EQ(ui.texts("menu"), std::vector<std::string>{"Select font|Select color"});
+    EXPECT_EQ(GETCOLOR("Selection"), 0x0000ff);
+    selection.CloseDbf();
+  }
+  selection.OpenDbf();
+  SelectionWindow next(selection);
+  EXPECT_EQ(next.view()->palette().color(QPalette::Base), QColor(255, 0, 0));
+  selection.CloseDbf();
 }

@@ -75,6 +75,27 @@ TEST_F(SpeciesDialogs, SelectionKeepsChosenRowsOnlyWhenSavedOrConfirmed)
   species.ResetFlora();
 }
 
+// The chosen rows show their obligatory mark as a bitmap in a narrow column,
+// the name takes the room, and a double click on the mark turns it over.
+TEST_F(SpeciesDialogs, ChosenRowsShowTheirMarkNarrowAndTheNameWide)
+{
+  SPECIES species;
+  species.SetFlora();
+  std::vector<SelectRow> rows = {{1, 0, "    0", "  100", "Achillea millefolium", "", false, 1, false}};
+  SpeciesSelectDialog dialog(species, rows, false, true);
+  dialog.show();
+  auto* chosen = dialog.findChild<QTableWidget*>("c102");
+  ASSERT_TRUE(chosen);
+  EXPECT_LE(chosen->columnWidth(0), 30);
+  EXPECT_GE(chosen->columnWidth(1), chosen->fontMetrics().horizontalAdvance("Species name"));
+  EXPECT_EQ(chosen->item(0, 0)->text(), "") << "a bitmap, not a word";
+  EXPECT_EQ(chosen->item(0, 0)->data(Qt::AccessibleTextRole).toString(), "Off_2");
+  EXPECT_FALSE(chosen->item(0, 0)->icon().isNull());
+  emit chosen->cellDoubleClicked(0, 0);
+  EXPECT_EQ(chosen->item(0, 0)->data(Qt::AccessibleTextRole).toString(), "On_2");
+  species.ResetFlora();
+}
+
 } // namespace
 
 // The list editor reaches the ecological side table: "&Create" makes it,

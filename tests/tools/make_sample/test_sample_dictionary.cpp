@@ -1,3 +1,4 @@
+#include "foundation/dictionary/edit_context.h"
 #include "make_sample/sample_dictionary.h"
 
 #include <filesystem>
@@ -70,6 +71,22 @@ TEST_F(SampleDictionary, HeaderFieldsSitWhereTheProgramExpectsThem)
     EXPECT_TRUE(list == -1 || (list >= 0 && list <= static_cast<int>(OGLOBAL()->aHelpLst.size())));
   }
   EXPECT_TRUE(dict::at(header[dict::kCoverScaleField - 1], dict::kValidator).isBlock());
+}
+
+// The cover fields take percentages from 0 to 100 and refuse the rest.
+TEST_F(SampleDictionary, CoverFieldsRefuseWhatIsNoPercentage)
+{
+  const DictGroup& header = OGLOBAL()->aDict[dict::kHeaderGroup - 1];
+  const XbValue& block = dict::at(header[16 - 1], dict::kValidator);  // COV_TOTAL
+  ASSERT_TRUE(block.isBlock());
+  for (const auto& [value, accepted] : std::vector<std::pair<double, bool>>{{0, true}, {64, true}, {100, true},
+                                                                            {-5, false}, {101, false}}) {
+    SCOPED_TRACE(value);
+    ui.clear();
+    EditContext context(16, 0, XbValue::number(value));
+    EXPECT_EQ(runValidation(block, context), accepted);
+    EXPECT_EQ(ui.texts("alert").size(), accepted ? 0u : 1u);
+  }
 }
 
 TEST_F(SampleDictionary, EveryCoverScaleLoadsIntoTheCoverEngine)

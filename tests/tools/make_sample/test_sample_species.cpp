@@ -9,6 +9,7 @@
 #include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "species/eco_config.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"
 #include "temp_dir.h"
@@ -111,3 +112,22 @@ TEST_F(SampleSpecies, AnExistingListIsLeftAndABadSourceIsRefused)
 }
 
 } // namespace
+
+// The list carries a small ecological table with indicator values, so a new
+// user can try the indicator commands: it opens, passes its configuration
+// check and relates a heath species to its values.
+TEST_F(SampleSpecies, IndicatorValuesComeWithTheList)
+{
+  ASSERT_TRUE(flora.EcoConnect());
+  EXPECT_EQ(ecoConfigFault(flora.aEco), "");
+  std::vector<std::string> columns;
+  for (const EcoEntry& e : flora.aEcoSub)
+    columns.push_back(e.name);
+  EXPECT_EQ(columns, (std::vector<std::string>{"L", "F", "R", "N"}));
+  list->setOrder("speciesnr");
+  list->seek(numberKey(55));  // Calluna vulgaris
+  ASSERT_TRUE(list->found());
+  EXPECT_EQ(trimRight(flora.EcoGetField("R")), "1");
+  EXPECT_EQ(trimRight(flora.EcoGetField("F")), "") << "no preference stays blank";
+  flora.EcoDisConnect();
+}

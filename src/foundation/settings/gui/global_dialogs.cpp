@@ -11,9 +11,6 @@ namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
-// Cancel leaves this table in use, without storing it.
-const std::vector<double> kCancelledPerc2Ord = {1, 2, 3, 4, 5, 12, 25, 50, 75, 100};
-
 } // namespace
 
 bool runDefFlora(const std::string& name, std::string& list, std::string& dictionary, std::string& map)
@@ -49,10 +46,12 @@ bool runPerc2Ord()
   GLOBAL* g = OGLOBAL();
   if (!g)
     return false;
+  // Cancel leaves the bounds as they were: later exports go on using them.
+  const std::vector<double> before = g->aPerc2Ord;
   g->Perc2Ord();
   PercentagesToOrdinalDialog dialog(g->aPerc2Ord, dialogParent());
   if (dialog.exec() != QDialog::Accepted) {
-    g->aPerc2Ord = kCancelledPerc2Ord;
+    g->aPerc2Ord = before;
     return false;
   }
   g->SavePerc2Ord(dialog.bounds());

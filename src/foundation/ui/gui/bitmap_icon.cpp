@@ -2,6 +2,8 @@
 
 #include <QIcon>
 #include <QMap>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -55,4 +57,34 @@ QIcon bitmapIcon(const char* bitmap)
   const QString name = iconNames().value(QString::fromLatin1(bitmap).toLower());
   useTangoTheme();
   return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+}
+
+QIcon markIcon(const std::string& bitmap)
+{
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (bitmap == "deleted_") {
+    painter.setPen(QPen(QColor(200, 0, 0), 2.5));
+    painter.drawLine(3, 3, 11, 11);
+    painter.drawLine(11, 3, 3, 11);
+    return QIcon(pixmap);
+  }
+  if (bitmap == "Off_2") {
+    painter.setPen(QPen(QColor(128, 128, 128), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(2, 2, 10, 10);
+    return QIcon(pixmap);
+  }
+  painter.setPen(Qt::NoPen);
+  if (bitmap == "on_3" || bitmap == "On_2") {
+    painter.setBrush(QColor(0, 160, 0));
+    painter.drawEllipse(2, 2, 10, 10);
+  } else {
+    painter.setBrush(bitmap == "redpoint" ? QColor(220, 0, 0) : bitmap == "yellowpoint" ? QColor(230, 200, 0)
+                                                                                          : QColor(0, 180, 0));
+    painter.drawEllipse(4, 4, 6, 6);
+  }
+  return QIcon(pixmap);
 }

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 
 #include "foundation/ui/gui/define_list_dialog.h"
+#include "foundation/ui/gui/dialog_help_key.h"
 #include "foundation/ui/gui/help_window.h"
 #include "foundation/ui/gui/msg_get_dialog.h"
 #include "foundation/ui/gui/msg_list_dialog.h"
@@ -40,11 +41,20 @@ QStringList toQtList(const std::vector<std::string>& items)
 
 } // namespace
 
-QtUi::QtUi() { setUi(this); }
+QtUi::QtUi()
+{
+  setUi(this);
+  // F1 in a dialog gives that dialog's help.
+  if (QCoreApplication::instance()) {
+    m_helpKey = new DialogHelpKey;
+    QCoreApplication::instance()->installEventFilter(m_helpKey);
+  }
+}
 
 QtUi::~QtUi()
 {
   setUi(nullptr);
+  delete m_helpKey;
   delete m_help;
 }
 

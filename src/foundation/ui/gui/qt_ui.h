@@ -9,6 +9,8 @@
 #include "foundation/ui/help_topics.h"
 #include "foundation/ui/ui.h"
 
+class DialogHelpKey;
+
 class QtUi : public Ui
 {
 public:
@@ -57,6 +59,7 @@ private:
   QPointer<QWidget> m_window;
   QPointer<QStatusBar> m_statusBar;
   QPointer<HelpWindow> m_help;
+  DialogHelpKey* m_helpKey = nullptr;
   std::string m_helpFolder = helpFolder();
   int m_waitCursors = 0;
 };
