@@ -114,7 +114,7 @@ bool DBASEEXIST(int area, const std::string& name, const std::string& folder)
 {
   if (!hasTables(newDatabaseFolder(area, name, folder)))
     return false;
-  return !ui().yesNo("Database " + trimmed(name) + " already exists. Overwrite ?");
+  return !ui().yesNo("Database " + trimmed(name) + " already exists. Overwrite ?", Preset::No);
 }
 
 bool RANGEOKE(long minimum, long maximum)

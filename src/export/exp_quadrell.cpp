@@ -114,7 +114,8 @@ bool QuadrellCopy::checkTarget()
     if (auto hab = WorkArea::open(m_folder + "qdhabita.dbf", "__count", {true, true}, status))
       count = static_cast<long>(hab->recCount());
     return ui().yesNo("Empty target database " + codepage::upper(m_options.name) + "?\nIt holds " +
-                      std::to_string(count) + " releves, which will be erased.");
+                      std::to_string(count) + " releves, which will be erased.",
+                      Preset::No);
   }
   DbSettings settings;
   if (readDbSettings(m_folder, settings)) {

@@ -329,7 +329,7 @@ long BROWSE::CopyReleve()
   if (!h || !abu || !rem || h->eof() || !editRight())
     return 0;
   const long source = static_cast<long>(h->getDouble("RELEVE_NR"));
-  if (!ui().yesNo("Are you sure you want to copy releve " + std::to_string(source)))
+  if (!ui().yesNo("Are you sure you want to copy releve " + std::to_string(source), Preset::No))
     return 0;
   std::vector<const char*> locked;
   for (const char* alias : {"hab", "abu", "rem"}) {

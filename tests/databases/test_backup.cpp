@@ -133,6 +133,7 @@ TEST_F(Backup, ADatabaseRestoresUnderAnotherNameAndOverAnExistingOne)
   ui.answerYes();
   ASSERT_TRUE(RESTORE_(zip, false));
   EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Database Kopie already exists. Overwrite ?"});
+  EXPECT_EQ(ui.presetOf("Database Kopie already exists. Overwrite ?"), Preset::No) << "Enter must not run it";
   EXPECT_FALSE(fs::exists(copy + "qdabund.cdx"));
   EXPECT_NE(read(copy + "qdmain.set"), "Other");
 
