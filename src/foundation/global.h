@@ -9,6 +9,7 @@
 #include "foundation/db_settings.h"
 #include "foundation/db_status.h"
 #include "foundation/dictionary_types.h"
+#include "foundation/open_databases.h"
 #include "foundation/tcover.h"
 #include "foundation/ui.h"
 
@@ -184,7 +185,7 @@ public:
 
   std::string cCommandLine;
   std::vector<DbEntry> aDbfNames;  // every known database
-  std::vector<DbEntry> aDbfSels;   // the open databases, in opening order
+  OpenDatabases aDbfSels;          // the open databases, in opening order
   std::vector<std::string> aDictDirs;
   std::vector<std::string> aMaps;
   std::vector<std::string> aFolders;

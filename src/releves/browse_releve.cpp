@@ -1,5 +1,6 @@
 #include "releves/browse.h"
 
+#include <optional>
 #include <cstdio>
 
 #include "databases/tadmin.h"
@@ -28,10 +29,10 @@ constexpr long kHighestReleve = 999999;
 const char* const kGridCodePath = "/dfs/stvorce/getcebacode.php";
 const char* const kGridCodeQuery = "?lng={1}&lat={2}";
 
-const DbEntry* openDatabase()
+std::optional<DbEntry> openDatabase()
 {
   const GLOBAL* g = OGLOBAL();
-  return g && !g->aDbfSels.empty() ? &g->aDbfSels.front() : nullptr;
+  return g && !g->aDbfSels.empty() ? std::optional<DbEntry>(g->aDbfSels.front()) : std::nullopt;
 }
 
 std::string numberKey(long number)
@@ -124,7 +125,7 @@ std::function<bool(std::string&)> editRemarks;
 bool BROWSE::editRight() const
 {
   const ACCESS* access = OACCESS();
-  const DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   return access && db && access->AllowEdit(db->name, db->area);
 }
 
@@ -133,7 +134,7 @@ ContextMenuState BROWSE::contextState(int dataColumn, const std::string& clipboa
   ContextMenuState s;
   s.clipboard = clipboard;
   WorkArea* h = hab();
-  const DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   const ACCESS* access = OACCESS();
   s.hasRows = h && h->recCount() > 0;
   WorkArea* sel = Workspace::instance().area("sel");

@@ -69,7 +69,7 @@ CheckResult CHECKDATABASES(CheckProgress& progress)
       return stopped(std::move(result));
     DbEntry entry = g->aDbfSels[i];
     const CheckedDatabase row = checkOne(entry);
-    g->aDbfSels[i] = entry;
+    g->aDbfSels.set(i, entry);
     if (hasRange(row))
       if (const CheckedDatabase* other = overlapping(result.databases, row))
         if (!ui().yesNo("Releve numbers of " + codepage::upper(other->name) + " and " + codepage::upper(row.name) +

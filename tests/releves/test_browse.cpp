@@ -110,8 +110,8 @@ TEST_F(Browse, OpeningErasesStaleIndexesAndGivesColumnsPositionAndSpecies)
   for (abu.goTop(); !abu.eof(); abu.skip())
     EXPECT_EQ(abu.getDouble("RELEVE_NR"), 4);
   // The database is in a sub-folder of the common area: both show in the title.
-  global().aDbfSels.front().area = "C";
-  global().aDbfSels.front().folder = access().cRemQdDir + "north/Heide/";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.area = "C"; });
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.folder = access().cRemQdDir + "north/Heide/"; });
   EXPECT_EQ(browse->title(), "Database: Heide - north - Common");
   EXPECT_FALSE(OBROWSE(true));
   EXPECT_FALSE(OBROWSE());
@@ -233,9 +233,9 @@ TEST_F(Browse, MarksFeedTheDeletionListAndTheSelection)
 
   // A row of the same number from another database is replaced.
   goToReleve(5);
-  global().aDbfSels.front().name = "Duin";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.name = "Duin"; });
   browse->MarkSel();
-  global().aDbfSels.front().name = "Heide";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.name = "Heide"; });
   goToReleve(5);
   EXPECT_FALSE(browse->SeekSel());
   browse->MarkSel();
@@ -253,7 +253,7 @@ TEST_F(Browse, MarksFeedTheDeletionListAndTheSelection)
   EXPECT_EQ(hab().getDouble("RELEVE_NR"), 6);
 
   // In the common area a user of level 4 may not mark.
-  global().aDbfSels.front().area = "C";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.area = "C"; });
   access().nLevel = 4;
   goToReleve(1);
   browse->MarkSel();

@@ -31,6 +31,7 @@
 #include "releves/browse.h"
 #include "releves/gui/browse_hab_window.h"
 #include "releves/selection.h"
+#include "associa_stand_in.h"
 #include "sample_copy.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -46,28 +47,6 @@ void screenshot(QWidget& widget, const char* name)
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name));
   }
-}
-
-// ASSOCIA's typall.out for relevés `numbers`: two alternatives each.
-std::string typall(const std::vector<long>& numbers)
-{
-  std::string text;
-  for (long n : numbers) {
-    char line[128];
-    std::snprintf(line, sizeof line, " Rel. %8ld\r\n", n);
-    std::string block = line;
-    for (int l = 2; l <= 15; ++l) {
-      if (l >= 8 && l <= 11) {
-        std::snprintf(line, sizeof line, " %-9s%6.1f %-9s%6.1f \r\n", "16AA2", 10.0 * (l - 7) + n % 7, "16AA1",
-                      5.0 * (l - 7));
-        block += line;
-      } else {
-        block += " \r\n";
-      }
-    }
-    text += block;
-  }
-  return text;
 }
 
 class IdentifyFrame : public ::testing::Test
@@ -118,17 +97,7 @@ TEST_F(IdentifyFrame, AssociaResultsShowInTheHeaderWindow)
   for (long n = demo.firstReleve; n <= demo.lastReleve; ++n)
     numbers.push_back(n);
   OSELECT()->AddRows(numbers, demo.name, OGLOBAL()->SetFolder(demo), demo.area);
-  const std::string ident = dir.path() + "ident/";
-  fs::create_directories(ident);
-  std::ofstream(ident + "pg-01-43.sys") << "reference";
-  OACCESS()->cIdentDir = ident;
-  std::ofstream(dir.path() + "typall.fixture", std::ios::binary) << typall(numbers);
-  const std::string script = dir.path() + "associa.sh";
-  std::ofstream(script) << "#!/bin/sh\ncp '" << dir.path() << "typall.fixture' typall.out\nrm -f \"$1\"\n";
-  fs::permissions(script, fs::perms::owner_all);
-  IniFile::write(OACCESS()->cIniFile, "ASSOCIA", "Program", script);
-  IniFile::write(OACCESS()->cIniFile, "ASSOCIA", "Version", "2006");
-  OGLOBAL()->nIdentMethod = 1;
+  installAssociaStandIn(dir.path(), numbers);
   installIdentifyDialogs();
   ASSERT_NO_FATAL_FAILURE(open());
   // The dialog as the user sees it, then Execute.

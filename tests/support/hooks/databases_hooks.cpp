@@ -1,5 +1,7 @@
 // Puts the database layer's hooks back after each test.
+#include "databases/backup.h"
 #include "databases/database_windows.h"
+#include "databases/maintenance.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "test_hooks.h"
@@ -9,6 +11,8 @@ namespace {
 const bool kRegistered = TestHooks::addReset(4, [] {
   speciesListSeam() = {};
   databaseWindows() = {};
+  maintenanceDialogs() = {};
+  backup::dialogs() = {};
   setOADMIN(nullptr);
 });
 
