@@ -340,6 +340,22 @@ void TXmlParser::ReadMetaData(const std::string& line)
     m_meta.push_back(value);
 }
 
+// The provenance row of the relevé about to be appended, from the file's
+// Plot line: Add refuses a number the header table already holds, so it
+// comes first. A file without provenance gives the relevé a row of its own.
+void TXmlParser::recordProvenance() const
+{
+  TADMIN* admin = OADMIN();
+  if (!admin)
+    return;
+  if (m_meta.size() < 3) {
+    admin->Append(nReleve_nr);
+    return;
+  }
+  const auto slot = [&](size_t i) { return i < m_meta.size() ? m_meta[i] : std::string(); };
+  admin->Add(slot(0), std::to_string(nReleve_nr), slot(2), slot(3), slot(4), slot(5), slot(6), slot(7));
+}
+
 void TXmlParser::ReadHeaderData(size_t& at)
 {
   WorkArea& hab = *Workspace::instance().area("hab");
@@ -365,6 +381,7 @@ void TXmlParser::ReadHeaderData(size_t& at)
         nReleve_nr = 0;
         continue;
       }
+      recordProvenance();
       hab.appendBlank();
       hab.putDouble("RELEVE_NR", static_cast<double>(nReleve_nr));
       for (size_t i = 1; i < pairs.size(); ++i) {
@@ -377,11 +394,6 @@ void TXmlParser::ReadHeaderData(size_t& at)
         }
       }
       hab.commit();
-      // Provenance only for a relevé that was written.
-      if (TADMIN* admin = OADMIN(); admin && m_meta.size() > 1) {
-        const auto slot = [&](size_t i) { return i < m_meta.size() ? m_meta[i] : std::string(); };
-        admin->Add(slot(0), slot(1), slot(2), slot(3), slot(4), slot(5), slot(6), slot(7));
-      }
       if (m_cover)
         m_cover->Set(xbase_text::trim(hab.getString("COVERSCALE")));
     } else if (line.rfind("<udf_record ", 0) == 0 && nReleve_nr > 0) {

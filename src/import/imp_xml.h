@@ -131,6 +131,7 @@ private:
   bool ReadPlotData(ImportSession& session);
   // The provenance values of a <Plot line, kept for the relevé's header.
   void ReadMetaData(const std::string& line);
+  void recordProvenance() const;
   void ReadHeaderData(size_t& at);
   void ReadSpeciesData(size_t& at);
   // Stores a value of the file by the field's type, text through TranslateValue; false when the table refused it.
