@@ -96,7 +96,7 @@ bool replaceRemarks(const Plan& p, WorkArea& hab, long number)
   if (fresh == remarks)
     return false;
   hab.putString("REMARKS", fresh.substr(0, std::min(fresh.size(), static_cast<size_t>(p.field.length))));
-  SAVEREMARKS(number, fresh);
+  SAVEREMARKS(number, codepage::OemText::stored(fresh));
   return true;
 }
 

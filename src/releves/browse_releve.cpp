@@ -313,7 +313,7 @@ bool BROWSE::PasteHeader()
   }
   h->commit();
   if (aRecord.size() > remarks)
-    SAVEREMARKS(number, xbase_text::trimRight(aRecord[remarks].asText()));
+    SAVEREMARKS(number, codepage::OemText::stored(xbase_text::trimRight(aRecord[remarks].asText())));
   h->unlock();
   updateProvenance();
   RefreshAbu();
@@ -390,7 +390,7 @@ bool MODIFYREMARKS()
   const int width = h->fields()[static_cast<size_t>(h->fieldIndex("REMARKS"))].length;
   h->putString("REMARKS", fresh.substr(0, static_cast<size_t>(width)));
   h->commit();
-  const bool saved = SAVEREMARKS(number, fresh);
+  const bool saved = SAVEREMARKS(number, codepage::OemText::stored(fresh));
   h->unlock();
   updateProvenance();
   if (BROWSE* browse = OBROWSE())

@@ -181,7 +181,7 @@ void putValue(WorkArea& h, int i, const XbValue& value, bool monitoring)
 void saveRemarks(WorkArea& h, long releveNr, const std::string& remarks)
 {
   const std::string oem = codepage::ansiToOem(xbase_text::trimRight(remarks));
-  if (!SAVEREMARKS(releveNr, oem)) {
+  if (!SAVEREMARKS(releveNr, codepage::OemText::stored(oem))) {
     ui().alert("The remarks could not be saved: the remarks table is locked");
     return;
   }

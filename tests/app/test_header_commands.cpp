@@ -210,7 +210,7 @@ TEST_F(HeaderCommands, ReplacingOneItemOverARange)
       hab().putString("REMARKS", remarks);
       hab().commit();
       hab().unlock();
-      ASSERT_TRUE(SAVEREMARKS(n, remarks));
+      ASSERT_TRUE(SAVEREMARKS(n, codepage::OemText::stored(remarks)));
     }
   };
   struct Case

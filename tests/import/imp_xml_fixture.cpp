@@ -77,7 +77,7 @@ void ImpXml::writeLongRemark()
   hab->putString("REMARKS", kLongRemark.substr(0, 56));
   hab->commit();
   hab->unlock();
-  ASSERT_TRUE(SAVEREMARKS(static_cast<long>(hab->getDouble("RELEVE_NR")), kLongRemark));
+  ASSERT_TRUE(SAVEREMARKS(static_cast<long>(hab->getDouble("RELEVE_NR")), codepage::OemText::stored(kLongRemark)));
   sourceRemarks = remarks();
   CLOSEDATABASE();
 }

@@ -94,7 +94,7 @@ TEST_F(BrowseReleve, CopyingAReleveGivesTheNextNumberWithAllItsRows)
   goToReleve(12);
   const S remarks = S(56, 'r') + "continued remarks of twelve";
   write("REMARKS", remarks.substr(0, 56));
-  ASSERT_TRUE(SAVEREMARKS(12, remarks));
+  ASSERT_TRUE(SAVEREMARKS(12, codepage::OemText::stored(remarks)));
   const long provenance = adminRows();
   ui.answerYes();
   EXPECT_EQ(browse->CopyReleve(), 41);
