@@ -159,7 +159,7 @@ ContextMenuState BROWSE::contextState(int dataColumn, const std::string& clipboa
   const int list = f.name.starts_with("ASSOCIA_") ? 5 : f.list;
   const std::string code = h->getString(f.name);
   if (list > 0 && !xbase_text::trim(code).empty()) {
-    const std::string text = xbase_text::trim(codepage::oemToAnsi(AGETSTRING(list, code)));
+    const std::string text = xbase_text::trim(AGETSTRING(list, code));
     if (!text.empty())
       s.valueInfo = f.caption + " " + xbase_text::trim(codepage::oemToAnsi(code)) + " =  " + text;
   }

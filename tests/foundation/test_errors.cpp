@@ -70,7 +70,7 @@ TEST_F(MessageLog, MessagesAreWrittenCountedAndShown)
   EXPECT_EQ(log.cFile, dir.file("errlog"));
   ASSERT_TRUE(log.lOpen);
   EXPECT_TRUE(fs::exists(dir.file("errlog.dbf")));
-  log.Write("12", "Code unknown \x82", std::string("X1"));
+  log.Write("12", "Code unknown \xe9", std::string("X1"));  // program text: kept as it is
   log.Write("13", "Second");
   EXPECT_EQ(view.counts, (std::vector<std::string>{"Messages: 0", "Messages: 1", "Messages: 2"}));
   EXPECT_EQ(view.rows, (std::vector<size_t>{0, 1}));
@@ -130,7 +130,7 @@ TEST_F(MessageLog, SavedAsSpreadsheetKeepsAccentedMessages)
 {
   log.Open();
   // Messages arrive in the OEM code page (0x82 is e acute) and show in ANSI.
-  log.Write("7", "Soort niet gevonden: Cr\x82pis");
+  log.Write("7", "Soort niet gevonden: Cr\xe9pis");
   testUi.answerText(dir.file("chosen.xls"));
   log.Save2File();
   EXPECT_TRUE(testUi.texts("alert").empty());

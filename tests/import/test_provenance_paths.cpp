@@ -126,9 +126,11 @@ TEST_F(ProvenancePaths, EveryPathThatCreatesRelevesRecordsTheirProvenance)
          TableStatus status;
          auto admin = WorkArea::open(source.folder + "qdadmin.dbf", "gone", {false, false}, status);
          EXPECT_TRUE(admin);
-         for (admin->goTop(); !admin->eof(); admin->skip())
-           if (static_cast<long>(admin->getDouble("RELEVE_NR")) == sourceOrder[2])
+         for (admin->goTop(); !admin->eof(); admin->skip()) {
+           if (static_cast<long>(admin->getDouble("RELEVE_NR")) == sourceOrder[2]) {
              EXPECT_TRUE(admin->deleteRecord().isOk());
+           }
+         }
          EXPECT_TRUE(admin->pack().isOk());
          admin.reset();
          std::remove((source.folder + "qdadmin.cdx").c_str());

@@ -2,6 +2,7 @@
 #include "releves/header_field.h"
 #include "releves/multi_view.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -289,6 +290,26 @@ TEST_F(Browse, CellTextsFollowTheFieldTypeAndPicture)
   EXPECT_EQ(HeaderField::of(h, 1).caption, "Releve number");
   EXPECT_TRUE(HeaderField::of(h, 1).mandatory);
   EXPECT_EQ(HeaderField::of(h, 7).caption, "X7");
+}
+
+// The value line of a coded column: the stored code converted once from the
+// table's code page, the list's description (program text as loaded) as it is.
+TEST_F(Browse, ValueInformationConvertsEachTextOnce)
+{
+  browse->OpenHab();
+  DictGroup& header = global().aDict[1];
+  header[1][dict::kFieldList - 1] = XbValue::number(1);
+  global().Compile();
+  global().aHelpLst = {{{XbValue::text("Mart\x82n"), XbValue::text("T\xFCxen & Braun-Blanquet")}}};
+  goToReleve(3);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putString("AUTHOR", "Mart\x82n");  // "Martén" as the table stores it
+  hab().commit();
+  hab().unlock();
+  const auto column = std::find(browse->aColumns.begin(), browse->aColumns.end(), 2);
+  ASSERT_NE(column, browse->aColumns.end());
+  const ContextMenuState state = browse->contextState(static_cast<int>(column - browse->aColumns.begin()), "");
+  EXPECT_EQ(state.valueInfo, state.caption + " Mart\xE9n =  T\xFCxen & Braun-Blanquet");
 }
 
 TEST_F(Browse, TableEditWritesUnderAFileLockAndUpdatesTheProvenance)
