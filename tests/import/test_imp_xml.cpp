@@ -21,6 +21,7 @@
 #include "import_fixture.h"
 #include "import_front/import.h"
 #include "platform/codepage/codepage.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "xml_checks.h"
 #include "releves/remarks.h"
@@ -332,18 +333,19 @@ TEST_F(ImpXml, RoundTripInEveryDeclaredCharacterSetKeepsEverything)
     SilentMeter meter;
     exporter.Scan(meter);
     XmlExportOptions options;
-    options.folder = dir.path() + "Bestände/";
-    fs::create_directories(options.folder);
+    // A folder chosen in the file dialog comes as program text; on disk it has its UTF-8 name.
+    options.folder = dir.path() + "Best\xE4nde/";
+    fs::create_directories(paths::toDisk(options.folder));
     options.characterSet = set;
     const std::string file = EXP_XML(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds);
     ASSERT_FALSE(file.empty()) << (ui.shown().empty() ? "" : ui.shown().back().text);
-    ASSERT_TRUE(xmllintAccepts(file));
+    ASSERT_TRUE(xmllintAccepts(paths::toDisk(file)));
     const std::string plot = "//Plot[@releve_nr='" + std::to_string(first) + "']/header_data/standard_record/@remarks";
     // An outside reader sees the two quotes crossed, as the exchanged files have always held them.
     std::string crossed = remark;
     for (char& c : crossed)
       c = c == '"' ? '\'' : c == '\'' ? '"' : c;
-    EXPECT_EQ(xmllintValue(file, plot), codepage::ansiToUtf8(crossed));
+    EXPECT_EQ(xmllintValue(paths::toDisk(file), plot), codepage::ansiToUtf8(crossed));
     const DbEntry copy = emptyDatabase("Rond" + std::to_string(++n));
     importFile(file);
     EXPECT_TRUE(ui.texts("stop").empty()) << ui.texts("stop").front();
