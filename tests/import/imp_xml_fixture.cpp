@@ -82,15 +82,15 @@ void ImpXml::writeLongRemark()
   CLOSEDATABASE();
 }
 
-std::string ImpXml::exportDemo(const std::vector<long>& numbers)
+std::string ImpXml::exportDemo(const std::vector<long>& numbers, XmlExportOptions options)
 {
   demo.select(numbers);
   EXPORT exporter;
   exporter.nMode = 25;
   SilentMeter meter;
   exporter.Scan(meter);
-  XmlExportOptions options;
-  options.folder = dir.path();
+  if (options.folder.empty())
+    options.folder = dir.path();
   return EXP_XML(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds);
 }
 

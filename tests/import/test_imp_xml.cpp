@@ -327,17 +327,12 @@ TEST_F(ImpXml, RoundTripInEveryDeclaredCharacterSetKeepsEverything)
   for (const char* set : sets) {
     SCOPED_TRACE(set);
     ui.clear();
-    demo.select();
-    EXPORT exporter;
-    exporter.nMode = 25;
-    SilentMeter meter;
-    exporter.Scan(meter);
     XmlExportOptions options;
     // A folder chosen in the file dialog comes as program text; on disk it has its UTF-8 name.
     options.folder = dir.path() + "Best\xE4nde/";
     fs::create_directories(paths::toDisk(options.folder));
     options.characterSet = set;
-    const std::string file = EXP_XML(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds);
+    const std::string file = exportDemo({}, options);
     ASSERT_FALSE(file.empty()) << (ui.shown().empty() ? "" : ui.shown().back().text);
     ASSERT_TRUE(xmllintAccepts(paths::toDisk(file)));
     const std::string plot = "//Plot[@releve_nr='" + std::to_string(first) + "']/header_data/standard_record/@remarks";

@@ -32,6 +32,7 @@
 #include "releves/gui/browse_hab_window.h"
 #include "releves/selection.h"
 #include "associa_stand_in.h"
+#include "demo_frame_test.h"
 #include "sample_copy.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -49,42 +50,21 @@ void screenshot(QWidget& widget, const char* name)
   }
 }
 
-class IdentifyFrame : public ::testing::Test
+class IdentifyFrame : public DemoFrameTest
 {
 protected:
   void SetUp() override
   {
-    std::string suffix, error;
-    ASSERT_TRUE(copySampleInstallation(dir.path(), true, error)) << error;
-    ASSERT_TRUE(startUp(dir.path(), "", suffix));
-    frame = std::make_unique<MainFrame>(kFrameTitle);
-    loadingPhase();
-    demo = OGLOBAL()->aDbfNames.front();
-    frame->resize(1280, 800);
-    frame->show();
-    BrowseHabWindow::install(frame->mdiArea());
+    DemoFrameTest::SetUp();
+    showFrame();
   }
   void TearDown() override
   {
     IDENTIFY::dialogAssocia = nullptr;
     IDENTIFY::dialogSyndiat = nullptr;
-    if (frame) {
-      EXPECT_TRUE(frame->close());
-    }
-    frame.reset();
-    BROWSE::openHabWindow = nullptr;
-    shutDown();
+    DemoFrameTest::TearDown();
   }
-  void open()
-  {
-    databaseWindows().select = [this](bool, const std::string&, int) { return std::vector<DbEntry>{demo}; };
-    ASSERT_TRUE(CommandRegistry::instance().run("OPENDATABASE:toolbar"));
-  }
-
-  TempDir dir;
-  TestUi ui;
-  std::unique_ptr<MainFrame> frame;
-  DbEntry demo;
+  void open() { openChosen({demo}); }
 };
 
 } // namespace

@@ -31,7 +31,7 @@
 #include "releves/gui/browse_hab_window.h"
 #include "releves/selection.h"
 #include "associa_stand_in.h"
-#include "sample_copy.h"
+#include "demo_frame_test.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -39,21 +39,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MaintenanceFrame : public ::testing::Test
+class MaintenanceFrame : public DemoFrameTest
 {
 protected:
   void SetUp() override
   {
-    std::string suffix, error;
-    ASSERT_TRUE(copySampleInstallation(dir.path(), true, error)) << error;
-    ASSERT_TRUE(startUp(dir.path(), "", suffix));
-    frame = std::make_unique<MainFrame>(kFrameTitle);
-    loadingPhase();
-    ASSERT_EQ(OGLOBAL()->aDbfNames.size(), 1u);
-    demo = OGLOBAL()->aDbfNames.front();
-    frame->resize(1280, 800);
-    frame->show();
-    BrowseHabWindow::install(frame->mdiArea());
+    DemoFrameTest::SetUp();
+    showFrame();
     // The selection dialog with an action runs it on (a copy of) the entry of
     // the database named in `pick` and reads the known databases again when
     // the action says so.
@@ -75,16 +67,6 @@ protected:
       return chosen;
     };
   }
-  void TearDown() override
-  {
-    if (frame) {
-      EXPECT_TRUE(frame->close());
-    }
-    frame.reset();
-    BROWSE::openHabWindow = nullptr;
-    shutDown();
-  }
-
   void openDemo()
   {
     pick = demo.name;
@@ -108,10 +90,6 @@ protected:
     return hab ? static_cast<long>(hab->recCount()) : -1;
   }
 
-  TempDir dir;
-  TestUi ui;
-  std::unique_ptr<MainFrame> frame;
-  DbEntry demo;
   std::string pick;
 };
 
