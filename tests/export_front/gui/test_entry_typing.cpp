@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <QLineEdit>
 #include <QTest>
@@ -33,6 +34,8 @@ struct Case
   int control;
   size_t slot;  // 1-based option slot the field fills
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 template <class T>
 std::function<std::unique_ptr<ExportDialog>(EXPORT&)> make()
