@@ -20,7 +20,11 @@
 #include "foundation/workspace.h"
 #include "foundation/xbase_text.h"
 #include "imp_xml_fixture.h"
+#include "import/headtable.h"
 #include "import/imp_xml_ce.h"
+#include "import/scanned_text.h"
+#include "import/tsort.h"
+#include "import_front/import.h"
 #include "platform/table/work_area.h"
 #include "releves/combine_releves.h"
 #include "releves/selection.h"
@@ -144,6 +148,37 @@ TEST_F(ProvenancePaths, EveryPathThatCreatesRelevesRecordsTheirProvenance)
          const QuadrellCopyOptions options = export_front::quadrellOptions(exporter);
          EXPECT_TRUE(EXP_QUADRELL(meter, options));
          return std::pair{options.targetFolder(), identity()};
+       }},
+      {"SORT table import",
+       [&] {
+         const DbEntry target = emptyDatabase("Sorttabel");
+         ui.answerText(dir.write("table.tab", "Tabulator Tabelle\r\n\r\nSORT 4.0\r\nAufnahmen\t2\r\n"
+                                              "----------------------------------------\r\n"
+                                              "Aufnahme-Nr\t\t21\t22\r\nArtname\r\n"
+                                              "Calluna vulgaris\t\t3\t1\r\n"));
+         tsort::dialog() = [](TSORT& sort) {
+           for (SortField& f : sort.aFields)
+             if (f.label == "Aufnahme-Nr")
+               f.target = "RELEVE_NR";
+           sort.SetCover("01");
+           return true;
+         };
+         IMPORT_(16);
+         tsort::dialog() = {};
+         return std::pair{target.folder, std::map<long, long>{}};
+       }},
+      {"header table import of new relevés",
+       [&] {
+         const DbEntry target = emptyDatabase("Kopdata");
+         HEADTABLE t;
+         EXPECT_TRUE(t.Load(dir.write("header.csv", "releve_nr;altitude\r\n31;12\r\n32;7\r\n")));
+         t.source.SetLayout(scanned_text::kSemicolon);
+         t.nFieldRow = 1;
+         EXPECT_TRUE(t.Next());
+         EXPECT_EQ(t.SetField(0, "releve_nr", true, 1), "");
+         ui.answerYes();  // unknown relevé numbers become relevés
+         EXPECT_TRUE(t.Complete());
+         return std::pair{target.folder, std::map<long, long>{}};
        }},
       {"handheld return",
        [&] {
