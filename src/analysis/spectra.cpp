@@ -289,7 +289,8 @@ bool LEGENDOKE(const std::vector<std::string>& legend)
   if (filled == 0 || filled == static_cast<long>(legend.size()))
     return true;
   return ui().yesNo("Did you completely fill in the alternative legend at the first row ?\n"
-                    "Classes allied to an empty cell will be ignored!");
+                    "Classes allied to an empty cell will be ignored!",
+                    Preset::No);
 }
 
 void MARKSEL(SpectrumTable& table, size_t row)

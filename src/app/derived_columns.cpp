@@ -1,6 +1,7 @@
 #include "app/derived_columns.h"
 #include "app/batch_log.h"
 
+#include <optional>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -83,10 +84,10 @@ bool overRange(const ReleveRange& range, Meter* meter, const std::string& status
   return true;
 }
 
-DbEntry* openDatabase()
+std::optional<DbEntry> openDatabase()
 {
-  GLOBAL* g = OGLOBAL();
-  return g && !g->aDbfSels.empty() ? &g->aDbfSels.front() : nullptr;
+  const GLOBAL* g = OGLOBAL();
+  return g && !g->aDbfSels.empty() ? std::optional<DbEntry>(g->aDbfSels.front()) : std::nullopt;
 }
 
 } // namespace
@@ -176,7 +177,7 @@ bool validRange(const ReleveRange& range)
 bool addColumns(const std::vector<DbfField>& columns, Meter* meter)
 {
   WorkArea* hab = Workspace::instance().area("hab");
-  DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   if (!hab || !db)
     return false;
   std::vector<DbfField> fields = hab->fields();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/text_functions.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 
@@ -48,7 +49,7 @@ void MruList::clear() { write({}); }
 
 std::string MruList::menuText(size_t position, const std::string& item)
 {
-  return "&" + std::to_string(position) + " " + item;
+  return "&" + std::to_string(position) + " " + captionData(item);
 }
 
 void MruList::write(const std::vector<std::string>& items)

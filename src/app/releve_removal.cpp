@@ -167,7 +167,8 @@ void DELRELEVES()
   const long count = static_cast<long>(marked.size());
   const bool goAhead = deleteRelevesDialog && deleteRelevesDialog(count, choice) && deleteCount(count, choice) > 0 &&
                        ui().yesNo("Do you really want to delete " + std::to_string(deleteCount(count, choice)) +
-                                  " releve(s)?");
+                                  " releve(s)?",
+                                  Preset::No);
   if (goAhead)
     ui().waitMessage("Removing releves from the database...", {},
                      [&](WaitMessage&) { PACKDATABASE(marked, choice); });

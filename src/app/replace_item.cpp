@@ -96,7 +96,7 @@ bool replaceRemarks(const Plan& p, WorkArea& hab, long number)
   if (fresh == remarks)
     return false;
   hab.putString("REMARKS", fresh.substr(0, std::min(fresh.size(), static_cast<size_t>(p.field.length))));
-  SAVEREMARKS(number, fresh);
+  SAVEREMARKS(number, codepage::OemText::stored(fresh));
   return true;
 }
 
@@ -137,7 +137,7 @@ bool convert(const Plan& p, WorkArea& hab, bool& counts)
   counts = name != "NAME_ALL";
   if (name == "NAME_ALL") {
     const std::string code = xbase_text::trimRight(hab.getString("COD_ALL"));
-    return hab.putString("NAME_ALL", AGETSTRING(5, code)).isOk();
+    return hab.putString("NAME_ALL", codepage::ansiToOem(AGETSTRING(5, code))).isOk();
   }
   if (name == "LONGITUDE" || name == "LATITUDE") {
     double longitude = 0, latitude = 0;

@@ -1,6 +1,7 @@
 #include "databases/maintenance.h"
 
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "databases/database_extension.h"
@@ -32,10 +33,44 @@ constexpr int kFirstOwnField = 37;
 
 const char* const kSourceAliases[] = {"___hab", "___abu", "___rem"};
 
+// The source's provenance table, beside its three tables.
+std::string sourceAdminAlias()
+{
+  const TADMIN* admin = OADMIN();
+  return "___" + (admin ? admin->cAlias : std::string("admin01"));
+}
+
 void closeSource()
 {
   for (const char* alias : kSourceAliases)
     Workspace::instance().close(alias);
+  Workspace::instance().close(sourceAdminAlias());
+}
+
+// The provenance rows of the appended relevés under their new numbers: the
+// source's rows in physical order, GUIDs kept, and a row of their own for
+// relevés the source has none for.
+void appendProvenance(const std::map<long, long>& numbers, const std::string& sourceName)
+{
+  const TADMIN* admin = OADMIN();
+  Workspace& ws = Workspace::instance();
+  WorkArea* target = admin && admin->lOpen && !admin->lReadOnly ? ws.area(admin->cAlias) : nullptr;
+  if (!target || !target->lockFile().isOk())
+    return;
+  std::set<long> carried;
+  if (WorkArea* source = ws.area(sourceAdminAlias())) {
+    source->setOrder("");
+    for (source->goTop(); !source->eof(); source->skip()) {
+      const long old = static_cast<long>(source->getDouble("RELEVE_NR"));
+      const auto found = numbers.find(old);
+      if (found != numbers.end() && carried.insert(old).second)
+        TADMIN::CarryRow(*target, found->second, source, sourceName);
+    }
+  }
+  for (const auto& [old, now] : numbers)
+    if (!carried.count(old))
+      TADMIN::CarryRow(*target, now, nullptr, sourceName);
+  target->unlock();
 }
 
 std::string lowerTrim(const std::string& s) { return codepage::lower(xbase_text::trim(s)); }
@@ -116,6 +151,8 @@ bool APPENDDBASE_(const DbEntry& entry)
       ui().alert("Unable to open the database '" + entry.name + "'");
       return false;
     }
+  if (paths::isFile(from + "qdadmin.dbf"))
+    OPENDBASE_(from + "qdadmin.dbf", sourceAdminAlias(), true, true, true);
   WorkArea& shab = *ws.area("___hab");
   WorkArea* hab = ws.area("hab");
   WorkArea* abu = ws.area("abu");
@@ -164,6 +201,7 @@ bool APPENDDBASE_(const DbEntry& entry)
     appendTable(shab, *hab, numbers, next, true, entry.name, log);
     appendTable(*ws.area("___abu"), *abu, numbers, next, false, entry.name, log);
     appendTable(*ws.area("___rem"), *rem, numbers, next, false, entry.name, log);
+    appendProvenance(numbers, entry.name);
   });
   for (WorkArea* a : {hab, abu, rem}) {
     a->commit();

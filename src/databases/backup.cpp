@@ -299,13 +299,33 @@ bool moveInto(const std::string& from, const std::string& to, const std::string&
   return true;
 }
 
+bool isOpen(const std::string& folder)
+{
+  const GLOBAL* g = OGLOBAL();
+  if (!g)
+    return false;
+  for (const DbEntry& open : g->aDbfSels)
+    if (codepage::lower(paths::withSlash(open.folder)) == codepage::lower(paths::withSlash(folder)))
+      return true;
+  return false;
+}
+
 bool restoreDatabase(const std::string& file, bool oldStyle, const std::string& name,
                      const std::vector<std::string>& members)
 {
   Target t{name, "", false};
   if (dialogs().restore && !dialogs().restore(t))
     return false;
-  if (!nameFits(kDatabase, t.name) || !plainFolderName(t.folder) || DBASEEXIST(t.common ? 2 : 1, t.name, t.folder))
+  if (!nameFits(kDatabase, t.name) || !plainFolderName(t.folder))
+    return false;
+  const std::string target = newDatabaseFolder(t.common ? 2 : 1, t.name, t.folder);
+  // The files of an open database stay where they are: the browse and every
+  // later edit work on them.
+  if (isOpen(target)) {
+    ui().stop("Close database first");
+    return false;
+  }
+  if (DBASEEXIST(t.common ? 2 : 1, t.name, t.folder) || databaseInUse(target))
     return false;
   const std::string temp = freshFolder();
   std::vector<std::string> moved = members;
@@ -322,7 +342,6 @@ bool restoreDatabase(const std::string& file, bool oldStyle, const std::string& 
     fs::remove_all(temp);
     return false;
   }
-  const std::string target = newDatabaseFolder(t.common ? 2 : 1, t.name, t.folder);
   if (!VALIDDIR(target, false)) {
     ui().stop("Unable to create " + target);
     fs::remove_all(temp);

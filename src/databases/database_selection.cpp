@@ -22,7 +22,7 @@ bool DatabaseSelection::mayOpen()
   if (!g || g->aDbfNames.empty()) {
     if (!network && level > 0)
       ui().alert("No database found");
-    else if (ui().yesNo("No database found. Create one?"))
+    else if (ui().yesNo("No database found. Create one?", Preset::No))
       CommandRegistry::instance().run("NEWDATABASE");
     return false;
   }

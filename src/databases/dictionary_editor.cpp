@@ -233,7 +233,7 @@ bool DELITEM(int position)
   if (position < 0 || at >= defs.size())
     return false;
   const std::string name = defText(defs[at], dict::kFieldName);
-  if (!ui().yesNo("Remove " + name + " (" + defText(defs[at], dict::kCaption) + ") from the dictionary ?"))
+  if (!ui().yesNo("Remove " + name + " (" + defText(defs[at], dict::kCaption) + ") from the dictionary ?", Preset::No))
     return false;
   const std::string base = dictionaryBase();
   if (!openLocked(base, kDictionaryAlias, dictionaryIndex(base)))

@@ -92,7 +92,7 @@ void DEFINEFORM()
     ui().alert("Open database first");
     return;
   }
-  DbEntry& entry = g->aDbfSels.front();
+  DbEntry entry = g->aDbfSels.front();
   const DictGroup& defs = g->aDictHab;
   const int count = static_cast<int>(defs.size());
   std::vector<int> chosenPositions;
@@ -130,6 +130,7 @@ void DEFINEFORM()
   for (DbEntry& known : g->aDbfNames)
     if (known.name == entry.name && known.area == entry.area)
       known.form = entry.form;
+  g->aDbfSels.set(0, entry);
   reopenOn(entry);
 }
 

@@ -114,7 +114,18 @@ bool DBASEEXIST(int area, const std::string& name, const std::string& folder)
 {
   if (!hasTables(newDatabaseFolder(area, name, folder)))
     return false;
-  return !ui().yesNo("Database " + trimmed(name) + " already exists. Overwrite ?");
+  return !ui().yesNo("Database " + trimmed(name) + " already exists. Overwrite ?", Preset::No);
+}
+
+bool databaseInUse(const std::string& folder)
+{
+  // Overwriting a database that another program or window has open would
+  // pull its tables from under it.
+  const std::string dir = paths::withSlash(folder);
+  if (!TABLEINUSE(dir + "qdhabita.dbf") && !TABLEINUSE(dir + "qdabund.dbf"))
+    return false;
+  ui().stop("Database currently in use by someone else");
+  return true;
 }
 
 bool RANGEOKE(long minimum, long maximum)
@@ -163,12 +174,8 @@ bool createDatabase(NewDatabaseChoice choice)
     return codepage::lower(paths::withSlash(e.folder)) == codepage::lower(folder);
   });
   CLOSEDATABASE();
-  // Overwriting a database that another program or window has open would
-  // pull its tables from under it; the table locks tell.
-  if (known && (TABLEINUSE(folder + "qdhabita.dbf") || TABLEINUSE(folder + "qdabund.dbf"))) {
-    ui().stop("Database currently in use by someone else");
+  if (known && databaseInUse(folder))
     return false;
-  }
   WaitCursor wait;
   if (!VALIDDIR(folder, false))
     return false;
@@ -239,12 +246,13 @@ bool SAVEATTR(size_t index, const std::string& speciesList, const std::string& d
   entry.rangeMax = high;
   entry.map = map;
   entry.dictionary = dict;
-  for (DbEntry& open : g->aDbfSels) {
-    if (open.name == entry.name && open.folder == entry.folder) {
-      open.rangeMin = low;
-      open.rangeMax = high;
-    }
-  }
+  for (size_t i = 0; i < g->aDbfSels.size(); ++i)
+    g->aDbfSels.change(i, [&](DbEntry& open) {
+      if (open.name == entry.name && open.folder == entry.folder) {
+        open.rangeMin = low;
+        open.rangeMax = high;
+      }
+    });
   ui().waitMessage("Saving attributes...", {}, [](WaitMessage&) { programClock().pause(std::chrono::seconds(1)); });
   return true;
 }

@@ -34,6 +34,10 @@ std::string startDictionary();
 std::string newDatabaseFolder(int area, const std::string& name, const std::string& folder);
 // True when the folder already holds the three tables and the user does not agree to overwrite.
 bool DBASEEXIST(int area, const std::string& name, const std::string& folder);
+// Whether another program or window has the tables of the database in
+// `folder` open (their locks tell); says so when it has. A database that is
+// overwritten must not be in use.
+bool databaseInUse(const std::string& folder);
 // Validates the relevé-number range of the creation dialog.
 bool RANGEOKE(long minimum, long maximum);
 // The checks of "&Create", in order; the first failure shows its message.

@@ -254,8 +254,10 @@ void TADMIN::Add(const std::string& sourceDb, const std::string& releveNr, const
       return;
   }
   const XDate createdDate = xbase_text::trim(created).empty() ? XDate() : XDate::fromText(created);
+  // Every relevé has its identifier: a source without one gets a new one.
+  const std::string identifier = xbase_text::trim(guid).empty() ? GETGUID() : guid;
   locked(2, [&](WorkArea& a) {
-    if (!appendRow(number, sourceDb, guid, creator, createdDate))
+    if (!appendRow(number, sourceDb, identifier, creator, createdDate))
       return false;
     a.putString("MOD_USER", codepage::ansiToOem(modifier));
     if (!xbase_text::trim(modified).empty())
@@ -263,6 +265,35 @@ void TADMIN::Add(const std::string& sourceDb, const std::string& releveNr, const
     a.putDouble("NDFF_QUAL", xbase_text::trim(quality).empty() ? 0 : xbase_text::val(quality));
     return a.commit().isOk();
   });
+}
+
+bool TADMIN::CarryRow(WorkArea& target, long releveNr, const WorkArea* source, const std::string& sourceDb)
+{
+  if (!target.appendBlank().isOk() || !target.putDouble("RELEVE_NR", releveNr).isOk())
+    return false;
+  const bool onSource = source && !source->eof() && source->getDouble("RELEVE_NR") > 0;
+  if (!onSource)
+    return target.putString("SOURCE_DB", codepage::ansiToOem(sourceDb)).isOk() &&
+           target.putString("GUID", GETGUID()).isOk() &&
+           target.putString("CREAT_USER", codepage::ansiToOem(loginName())).isOk() &&
+           target.putDate("CREAT_DATE", XDate::today()).isOk() && target.putDouble("NDFF_QUAL", 0).isOk() &&
+           target.commit().isOk();
+  bool ok = true;
+  for (const DbfField& f : target.fields()) {
+    const int at = source->fieldIndex(f.name);
+    if (f.name == "RELEVE_NR" || at < 0 || source->fields()[static_cast<size_t>(at)].type != f.type)
+      continue;
+    switch (f.type) {
+    case 'N':
+    case 'F': ok = target.putDouble(f.name, source->getDouble(at)).isOk() && ok; break;
+    case 'D': ok = target.putDate(f.name, source->getDate(at)).isOk() && ok; break;
+    case 'L': ok = target.putBool(f.name, source->getBool(at)).isOk() && ok; break;
+    default: ok = target.putString(f.name, source->getString(at)).isOk() && ok;
+    }
+  }
+  if (xbase_text::trim(target.getString("GUID")).empty())
+    ok = target.putString("GUID", GETGUID()).isOk() && ok;
+  return target.commit().isOk() && ok;
 }
 
 void TADMIN::Update()

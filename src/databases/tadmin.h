@@ -29,6 +29,12 @@ public:
   void Add(const std::string& sourceDb, const std::string& releveNr, const std::string& guid,
            const std::string& creator, const std::string& created, const std::string& modifier,
            const std::string& modified, const std::string& quality);
+  // The provenance row of a relevé that a relevé of another database
+  // becomes as `releveNr` (a copy or an append), appended to the provenance
+  // table `target` under the caller's lock: the source's row field by field
+  // by name, GUID included, when `source` stands on one; otherwise a row of
+  // its own from `sourceDb`, with a new GUID, created now by this user.
+  static bool CarryRow(WorkArea& target, long releveNr, const WorkArea* source, const std::string& sourceDb);
   void Update();
   // The update of many relevés at once (a row added for a relevé without
   // one), with the table for this process alone when nobody else has it open.

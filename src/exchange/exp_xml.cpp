@@ -127,13 +127,21 @@ std::string EXP_XML(Meter& progress, const XmlExportOptions& options, const std:
   const std::string path = options.outputPath();
   // Written under a temporary name and renamed at the end: a failed or
   // cancelled export leaves no half file and keeps an older one in place.
-  const std::string temporary = path + ".part";
+  const std::string onDisk = paths::toDisk(path);
+  const std::string temporary = onDisk + ".part";
   std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
   if (!out) {
     ui().alert("Unable to create file " + codepage::upper(path));
     return {};
   }
   XmlExchangeWriter writer(out, options, aCumHabFlds, aCumAbuFlds);
+  if (!writer.encodingKnown()) {
+    out.close();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    ui().alert("Unknown character set " + options.encodingName());
+    return {};
+  }
   writer.writeHead();
   SelectionWalker walker(&progress);
   const bool completed = walker.walk([&](const SelectedReleve& row, const DbEntry&, bool first) {
@@ -150,7 +158,7 @@ std::string EXP_XML(Meter& progress, const XmlExportOptions& options, const std:
       ui().alert("Unable to write file " + codepage::upper(path));
     return {};
   }
-  std::filesystem::rename(temporary, path, error);
+  std::filesystem::rename(temporary, onDisk, error);
   if (error) {
     std::filesystem::remove(temporary, error);
     ui().alert("Unable to create file " + codepage::upper(path));

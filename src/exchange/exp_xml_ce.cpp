@@ -1,10 +1,7 @@
 #include "exchange/exp_xml_ce.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
-
-#include <iconv.h>
 
 #include "databases/opendatabase.h"
 #include "exchange/handheld_project_writer.h"
@@ -16,6 +13,7 @@
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/text_encoding.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
@@ -43,50 +41,6 @@ constexpr size_t kSynonymsSlot = 14;
 constexpr size_t kDescriptionWidth = 80;
 
 const char* const kPartSuffix = ".part";
-
-// The text in the program's code page, re-encoded in the declared encoding;
-// a character the encoding lacks becomes a character reference. Empty with
-// `ok` false when the system knows no such encoding.
-std::string recode(const std::string& ansi, const std::string& encoding, bool& ok)
-{
-  ok = true;
-  if (codepage::upper(encoding) == "WINDOWS-1252")
-    return ansi;
-  iconv_t converter = iconv_open(encoding.c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    ok = false;
-    return {};
-  }
-  const std::string utf8 = codepage::ansiToUtf8(ansi);
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length == 1) {
-      out += utf8[i++];
-      continue;
-    }
-    std::string one = utf8.substr(i, length);
-    char buffer[16];
-    char* in = one.data();
-    size_t inLeft = one.size();
-    char* target = buffer;
-    size_t targetLeft = sizeof buffer;
-    if (iconv(converter, &in, &inLeft, &target, &targetLeft) == static_cast<size_t>(-1)) {
-      iconv(converter, nullptr, nullptr, nullptr, nullptr);
-      unsigned long code = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-      for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
-        code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-      out += "&#" + std::to_string(code) + ";";
-    } else {
-      out.append(buffer, static_cast<size_t>(target - buffer));
-    }
-    i += length;
-  }
-  iconv_close(converter);
-  return out;
-}
 
 // The relevés of the first open database that the selection holds; false when cancelled.
 bool writeReleves(HandheldProjectWriter& writer, Meter& progress)
@@ -116,13 +70,14 @@ bool writeFile(const std::string& path, Meter& progress, const XmlCeOptions& opt
   writer.writeHead();
   if (!writeReleves(writer, progress) || !writer.writeTail(progress))
     return false;
-  bool known = true;
-  const std::string bytes = recode(text, options.encodingName(), known);
-  if (!known) {
+  codepage::TextEncoder encoder(options.encodingName());
+  if (!encoder.known()) {
     ui().alert("Unknown character set " + options.encodingName());
     return false;
   }
-  const std::string temporary = path + kPartSuffix;
+  const std::string bytes = encoder.encode(text);
+  const std::string onDisk = paths::toDisk(path);
+  const std::string temporary = onDisk + kPartSuffix;
   std::error_code error;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -134,7 +89,7 @@ bool writeFile(const std::string& path, Meter& progress, const XmlCeOptions& opt
       return false;
     }
   }
-  fs::rename(temporary, path, error);
+  fs::rename(temporary, onDisk, error);
   if (error) {
     fs::remove(temporary, error);
     ui().alert("Unable to create file " + codepage::upper(path));

@@ -194,9 +194,9 @@ void XmlExchangeWriter::writePopupLists()
     for (const std::string& value : used) {
       const std::string code = xbase_text::trimRight(value);
       std::string description = xbase_text::trimRight(AGETSTRING(list, code));
-      if (description == code)
+      if (description == codepage::oemToAnsi(code))
         description.clear();
-      line(3, "<" + field + "_record" + attribute("code", code) +
+      line(3, "<" + field + "_record" + attribute("code", PROCESSSTRINGEXPORT(code)) +
                   attribute("description", PROCESSSTRINGEXPORT(description, false)) + "/>");
     }
     line(2, "</" + capitalFirst(field) + "_list>");

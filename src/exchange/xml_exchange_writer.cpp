@@ -156,11 +156,14 @@ std::vector<bool> predefinedFields(const std::vector<DbfField>& table, const Dic
 
 XmlExchangeWriter::XmlExchangeWriter(std::ostream& out, const XmlExportOptions& options,
                                      const std::vector<DbfField>& cumHab, const std::vector<DbfField>& cumAbu)
-    : m_out(out), m_options(options), m_cumHab(cumHab), m_cumAbu(cumAbu)
+    : m_out(out), m_options(options), m_encoder(options.encodingName()), m_cumHab(cumHab), m_cumAbu(cumAbu)
 {
 }
 
-void XmlExchangeWriter::line(int depth, const std::string& text) { m_out << TABS(depth) << text << "\r\n"; }
+void XmlExchangeWriter::line(int depth, const std::string& text)
+{
+  m_out << TABS(depth) << m_encoder.encode(text) << "\r\n";
+}
 
 void XmlExchangeWriter::writeHead()
 {

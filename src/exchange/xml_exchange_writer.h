@@ -9,6 +9,7 @@
 
 #include "exchange/exp_xml.h"
 #include "foundation/dictionary/dictionary_types.h"
+#include "platform/codepage/text_encoding.h"
 
 class WorkArea;
 class TCOVER;
@@ -30,6 +31,8 @@ public:
   // Writes the relevé of a selection row, when it is there and wanted.
   void writeReleve(const SelectedReleve& row);
   void writeTail();
+  // False when the declared character set is one the system does not know.
+  bool encodingKnown() const { return m_encoder.known(); }
 
 private:
   void line(int depth, const std::string& text);
@@ -50,6 +53,8 @@ private:
 
   std::ostream& m_out;
   const XmlExportOptions& m_options;
+  // The file holds the bytes of the encoding it declares.
+  codepage::TextEncoder m_encoder;
   const std::vector<DbfField>& m_cumHab;
   const std::vector<DbfField>& m_cumAbu;
 

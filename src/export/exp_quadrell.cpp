@@ -84,7 +84,7 @@ private:
   void copyHeader(WorkArea& hab, WorkArea& target, const std::string& key, const std::string& source);
   void copyRecords(WorkArea& from, WorkArea& to, long releveNr, const std::string& key, TCOVER* cover);
   void copyRecord(const WorkArea& from, WorkArea& to, const std::string& key, size_t expoField);
-  void copyProvenance();
+  void copyProvenance(long releveNr, const std::string& database);
   void updateSettings();
   void closeTarget();
 
@@ -114,7 +114,8 @@ bool QuadrellCopy::checkTarget()
     if (auto hab = WorkArea::open(m_folder + "qdhabita.dbf", "__count", {true, true}, status))
       count = static_cast<long>(hab->recCount());
     return ui().yesNo("Empty target database " + codepage::upper(m_options.name) + "?\nIt holds " +
-                      std::to_string(count) + " releves, which will be erased.");
+                      std::to_string(count) + " releves, which will be erased.",
+                      Preset::No);
   }
   DbSettings settings;
   if (readDbSettings(m_folder, settings)) {
@@ -252,7 +253,7 @@ void QuadrellCopy::copyReleve(const SelectedReleve& row, const DbEntry& entry, b
     copyRecords(*abu, *ws.area("_abu"), row.releveNr, key, m_options.layout == 2 ? &cover : nullptr);
   if (WorkArea* rem = ws.area("rem"); rem && ws.area("_rem"))
     copyRecords(*rem, *ws.area("_rem"), row.releveNr, key, nullptr);
-  copyProvenance();
+  copyProvenance(row.releveNr, xbase_text::trim(row.database));
 }
 
 void QuadrellCopy::copyHeader(WorkArea& hab, WorkArea& target, const std::string& key, const std::string& source)
@@ -318,20 +319,18 @@ void QuadrellCopy::copyRecord(const WorkArea& from, WorkArea& to, const std::str
   }
 }
 
-void QuadrellCopy::copyProvenance()
+// The source's provenance row follows its header record through the
+// relation; a source relevé without one gets a row of its own in the target.
+void QuadrellCopy::copyProvenance(long releveNr, const std::string& database)
 {
   const TADMIN* admin = OADMIN();
   if (!admin || !admin->lOpen)
     return;
   Workspace& ws = Workspace::instance();
-  WorkArea* from = ws.area(admin->cAlias);
+  const WorkArea* from = ws.area(admin->cAlias);
   WorkArea* to = ws.area("_" + admin->cAlias);
-  if (!from || !to)
-    return;
-  to->appendBlank();
-  const std::string key = ReleveSpecies::key(static_cast<long>(from->getDouble("RELEVE_NR")));
-  copyRecord(*from, *to, key, 0);
-  to->commit();
+  if (to)
+    TADMIN::CarryRow(*to, releveNr, from, database);
 }
 
 void QuadrellCopy::updateSettings()

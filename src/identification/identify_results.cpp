@@ -338,7 +338,7 @@ std::vector<IDENTIFY::EvaluateRow> IDENTIFY::Evaluate()
        results->skip()) {
     const std::string code = xbase_text::trim(results->getString("SYNTAXON"));
     if (rows.empty() || rows.back().code != code)
-      rows.push_back({code, {0, 0, 0, 0}, codepage::oemToAnsi(xbase_text::trim(AGETSTRING(kSyntaxonList, code)))});
+      rows.push_back({code, {0, 0, 0, 0}, xbase_text::trim(AGETSTRING(kSyntaxonList, code))});
     const int index = static_cast<int>(results->getDouble("INDEX"));
     if (index >= 1 && index <= 4)
       rows.back().values[index - 1] = results->getDouble("VALUE");
@@ -354,7 +354,7 @@ std::string IDENTIFY::Refresh(bool lIndent)
     return {};
   const std::string eol = identify_files::kEol;
   const std::string own = hab->fieldIndex("NEW_SYNTAX") >= 0 ? xbase_text::trim(hab->getString("NEW_SYNTAX")) : "";
-  const std::string ownName = own.empty() ? "" : codepage::oemToAnsi(xbase_text::trim(AGETSTRING(kSyntaxonList, own)));
+  const std::string ownName = own.empty() ? "" : xbase_text::trim(AGETSTRING(kSyntaxonList, own));
   std::string text;
   if (nProg == 1) {
     const std::vector<EvaluateRow> rows = Evaluate();

@@ -27,6 +27,14 @@ void erase(const std::string& path) { std::remove(paths::toDisk(paths::resolve(p
 
 const char* programName(int program) { return program == 1 ? "Associa" : "SynDiaT"; }
 
+// Opens the one database of the open list again; the opening may update its entry.
+void reopenSingle(GLOBAL& g)
+{
+  DbEntry entry = g.aDbfSels.front();
+  if (OPENDATABASE_(entry))
+    g.aDbfSels.set(0, entry);
+}
+
 } // namespace
 
 bool IDENTIFY::runProgram(const std::vector<std::string>& arguments, const std::string& commandFile, Meter& meter,
@@ -174,7 +182,7 @@ bool IDENTIFY::ExecAssocia(const AssociaOptions& options, Meter& meter)
   }
   g->aDbfSels = databases;
   if (!g->statusHost && databases.size() == 1 && !Workspace::instance().used("hab"))
-    OPENDATABASE_(g->aDbfSels.front());
+    reopenSingle(*g);
   restoreDatabase();
   endWork({"class.out", "typall.out", "type1.out", "test.out"});
   cWriteDir = writeDir;
@@ -220,7 +228,7 @@ bool IDENTIFY::ExecSyndiat(Meter& meter, bool& lStop, const SyndiatOptions& opti
   }
   g->aDbfSels = {entry};
   if (!g->statusHost && !Workspace::instance().used("hab"))
-    OPENDATABASE_(g->aDbfSels.front());
+    reopenSingle(*g);
   restoreDatabase();
   endWork({"qdexport.sdr", "qdexport.err"});
   cWriteDir = writeDir;

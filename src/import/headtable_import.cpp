@@ -158,8 +158,9 @@ void HEADTABLE::writeValue(long releveNr, int field, const std::string& value, d
   };
   TableStatus status;
   if (field == kRemarksField) {
-    status = hab.putString(field, codepage::ansiToOem(value));
-    if (status.isOk() && !SAVEREMARKS(releveNr, value))
+    const codepage::OemText stored = codepage::OemText::fromAnsi(value);
+    status = hab.putString(field, stored.bytes());
+    if (status.isOk() && !SAVEREMARKS(releveNr, stored))
       fail("the remarks could not be saved");
   } else if (def.name == "DATE" || def.type == 'D') {
     const std::string date = scanned_text::FORMATDATE(value, cDateFormat, XDate::today().year());

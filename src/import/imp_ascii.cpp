@@ -26,8 +26,8 @@ namespace {
 // The remarks field is the 36th header field.
 constexpr int kRemarksField = dict::kRemarksField - 1;
 constexpr size_t kMaxFieldName = 10;
-// "Relevé not found" with the é of the stored code page.
-const char* const kReleveNotFound = "Relev\x82 not found";
+// "Relevé not found", in program text as the message log takes it.
+const char* const kReleveNotFound = "Relev\xe9 not found";
 
 // A source: its field names and its rows of values (program text), read whole.
 struct Source
@@ -169,7 +169,7 @@ std::string writeValue(WorkArea& hab, int field, const std::string& value, long 
   case 'M': status = hab.putMemo(field, codepage::ansiToOem(value)); break;
   default:
     status = hab.putString(field, codepage::ansiToOem(value));
-    if (status.isOk() && field == kRemarksField && !SAVEREMARKS(releveNr, value))
+    if (status.isOk() && field == kRemarksField && !SAVEREMARKS(releveNr, codepage::OemText::fromAnsi(value)))
       return "the remarks could not be saved";
   }
   return status.isOk() ? std::string() : status.message();

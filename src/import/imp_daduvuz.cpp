@@ -95,7 +95,7 @@ void WaterBoardImport::newReleve(const std::vector<std::string>& row, const std:
   header_values::put(hab, "MEETPUNT", h.value(row, "mpnident"));
   hab.commit();
   if (remarks.size() > kRemarksWidth)
-    SAVEREMARKS(number, remarks);
+    SAVEREMARKS(number, codepage::OemText::fromAnsi(remarks));
 }
 
 // The valid number of the list entry whose old letter code the conversion gives; 0 when none.

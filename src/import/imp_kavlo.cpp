@@ -152,7 +152,7 @@ void LiteImport::releve(const std::vector<LiteSpecies>& species)
   WorkArea& hab = *Workspace::instance().area("hab");
   hab.putString("REMARKS", codepage::ansiToOem(remarks.substr(0, kRemarksWidth)));
   hab.commit();
-  SAVEREMARKS(number, remarks);
+  SAVEREMARKS(number, codepage::OemText::fromAnsi(remarks));
 }
 
 // The species list of the run when it maps old species numbers; nullptr,

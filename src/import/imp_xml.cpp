@@ -20,6 +20,7 @@
 #include "import/import_session.h"
 #include "import/processstringimport.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/text_encoding.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"
@@ -73,6 +74,27 @@ bool wellFormed(const std::string& text, std::string& error)
   xmlSetGenericErrorFunc(nullptr, nullptr);
   xmlSetStructuredErrorFunc(nullptr, nullptr);
   return ok;
+}
+
+// The encoding the XML declaration names; XML's own default, UTF-8, without one.
+std::string declaredEncoding(const std::string& text)
+{
+  const size_t start = text.find("<?xml");
+  const size_t end = text.find("?>");
+  if (start > 3 || end == std::string::npos)
+    return "UTF-8";
+  const std::string declaration = text.substr(start, end - start);
+  const size_t at = declaration.find("encoding=");
+  if (at == std::string::npos || at + 10 >= declaration.size())
+    return "UTF-8";
+  const char quote = declaration[at + 9];
+  const size_t close = declaration.find(quote, at + 10);
+  return close == std::string::npos ? "UTF-8" : declaration.substr(at + 10, close - at - 10);
+}
+
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+  return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
 }
 
 } // namespace
@@ -165,17 +187,24 @@ size_t TXmlParser::find(const std::string& text, size_t from) const
 
 bool TXmlParser::load(const std::string& file)
 {
-  std::ifstream in(paths::fromDos(file), std::ios::binary);
+  std::ifstream in(paths::resolve(file), std::ios::binary);
   if (!in) {
     ui().alert("Unable to open the file for reading");
     return false;
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  const std::string bytes = buffer.str();
   std::string error;
-  if (!wellFormed(text, error)) {
+  if (!wellFormed(bytes, error)) {
     ui().stop("The XML file is damaged or incomplete" + error + ": nothing was imported");
+    return false;
+  }
+  // The file's own encoding becomes program text here, once; characters it
+  // holds as references are decoded with each value.
+  std::string text;
+  if (!codepage::decodeText(withoutByteOrderMark(bytes), declaredEncoding(bytes), text)) {
+    ui().stop("The XML file is damaged or incomplete: nothing was imported");
     return false;
   }
   std::istringstream lines(text);
@@ -340,6 +369,22 @@ void TXmlParser::ReadMetaData(const std::string& line)
     m_meta.push_back(value);
 }
 
+// The provenance row of the relevé about to be appended, from the file's
+// Plot line: Add refuses a number the header table already holds, so it
+// comes first. A file without provenance gives the relevé a row of its own.
+void TXmlParser::recordProvenance() const
+{
+  TADMIN* admin = OADMIN();
+  if (!admin)
+    return;
+  if (m_meta.size() < 3) {
+    admin->Append(nReleve_nr);
+    return;
+  }
+  const auto slot = [&](size_t i) { return i < m_meta.size() ? m_meta[i] : std::string(); };
+  admin->Add(slot(0), std::to_string(nReleve_nr), slot(2), slot(3), slot(4), slot(5), slot(6), slot(7));
+}
+
 void TXmlParser::ReadHeaderData(size_t& at)
 {
   WorkArea& hab = *Workspace::instance().area("hab");
@@ -365,23 +410,19 @@ void TXmlParser::ReadHeaderData(size_t& at)
         nReleve_nr = 0;
         continue;
       }
+      recordProvenance();
       hab.appendBlank();
       hab.putDouble("RELEVE_NR", static_cast<double>(nReleve_nr));
       for (size_t i = 1; i < pairs.size(); ++i) {
         const int field = hab.fieldIndex(upper(pairs[i].first));
         if (pairs[i].first == "remarks") {
           hab.putString("REMARKS", pairs[i].second.substr(0, kRemarksFieldLength));
-          SAVEREMARKS(nReleve_nr, pairs[i].second);
+          SAVEREMARKS(nReleve_nr, codepage::OemText::stored(pairs[i].second));
         } else if (field >= 0) {
           storeValue(hab, field, pairs[i].second, pairs[i].first);
         }
       }
       hab.commit();
-      // Provenance only for a relevé that was written.
-      if (TADMIN* admin = OADMIN(); admin && m_meta.size() > 1) {
-        const auto slot = [&](size_t i) { return i < m_meta.size() ? m_meta[i] : std::string(); };
-        admin->Add(slot(0), slot(1), slot(2), slot(3), slot(4), slot(5), slot(6), slot(7));
-      }
       if (m_cover)
         m_cover->Set(xbase_text::trim(hab.getString("COVERSCALE")));
     } else if (line.rfind("<udf_record ", 0) == 0 && nReleve_nr > 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/table/dbf_file.h"
+#include "platform/codepage/codepage.h"
 
 class ImportSession;
 class TCOVER;
@@ -33,8 +34,8 @@ struct XmlImportChoice
 struct SpeciesMappingRow
 {
   long fileNr = 0;
-  std::string fileName;    // as the file names it (OEM)
-  std::string listName;    // the matching species of the list, or empty
+  codepage::OemText fileName;  // as the file names it
+  codepage::OemText listName;  // the matching species of the list, or empty
   long listNr = 0;         // 0: none
   std::string action;      // "replace", "ignore" or "new"
 };
@@ -131,6 +132,7 @@ private:
   bool ReadPlotData(ImportSession& session);
   // The provenance values of a <Plot line, kept for the relevé's header.
   void ReadMetaData(const std::string& line);
+  void recordProvenance() const;
   void ReadHeaderData(size_t& at);
   void ReadSpeciesData(size_t& at);
   // Stores a value of the file by the field's type, text through TranslateValue; false when the table refused it.

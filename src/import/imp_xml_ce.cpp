@@ -204,7 +204,7 @@ void HandheldImport::storeHeader(long releveNr, const std::string& name, const s
   if (name == "remarks") {
     const std::string oem = codepage::ansiToOem(value);
     m_hab.putString("REMARKS", oem.substr(0, kRemarksFieldLength));
-    SAVEREMARKS(releveNr, oem);
+    SAVEREMARKS(releveNr, codepage::OemText::stored(oem));
     return;
   }
   const int field = m_hab.fieldIndex(fieldName(name));
@@ -264,7 +264,7 @@ void HandheldImport::writeReleve(const HandheldRecord& record)
     if (admin && admin->lOpen)
       admin->Append(number);
     // Remarks rows a deleted relevé of this number left behind go.
-    SAVEREMARKS(number, "");
+    SAVEREMARKS(number, {});
   }
   deleteSpecies(number);
   for (const auto& [name, value] : record.values)

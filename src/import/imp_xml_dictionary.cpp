@@ -141,16 +141,18 @@ bool acceptChoice(XmlImportChoice& choice)
     if (!validFolderName(name))
       return false;
   const bool listKnown = among(choice.speciesLists, list);
-  if (!listKnown && !ui().yesNo("Are you sure you want to create a new species list called '" + list + "'?"))
+  if (!listKnown &&
+      !ui().yesNo("Are you sure you want to create a new species list called '" + list + "'?", Preset::No))
     return false;
   if (listKnown && choice.updateSpeciesList &&
-      !ui().yesNo("Are you sure you want to update the species list '" + list + "'?"))
+      !ui().yesNo("Are you sure you want to update the species list '" + list + "'?", Preset::No))
     return false;
   if (!among(choice.dictionaries, dictionary) &&
-      !ui().yesNo("Are you sure you want to create a new database dictionary called '" + dictionary + "'?"))
+      !ui().yesNo("Are you sure you want to create a new database dictionary called '" + dictionary + "'?",
+                  Preset::No))
     return false;
   if (sameName(dictionary, choice.fileDictionary) && choice.updatePopupLists &&
-      !ui().yesNo("Are you sure you want to update the database dictionary '" + dictionary + "'?"))
+      !ui().yesNo("Are you sure you want to update the database dictionary '" + dictionary + "'?", Preset::No))
     return false;
   choice.speciesList = list;
   choice.dictionary = dictionary;

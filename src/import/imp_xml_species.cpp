@@ -193,11 +193,12 @@ void TXmlParser::ReplaceSpecies()
   for (size_t k = 0; k < aSpeciesNotFound.size(); ++k) {
     const XmlSpeciesRecord& record = aSpeciesNotFound[k];
     const std::optional<long> here = aSpeciesList[record.fileNr].here;
-    rows.push_back({record.fileNr, record.name, record.listName, here.value_or(0), here ? "replace" : "ignore"});
+    rows.push_back({record.fileNr, codepage::OemText::stored(record.name), codepage::OemText::stored(record.listName),
+                    here.value_or(0), here ? "replace" : "ignore"});
     recordOf[record.fileNr] = k;
   }
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const SpeciesMappingRow& a, const SpeciesMappingRow& b) { return a.fileName < b.fileName; });
+                   [](const SpeciesMappingRow& a, const SpeciesMappingRow& b) { return a.fileName.bytes() < b.fileName.bytes(); });
   const FLORA* flora = OFLORA();
   if (imp_xml::mappingDialog() &&
       !imp_xml::mappingDialog()(rows, flora ? flora->cAlias : std::string(), lUpdateSpeciesList)) {
@@ -301,8 +302,7 @@ std::string mappingSheet(const std::vector<SpeciesMappingRow>& rows)
 {
   std::string text = "Nr in XML file\tSpecies name in XML file\tQuadrell species name\tQuadrell species nr\tAction\r\n";
   for (const SpeciesMappingRow& row : rows)
-    text += std::to_string(row.fileNr) + "\t" + codepage::oemToAnsi(row.fileName) + "\t" +
-            codepage::oemToAnsi(row.listName) + "\t" + std::to_string(row.listNr) + "\t" + row.action + "\r\n";
+    text += std::to_string(row.fileNr) + "\t" + row.fileName.ansi() + "\t" + row.listName.ansi() + "\t" + std::to_string(row.listNr) + "\t" + row.action + "\r\n";
   return text;
 }
 

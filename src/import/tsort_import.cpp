@@ -144,7 +144,7 @@ void TSORT::writeHeaders(const std::vector<long>& numbers)
         status = hab.putDouble(field, numberOf(cell));
       else
         status = hab.putString(field, cell);
-      const bool remarksSaved = field != kRemarksField || SAVEREMARKS(numbers[i], codepage::oemToAnsi(cell));
+      const bool remarksSaved = field != kRemarksField || SAVEREMARKS(numbers[i], codepage::OemText::stored(cell));
       if (!status.isOk() || !remarksSaved)
         ImportSession::log(std::to_string(numbers[i]), "Error writing data to '" + def.name + "'");
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <optional>
 #include <algorithm>
 #include <cstdio>
 
@@ -44,10 +45,10 @@ std::string numberKey(long number)
 
 long releveNumber(const WorkArea& area) { return static_cast<long>(area.getDouble("RELEVE_NR")); }
 
-const DbEntry* openDatabase()
+std::optional<DbEntry> openDatabase()
 {
   const GLOBAL* g = OGLOBAL();
-  return g && !g->aDbfSels.empty() ? &g->aDbfSels.front() : nullptr;
+  return g && !g->aDbfSels.empty() ? std::optional<DbEntry>(g->aDbfSels.front()) : std::nullopt;
 }
 
 } // namespace
@@ -109,7 +110,7 @@ void BROWSE::New()
 {
   const GLOBAL* g = OGLOBAL();
   const ACCESS* access = OACCESS();
-  const DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   lLmfVersion = LMFVERSION();
   lTableEditAllowed = (!lLmfVersion || (g && g->lX_KVersion)) && access && db && access->AllowEdit(db->name, db->area);
   lTableEdit = lTableEditAllowed && IniFile::read(access->cIniFile, "Browse", "TableEdit", "0") == "1";
@@ -214,7 +215,7 @@ std::string BROWSE::speciesPositionText() const
 
 std::string BROWSE::title() const
 {
-  const DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   if (!db)
     return "Database: ";
   std::string text = "Database: " + db->name;
@@ -288,7 +289,7 @@ void BROWSE::MarkSel()
 {
   WorkArea* h = hab();
   SELECTION* selection = OSELECT();
-  const DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   const ACCESS* access = OACCESS();
   if (!h || h->eof() || !selection || !db || !access)
     return;

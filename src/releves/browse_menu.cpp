@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/text/text_functions.h"
+
 namespace {
 
 using A = ContextAction;
@@ -21,7 +23,7 @@ ContextItem separator() { return {}; }
 // The map program's paste items for the clipboard's tag.
 void pasteItems(const ContextMenuState& s, std::vector<ContextItem>& items)
 {
-  const std::string column = s.header + "'";
+  const std::string column = captionData(s.header) + "'";
   const std::string& text = s.clipboard;
   if (text.starts_with("QuadrellXY_")) {
     items.push_back(item("Paste X-coordinate from MapViewer into column '" + column, A::PasteX));
@@ -46,7 +48,7 @@ void editItems(const ContextMenuState& s, std::vector<ContextItem>& items)
     return;
   if (s.dataColumn > 0) {
     items.push_back(separator());
-    items.push_back(item("Search and replace '" + s.caption + "'", A::Replace, s.hasRows));
+    items.push_back(item("Search and replace '" + captionData(s.caption) + "'", A::Replace, s.hasRows));
   }
   items.push_back(separator());
   items.push_back(item("Copy header data", A::CopyHeader, s.hasRows, "_copy"));
@@ -61,7 +63,7 @@ std::vector<ContextItem> contextMenuItems(const ContextMenuState& s)
   std::vector<ContextItem> items;
   // The relevé number explains itself: no value information on the first column.
   if (s.dataColumn > 0 && !s.valueInfo.empty()) {
-    items.push_back(item(s.valueInfo, A::ValueInfo));
+    items.push_back(item(captionData(s.valueInfo), A::ValueInfo));
     items.push_back(separator());
   }
   if (s.gridCodeFields) {
@@ -73,7 +75,7 @@ std::vector<ContextItem> contextMenuItems(const ContextMenuState& s)
   items.push_back(item("Build query", A::Query, true, "_query"));
   items.push_back(item("Filter selected releves", A::Filter, s.selectionRows, "_filter"));
   if (s.dataColumn >= 0)
-    items.push_back(item("Sort header data on '" + s.header + "'", A::Sort, true, "_a_z"));
+    items.push_back(item("Sort header data on '" + captionData(s.header) + "'", A::Sort, true, "_a_z"));
   items.push_back(separator());
   items.push_back(item("Select all releves in current database", A::SelectAll, s.mayMark, "_plusmal"));
   items.push_back(

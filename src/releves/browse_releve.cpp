@@ -1,5 +1,6 @@
 #include "releves/browse.h"
 
+#include <optional>
 #include <cstdio>
 
 #include "databases/tadmin.h"
@@ -31,10 +32,10 @@ constexpr long kHighestReleve = 999999;
 const char* const kGridCodePath = "/dfs/stvorce/getcebacode.php";
 const char* const kGridCodeQuery = "?lng={1}&lat={2}";
 
-const DbEntry* openDatabase()
+std::optional<DbEntry> openDatabase()
 {
   const GLOBAL* g = OGLOBAL();
-  return g && !g->aDbfSels.empty() ? &g->aDbfSels.front() : nullptr;
+  return g && !g->aDbfSels.empty() ? std::optional<DbEntry>(g->aDbfSels.front()) : std::nullopt;
 }
 
 std::string numberKey(long number)
@@ -118,7 +119,7 @@ std::function<bool(std::string&)> editRemarks;
 bool BROWSE::editRight() const
 {
   const ACCESS* access = OACCESS();
-  const DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   return access && db && access->AllowEdit(db->name, db->area);
 }
 
@@ -127,7 +128,7 @@ ContextMenuState BROWSE::contextState(int dataColumn, const std::string& clipboa
   ContextMenuState s;
   s.clipboard = clipboard;
   WorkArea* h = hab();
-  const DbEntry* db = openDatabase();
+  const std::optional<DbEntry> db = openDatabase();
   const ACCESS* access = OACCESS();
   s.hasRows = h && h->recCount() > 0;
   WorkArea* sel = Workspace::instance().area("sel");
@@ -154,7 +155,7 @@ ContextMenuState BROWSE::contextState(int dataColumn, const std::string& clipboa
   const int list = f.name.starts_with("ASSOCIA_") ? 5 : f.list;
   const std::string code = h->getString(f.name);
   if (list > 0 && !xbase_text::trim(code).empty()) {
-    const std::string text = xbase_text::trim(codepage::oemToAnsi(AGETSTRING(list, code)));
+    const std::string text = xbase_text::trim(AGETSTRING(list, code));
     if (!text.empty())
       s.valueInfo = f.caption + " " + xbase_text::trim(codepage::oemToAnsi(code)) + " =  " + text;
   }
@@ -316,7 +317,7 @@ bool BROWSE::PasteHeader()
   }
   h->commit();
   if (aRecord.size() > remarks)
-    SAVEREMARKS(number, xbase_text::trimRight(aRecord[remarks].asText()));
+    SAVEREMARKS(number, codepage::OemText::stored(xbase_text::trimRight(aRecord[remarks].asText())));
   h->unlock();
   updateProvenance();
   RefreshAbu();
@@ -344,7 +345,7 @@ long BROWSE::CopyReleve()
   if (!h || !abu || !rem || h->eof() || !editRight())
     return 0;
   const long source = static_cast<long>(h->getDouble("RELEVE_NR"));
-  if (!ui().yesNo("Are you sure you want to copy releve " + std::to_string(source)))
+  if (!ui().yesNo("Are you sure you want to copy releve " + std::to_string(source), Preset::No))
     return 0;
   std::vector<const char*> locked;
   for (const char* alias : {"hab", "abu", "rem"}) {
@@ -404,7 +405,7 @@ bool MODIFYREMARKS()
   const int width = h->fields()[static_cast<size_t>(h->fieldIndex("REMARKS"))].length;
   h->putString("REMARKS", fresh.substr(0, static_cast<size_t>(width)));
   h->commit();
-  const bool saved = SAVEREMARKS(number, fresh);
+  const bool saved = SAVEREMARKS(number, codepage::OemText::stored(fresh));
   h->unlock();
   updateProvenance();
   if (BROWSE* browse = OBROWSE())

@@ -89,7 +89,7 @@ CheckResult CHECKDATABASES(CheckProgress& progress)
       return stopped(std::move(result));
     DbEntry entry = g->aDbfSels[i];
     const CheckedDatabase row = checkOne(entry);
-    g->aDbfSels[i] = entry;
+    g->aDbfSels.set(i, entry);
     // The fields common to the databases: those of the first, less what a later one lacks.
     if (row.status == kOke) {
       if (first) {

@@ -123,7 +123,7 @@ std::string COPYRELEVES::sheetValue(WorkArea& hab, int field, int list, const st
   if (list > 0) {
     // An empty code has no description: the look-up would match the list's first row.
     const std::string code = xbase_text::trimRight(hab.getString(def.name));
-    return xbase_text::trim(code).empty() ? std::string() : codepage::oemToAnsi(AGETSTRING(list, code));
+    return xbase_text::trim(code).empty() ? std::string() : AGETSTRING(list, code);
   }
   if (def.type == 'C')
     return xbase_text::trimRight(codepage::oemToAnsi(xbpicture::transform(XbValue::text(hab.getString(def.name)), picture)));

@@ -181,7 +181,7 @@ void putValue(WorkArea& h, int i, const XbValue& value, bool monitoring)
 void saveRemarks(WorkArea& h, long releveNr, const std::string& remarks)
 {
   const std::string oem = codepage::ansiToOem(xbase_text::trimRight(remarks));
-  if (!SAVEREMARKS(releveNr, oem)) {
+  if (!SAVEREMARKS(releveNr, codepage::OemText::stored(oem))) {
     ui().alert("The remarks could not be saved: the remarks table is locked");
     return;
   }
@@ -192,7 +192,7 @@ void writeNew(WorkArea& h, const HeaderValues& values, int count, bool monitorin
 {
   if (BROWSE* browse = OBROWSE())
     browse->SetDefOrdFilt();
-  const DbEntry* db = editedDatabase();
+  const std::optional<DbEntry> db = editedDatabase();
   const long highest = highestReleve(h);
   const long number = highest == 0 ? (db && db->rangeMin > 0 ? db->rangeMin : 1) : highest + 1;
   h.appendBlank();
@@ -230,16 +230,16 @@ void writeChanged(WorkArea& h, const HeaderValues& values, const HeaderValues& l
 
 } // namespace
 
-const DbEntry* editedDatabase()
+std::optional<DbEntry> editedDatabase()
 {
   const GLOBAL* g = OGLOBAL();
-  return g && !g->aDbfSels.empty() ? &g->aDbfSels.front() : nullptr;
+  return g && !g->aDbfSels.empty() ? std::optional<DbEntry>(g->aDbfSels.front()) : std::nullopt;
 }
 
 bool editAllowed()
 {
   const ACCESS* access = OACCESS();
-  const DbEntry* db = editedDatabase();
+  const std::optional<DbEntry> db = editedDatabase();
   return access && db && access->AllowEdit(db->name, db->area);
 }
 

@@ -17,8 +17,9 @@ class WorkArea;
 // element 0 is unused and element 36 holds the full remarks.
 using HeaderValues = std::vector<XbValue>;
 
-// The database the editor works on (the single open one); nullptr when none.
-const DbEntry* editedDatabase();
+// A copy of the entry of the database the editor works on (the single open
+// one); empty when none.
+std::optional<DbEntry> editedDatabase();
 // The user has the edit right of that database.
 bool editAllowed();
 // The header field numbers of the editor's form, in form order (field 55

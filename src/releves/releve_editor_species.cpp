@@ -181,7 +181,7 @@ bool addReleveAllowed()
     ui().stop("You have NO permission to add releves");
     return false;
   }
-  const DbEntry* db = editedDatabase();
+  const std::optional<DbEntry> db = editedDatabase();
   WorkArea* h = area("hab");
   if (!db || !h)
     return false;
@@ -244,7 +244,7 @@ void EDITSPECIES(bool isNew)
   if (!h || h->eof() || h->keyCount() == 0)
     return;
   if (!editAllowed()) {
-    const DbEntry* db = editedDatabase();
+    const std::optional<DbEntry> db = editedDatabase();
     ui().stop("You have NO permission to modify " + codepage::upper(db ? db->name : std::string()));
     return;
   }

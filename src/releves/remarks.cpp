@@ -73,8 +73,9 @@ std::string GETREMARKS(bool useCache)
   return xbase_text::trimRight(g_cache.text);
 }
 
-bool SAVEREMARKS(long releveNr, const std::string& text)
+bool SAVEREMARKS(long releveNr, const codepage::OemText& stored)
 {
+  const std::string& text = stored.bytes();
   Workspace& ws = Workspace::instance();
   WorkArea* rem = ws.area("rem");
   if (!rem)

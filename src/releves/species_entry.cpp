@@ -310,7 +310,7 @@ bool SpeciesEntry::RemarksSave(const std::string& text)
   bool saved = false;
   if (h && NETLOCK(2)) {
     const std::string oem = codepage::ansiToOem(xbase_text::trimRight(text));
-    saved = SAVEREMARKS(m_releveNr, oem);
+    saved = SAVEREMARKS(m_releveNr, codepage::OemText::stored(oem));
     if (saved)
       h->putString("REMARKS", oem);
     h->commit();

@@ -261,7 +261,7 @@ bool SPECIES::deleteSelected()
     ui().alert("You have NO permission to delete this species");
     return false;
   }
-  if (!ui().yesNo("Delete " + codepage::upper(Decode()) + " ?   "))
+  if (!ui().yesNo("Delete " + codepage::upper(Decode()) + " ?   ", Preset::No))
     return false;
   Workspace& ws = Workspace::instance();
   WorkArea* previous = ws.current();

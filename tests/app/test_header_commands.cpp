@@ -160,6 +160,7 @@ TEST_F(HeaderCommands, RemovingARangeAndMarksAnnouncesTheSumAndRemovesEachReleve
   deleteRelevesDialog = nullptr;
   EXPECT_EQ(announced, 3);
   EXPECT_EQ(ui.texts("yesno"), std::vector<S>{"Do you really want to delete 24 releve(s)?"});
+  EXPECT_EQ(ui.presetOf("Do you really want to delete 24 releve(s)?"), Preset::No) << "Enter must not run it";
   EXPECT_EQ(ui.texts("wait"), std::vector<S>{"Removing releves from the database..."});
   // The database is open again, shared, without the 23 relevés.
   ASSERT_NE(Workspace::instance().area("hab"), nullptr);
@@ -211,7 +212,7 @@ TEST_F(HeaderCommands, ReplacingOneItemOverARange)
       hab().putString("REMARKS", remarks);
       hab().commit();
       hab().unlock();
-      ASSERT_TRUE(SAVEREMARKS(n, remarks));
+      ASSERT_TRUE(SAVEREMARKS(n, codepage::OemText::stored(remarks)));
     }
   };
   struct Case

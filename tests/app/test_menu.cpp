@@ -137,6 +137,7 @@ TEST(MruList, NewestFirstMovesChosenToTopAndDropsTheOldest)
   EXPECT_EQ(list.items().size(), 9u);
   EXPECT_FALSE(IniFile(ini).has("Mru databases", "10"));
   EXPECT_EQ(MruList::menuText(2, "Heide"), "&2 Heide");
+  EXPECT_EQ(MruList::menuText(3, "Braun & T\xFCxen"), "&3 Braun && T\xFCxen") << "a name's & marks no shortcut";
 }
 
 TEST(MenuActions, LongLatFormatWritesItsKeysAndAsksForTheFormatString)

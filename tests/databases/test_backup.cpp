@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "databases/database_windows.h"
 #include "db_builder.h"
 #include "foundation/files/zip_archive.h"
+#include "foundation/tables/opendbase.h"
+#include "foundation/tables/workspace.h"
 #include "platform/ini/ini_file.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -133,6 +136,7 @@ TEST_F(Backup, ADatabaseRestoresUnderAnotherNameAndOverAnExistingOne)
   ui.answerYes();
   ASSERT_TRUE(RESTORE_(zip, false));
   EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Database Kopie already exists. Overwrite ?"});
+  EXPECT_EQ(ui.presetOf("Database Kopie already exists. Overwrite ?"), Preset::No) << "Enter must not run it";
   EXPECT_FALSE(fs::exists(copy + "qdabund.cdx"));
   EXPECT_NE(read(copy + "qdmain.set"), "Other");
 
@@ -282,4 +286,45 @@ TEST_F(Backup, OldStyleBackupsGoThroughTheDecompressorSetting)
   ui.clear();
   ASSERT_TRUE(RESTORE_(old, true));
   EXPECT_EQ(read(env.access.cLocQdDir + "Oud/qdabund.dbf"), read(heide + "qdabund.dbf"));
+}
+
+// Restoring over a database whose tables are in use leaves its files alone:
+// the open database of this program (its browse works on the files), or one
+// that another program holds open.
+TEST_F(Backup, RestoreOverADatabaseInUseIsRefused)
+{
+  ASSERT_TRUE(BACKUP_(backup::kDatabase, "Heide", &entry));
+  const std::string zip = backups + "QuadrellDbBackup_Heide.zip";
+  backup::dialogs().restore = [](backup::Target&) { return true; };
+  std::ofstream(heide + "qdmain.set") << "Changed since";
+  struct Case
+  {
+    const char* name;
+    std::function<void()> use;
+    std::vector<std::string> yesNo;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {"the open database", [&] { env.global.aDbfSels = {entry}; }, {}, "Close database first"},
+      {"held by another program",
+       [&] {
+         env.global.aDbfSels.clear();
+         ui.answerYes();
+         ASSERT_TRUE(OPENDBASE_(heide + "qdhabita.dbf", "other", true, true, true));
+       },
+       {"Database Heide already exists. Overwrite ?"},
+       "Database currently in use by someone else"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear();
+    c.use();
+    EXPECT_FALSE(RESTORE_(zip, false));
+    EXPECT_EQ(ui.texts("yesno"), c.yesNo);
+    EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{c.stop});
+    EXPECT_EQ(read(heide + "qdmain.set"), "Changed since") << "nothing was restored over it";
+    EXPECT_TRUE(fs::exists(heide + "qdhabita.cdx"));
+  }
+  Workspace::instance().close("other");
+  env.global.aDbfSels.clear();
 }

@@ -95,6 +95,7 @@ TEST_F(NewDatabase, ExistingDatabaseIsOverwrittenOnlyWhenTheUserAgrees)
   ui.answerNo();
   EXPECT_TRUE(DBASEEXIST(1, "Heide", "noord"));
   EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Database Heide already exists. Overwrite ?"});
+  EXPECT_EQ(ui.presetOf("Database Heide already exists. Overwrite ?"), Preset::No) << "Enter must not run it";
   ui.answerYes();
   EXPECT_FALSE(DBASEEXIST(1, "Heide", "noord"));
   choice.name = "bad/name";

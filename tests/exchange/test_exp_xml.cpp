@@ -147,8 +147,8 @@ TEST_F(ExpXml, TextsAreCodedAndNumbersWrittenByTheirRules)
   });
   const std::string xml = run();
   EXPECT_NE(xml.find(" syntaxon=\"O&quot;N &apos;J&apos; &lt;&amp;&gt;\""), std::string::npos);
-  // The remarks table continues the header's remarks.
-  EXPECT_NE(xml.find(" remarks=\"First line; second line remark 1\""), std::string::npos);
+  // The remarks table continues the header's remarks; the line break stays, as references.
+  EXPECT_NE(xml.find(" remarks=\"First line&#13;&#10;second line remark 1\""), std::string::npos);
   // A standard number holding 0 is left out; an extra one is written; an empty extra text is not.
   EXPECT_EQ(xml.find(" altitude="), std::string::npos);
   EXPECT_NE(xml.find("<udf_record ispredefined=\"true\" name=\"depth\" type=\"N\" len=\"4\" dec=\"0\" value=\"0\"/>"),

@@ -139,7 +139,7 @@ TEST_F(ExpXmlCe, TextsAreConvertedAndEscapedForTheDeclaredEncoding)
   // The tables hold the OEM code page: 0x82 is "é" there.
   editHeader(2, [](WorkArea& hab) {
     hab.putString("SYNTAXON", "O'N \"J\"<&>");
-    hab.putString("REMARKS", "Caf\x82   au  lait");
+    hab.putString("REMARKS", "Caf\x82   au  lait\r\nnext");
   });
   demo.select({2});
   struct Case
@@ -147,8 +147,10 @@ TEST_F(ExpXmlCe, TextsAreConvertedAndEscapedForTheDeclaredEncoding)
     const char* characterSet;
     std::string remark;  // the remark's bytes in the file
   };
-  for (const Case& c : {Case{"Windows-1252 (Latin 1)", "Caf\xE9 au lait"}, Case{"ISO-8859-2 (Central European)", "Caf\xE9 au lait"},
-                        Case{"ISO-8859-5 (Cyrillic)", "Caf&#233; au lait"}}) {
+  // The line break stays in the value, as character references.
+  for (const Case& c : {Case{"Windows-1252 (Latin 1)", "Caf\xE9 au lait&#13;&#10;next"},
+                        Case{"ISO-8859-2 (Central European)", "Caf\xE9 au lait&#13;&#10;next"},
+                        Case{"ISO-8859-5 (Cyrillic)", "Caf&#233; au lait&#13;&#10;next"}}) {
     SCOPED_TRACE(c.characterSet);
     options.characterSet = c.characterSet;
     const std::string written = run();
@@ -157,7 +159,7 @@ TEST_F(ExpXmlCe, TextsAreConvertedAndEscapedForTheDeclaredEncoding)
     EXPECT_NE(written.find("syntaxon=\"O&apos;N &quot;J&quot;&lt;&amp;&gt;\""), std::string::npos);
     EXPECT_NE(written.find("remarks=\"" + c.remark + "\""), std::string::npos);
     EXPECT_EQ(xmllintValue(path, "//releve/header/record/@syntaxon"), "O'N \"J\"<&>");
-    EXPECT_EQ(xmllintValue(path, "//releve/header/record/@remarks"), "Caf\xC3\xA9 au lait");
+    EXPECT_EQ(xmllintValue(path, "//releve/header/record/@remarks"), "Caf\xC3\xA9 au lait\r\nnext");
     EXPECT_EQ(xmllintValue(path, "//sociability/record[6]/@id"), "1\xE2\x80\xA6" "5");
   }
 }

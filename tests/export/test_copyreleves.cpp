@@ -198,3 +198,15 @@ TEST_F(CopyRelevesExtraTest, FurtherSpeciesFieldsGiveOneSpeciesALine)
   EXPECT_NE(valid.find("\r\nDelta                                    c  1  3.0\r\n"), std::string::npos) << valid;
   EXPECT_EQ(valid.find("Delta syn"), std::string::npos);
 }
+
+// A popup description on the sheet (and so on the clipboard and the printer)
+// is program text as the lists are loaded: it is not converted again.
+TEST_F(CopyRelevesTest, PopupDescriptionsAreNotConvertedAgain)
+{
+  global.aHelpLst = {{{XbValue::text("S "), XbValue::text("Sand")}, {XbValue::text("C "), XbValue::text("T\xFCxen")}}};
+  COPYRELEVES sheet;
+  sheet.lIndicVal = false;
+  const std::string text = sheets(sheet, false);
+  EXPECT_NE(text.find("T\xFCxen"), std::string::npos) << text;
+  EXPECT_EQ(text.find("T\xB3xen"), std::string::npos);
+}

@@ -70,7 +70,7 @@ protected:
     hab.unlock();
     abu.unlock();
     if (remarks.size() > 56)
-      ASSERT_TRUE(SAVEREMARKS(number, remarks));
+      ASSERT_TRUE(SAVEREMARKS(number, codepage::OemText::fromAnsi(remarks)));
     OSELECT()->AddRows({number}, target.name, OGLOBAL()->SetFolder(target), target.area);
   }
 

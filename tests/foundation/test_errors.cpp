@@ -70,7 +70,7 @@ TEST_F(MessageLog, MessagesAreWrittenCountedAndShown)
   EXPECT_EQ(log.cFile, dir.file("errlog"));
   ASSERT_TRUE(log.lOpen);
   EXPECT_TRUE(fs::exists(dir.file("errlog.dbf")));
-  log.Write("12", "Code unknown \x82", std::string("X1"));
+  log.Write("12", "Code unknown \xe9", std::string("X1"));  // program text: kept as it is
   log.Write("13", "Second");
   EXPECT_EQ(view.counts, (std::vector<std::string>{"Messages: 0", "Messages: 1", "Messages: 2"}));
   EXPECT_EQ(view.rows, (std::vector<size_t>{0, 1}));
@@ -129,8 +129,7 @@ TEST_F(MessageLog, SavedAsTextTableAndSpreadsheetText)
 TEST_F(MessageLog, SavedAsSpreadsheetKeepsAccentedMessages)
 {
   log.Open();
-  // Messages arrive in the OEM code page (0x82 is e acute) and show in ANSI.
-  log.Write("7", "Soort niet gevonden: Cr\x82pis");
+  log.Write("7", "Soort niet gevonden: Cr\xe9pis");
   testUi.answerText(dir.file("chosen.xls"));
   log.Save2File();
   EXPECT_TRUE(testUi.texts("alert").empty());
@@ -138,6 +137,31 @@ TEST_F(MessageLog, SavedAsSpreadsheetKeepsAccentedMessages)
   ASSERT_TRUE(read.ok) << read.error;
   EXPECT_EQ(EXCELTOTEXT(read.sheet, read.sheet.rows(), read.sheet.columns()),
             "7     \tSoort niet gevonden: Cr\xE9pis\t\r\n");
+}
+
+// A file chosen in an accented folder: the dialog gives the name in the
+// program's code page, the file lands under its UTF-8 name, whatever its kind.
+TEST_F(MessageLog, SavedIntoAnAccentedFolderUnderItsDiskName)
+{
+  std::filesystem::create_directories(dir.path() + "Best\xC3\xA4nde");  // "Bestände" on disk
+  log.Open();
+  log.Write("7", "Soort niet gevonden: Cr\xe9pis");
+  struct Case
+  {
+    const char* chosen;  // as the file dialog hands it over (ANSI)
+    const char* onDisk;  // UTF-8
+  };
+  for (const Case& c : {Case{"Best\xE4nde/log.txt", "Best\xC3\xA4nde/log.txt"},
+                        Case{"Best\xE4nde/log.dbf", "Best\xC3\xA4nde/log.dbf"},
+                        Case{"Best\xE4nde/log.xls", "Best\xC3\xA4nde/log.xlsx"}}) {
+    SCOPED_TRACE(c.onDisk);
+    testUi.clear();
+    testUi.answerText(dir.path() + c.chosen);
+    log.Save2File();
+    EXPECT_TRUE(testUi.texts("alert").empty()) << testUi.texts("alert").front();
+    EXPECT_TRUE(testUi.texts("stop").empty()) << testUi.texts("stop").front();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + c.onDisk));
+  }
 }
 
 TEST_F(MessageLog, MonitoringLayoutWritesItsFields)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings/access.h"
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include "platform/ini/ini_file.h"
 #include "installation_test.h"
 
@@ -140,4 +143,38 @@ TEST_F(GlobalTest, DefaultWindowPlacesFollowTheFrame)
   EXPECT_EQ(w.selection, (WindowRect{1, 775, 225, 475}));
   EXPECT_EQ(w.header, (WindowRect{1, 2, 741, 475}));
   EXPECT_EQ(w.species, (WindowRect{40, 745, 255, 435}));
+}
+
+// The open-database list hands out copies: an entry taken before a close that
+// empties the list stays whole, and a walk during which the list empties ends.
+TEST(OpenDatabases, EntriesOutliveTheCloseThatEmptiesTheList)
+{
+  static_assert(!std::is_reference_v<decltype(std::declval<const OpenDatabases&>().front())>,
+                "no reference into the list");
+  static_assert(!std::is_reference_v<decltype(*std::declval<const OpenDatabases&>().begin())>,
+                "walking yields copies");
+  const DbEntry heide{"Heide", "/data/heide/", "", "Flora", 1, 99, 1, 10, {6, 2}, "", ""};
+  const DbEntry duin{"Duin", "/data/duin/", "C", "Flora", 0, 0, 1, 4, {}, "", ""};
+  OpenDatabases open = {heide, duin};
+  const DbEntry& first = open.front();
+  open.clear();
+  EXPECT_EQ(first.folder, "/data/heide/") << "the entry taken before the close";
+
+  open = {heide, duin};
+  std::vector<std::string> walked;
+  for (const DbEntry& e : open) {
+    walked.push_back(e.name);
+    open.clear();  // a close inside the walk
+    EXPECT_EQ(e.name, "Heide");
+  }
+  EXPECT_EQ(walked, std::vector<std::string>{"Heide"});
+
+  open = std::vector<DbEntry>{heide, duin};
+  open.change(1, [](DbEntry& e) { e.rangeMax = 500; });
+  open.set(0, duin);
+  const std::vector<DbEntry> saved = open;
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].name, "Duin");
+  EXPECT_EQ(saved[1].rangeMax, 500);
+  EXPECT_THROW(open.at(2), std::out_of_range);
 }

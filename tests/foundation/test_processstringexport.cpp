@@ -29,8 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"double_quote", "say \"hi\"", true, "say &apos;hi&apos;"},
                       Case{"single_quote", "O'Neil", true, "O&quot;Neil"},
                       Case{"entity_text_kept_apart", "&amp;", true, "&amp;amp;"},
-                      Case{"lines_joined", "one\r\ntwo\r\nthree", true, "one; two; three"},
-                      Case{"lone_breaks_kept", "one\ntwo\rthree", true, "one\ntwo\rthree"},
+                      // Line breaks stay on the value's one line, as references.
+                      Case{"line_breaks_referenced", "one\r\ntwo\r\nthree", true, "one&#13;&#10;two&#13;&#10;three"},
+                      Case{"lone_breaks_referenced", "one\ntwo\rthree", true, "one&#10;two&#13;three"},
                       Case{"nul_dropped", std::string("a\0b", 3), true, "ab"},
                       Case{"controls_dropped", "a\x01\x1b\x1f" "b\tc", true, "ab\tc"},
                       Case{"oem_converted", "T\x81xen", true, "T\xFCxen"},

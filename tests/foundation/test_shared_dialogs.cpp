@@ -40,10 +40,10 @@ TEST(Mymsgmeter, DrivesTheMeterAndConvertsTheMessage)
         for (long i = 1; i <= 10 && !m.cancelled(); ++i, ++steps)
           m.set(i);
       },
-      "Bezig \x82"));
+      "Bezig \xe9"));
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(ui.meterTotal(), 10);
-  EXPECT_EQ(ui.shown().at(0).text, "Bezig \xe9") << "OEM 0x82 is e acute";
+  EXPECT_EQ(ui.shown().at(0).text, "Bezig \xe9") << "program text is shown as it is, not converted again";
   EXPECT_EQ(ui.shown().at(0).title, "Please, wait");
 }
 

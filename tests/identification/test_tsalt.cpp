@@ -206,7 +206,7 @@ TEST_F(SaltKey, TheBatchStartsOnlyForOneDatabaseWithTheEditRightAndTheTables)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testUi.clear();
-    global.aDbfSels.assign(static_cast<size_t>(c.databases), open);
+    global.aDbfSels = std::vector<DbEntry>(static_cast<size_t>(c.databases), open);
     access.nLevel = c.level;
     if (!c.tables)
       std::filesystem::rename(saltDir(), dir.path() + "Elsewhere");

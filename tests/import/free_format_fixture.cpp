@@ -8,6 +8,7 @@
 #include "foundation/text/xbase_text.h"
 #include "import_fixture.h"
 #include "platform/table/work_area.h"
+#include "releves/remarks.h"
 #include "species/species.h"
 
 void FreeFormatTest::SetUp()
@@ -73,6 +74,17 @@ std::vector<long> FreeFormatTest::releveNumbers() const
     numbers.push_back(static_cast<long>(hab->getDouble("RELEVE_NR")));
   hab->setOrder(order);
   return numbers;
+}
+
+std::string FreeFormatTest::remarksOf(long number) const
+{
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab)
+    return "<no table>";
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    if (static_cast<long>(hab->getDouble("RELEVE_NR")) == number)
+      return GETREMARKS();
+  return "<no releve>";
 }
 
 std::string FreeFormatTest::headerValue(long number, const std::string& field) const

@@ -34,6 +34,8 @@ protected:
   std::vector<long> releveNumbers() const;
   // A header value of relevé `number`, trimmed; numbers by their value.
   std::string headerValue(long number, const std::string& field) const;
+  // The whole remarks of relevé `number` as stored (the header field and its continuation rows).
+  std::string remarksOf(long number) const;
   // The messages of the import log.
   std::vector<std::string> logMessages() const;
   // Whether the three tables of the open database can be locked (nothing left locked).

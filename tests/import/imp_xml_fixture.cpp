@@ -77,20 +77,20 @@ void ImpXml::writeLongRemark()
   hab->putString("REMARKS", kLongRemark.substr(0, 56));
   hab->commit();
   hab->unlock();
-  ASSERT_TRUE(SAVEREMARKS(static_cast<long>(hab->getDouble("RELEVE_NR")), kLongRemark));
+  ASSERT_TRUE(SAVEREMARKS(static_cast<long>(hab->getDouble("RELEVE_NR")), codepage::OemText::stored(kLongRemark)));
   sourceRemarks = remarks();
   CLOSEDATABASE();
 }
 
-std::string ImpXml::exportDemo(const std::vector<long>& numbers)
+std::string ImpXml::exportDemo(const std::vector<long>& numbers, XmlExportOptions options)
 {
   demo.select(numbers);
   EXPORT exporter;
   exporter.nMode = 25;
   SilentMeter meter;
   exporter.Scan(meter);
-  XmlExportOptions options;
-  options.folder = dir.path();
+  if (options.folder.empty())
+    options.folder = dir.path();
   return EXP_XML(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds);
 }
 

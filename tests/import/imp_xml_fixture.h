@@ -12,6 +12,7 @@
 #include "demo_installation.h"
 #include "foundation/tables/db_entry.h"
 #include "foundation/log/errors.h"
+#include "exchange/exp_xml.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -30,8 +31,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
   void writeLongRemark();
-  // Exports the selected relevés of the demo database; returns the file.
-  std::string exportDemo(const std::vector<long>& numbers = {});
+  // Exports the selected relevés of the demo database with `options` (into
+  // the test's folder unless they name one); returns the file.
+  std::string exportDemo(const std::vector<long>& numbers = {}, XmlExportOptions options = {});
   // A new empty database with the demo's species list, open as the only one.
   DbEntry emptyDatabase(const std::string& name);
   void importFile(const std::string& path);

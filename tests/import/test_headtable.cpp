@@ -4,6 +4,7 @@
 #include "free_format_fixture.h"
 #include "import/scanned_text.h"
 #include "import_front/import.h"
+#include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 
 namespace {
@@ -47,6 +48,23 @@ protected:
     return at < 0 ? DbfField{} : hab->fields()[static_cast<size_t>(at)];
   }
 };
+
+// A remark longer than the header field keeps its accented letters from
+// character 57 on as well: the file's text goes to both parts in the tables' code page.
+TEST_F(Headtable, LongRemarksKeepTheirAccentsPastTheHeaderField)
+{
+  addReleves({{1, ""}});
+  // The text file is in the program's code page: 0xE9 is e acute, 0xE8 e grave.
+  const std::string remark = "V\xE9g\xE9tation tr\xE8s rase sur sable, avec de nombreuses mousses, "
+                             "pr\xE9s sal\xE9s \xE0 l'est, sol tr\xE8s humide";
+  const std::string file = write("header.csv", "releve_nr;remarks\r\n1;" + remark + "\r\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kSemicolon);
+  EXPECT_EQ(t.SetField(0, "releve_nr", true, 1), "");
+  EXPECT_EQ(t.SetField(1, "REMARKS", false, 1), "");
+  ASSERT_TRUE(t.Complete());
+  EXPECT_EQ(remarksOf(1), codepage::ansiToOem(remark));
+}
 
 TEST_F(Headtable, KeyedByReleveNumberWithNewFieldsAndDates)
 {

@@ -20,7 +20,10 @@
 #include "import/import_session.h"
 #include "import_fixture.h"
 #include "import_front/import.h"
+#include "platform/codepage/codepage.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "xml_checks.h"
 #include "releves/remarks.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -288,6 +291,66 @@ TEST_F(ImpXml, TablesLockedElsewhereImportNothingAndSaySo)
   other.reset();
   CLOSEDATABASE();
   EXPECT_TRUE(table(copy.folder + "qdhabita.dbf").empty());
+}
+
+// The demo, with a remark holding accents, "&", "€" and line breaks, goes
+// out in three declared character sets and comes back into a new database
+// whole: header values, species, remarks and provenance GUIDs. xmllint reads
+// each file in the character set it declares.
+TEST_F(ImpXml, RoundTripInEveryDeclaredCharacterSetKeepsEverything)
+{
+  const std::string remark = "T\xFCxen & Braun-Blanquet\r\n\x80 5 per m\xB2, \"nat\" \xE9t\xE9\r\n"
+                             "second line < third line, past the header field's 56 characters";
+  DbEntry e = source;
+  ASSERT_TRUE(OPENDATABASE_(e));
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("releve_nr");
+  hab->goTop();
+  const long first = static_cast<long>(hab->getDouble("RELEVE_NR"));
+  ASSERT_TRUE(hab->lockRecord().isOk());
+  const codepage::OemText stored = codepage::OemText::fromAnsi(remark);
+  hab->putString("REMARKS", stored.bytes().substr(0, 56));
+  hab->commit();
+  hab->unlock();
+  ASSERT_TRUE(SAVEREMARKS(first, stored));
+  const std::map<long, std::string> before = remarks();
+  CLOSEDATABASE();
+  const auto guids = [](const std::string& folder) {
+    std::map<long, std::string> out;
+    for (const auto& [number, row] : table(folder + "qdadmin.dbf"))
+      out[number] = row.at("GUID");
+    return out;
+  };
+  const std::set<std::string> skip = {"REMARKS"};
+  const char* sets[] = {"Windows-1252 (Latin 1)", "ISO-8859-5 (Cyrillic)", "Windows-1255 (Hebrew)"};
+  int n = 0;
+  for (const char* set : sets) {
+    SCOPED_TRACE(set);
+    ui.clear();
+    XmlExportOptions options;
+    // A folder chosen in the file dialog comes as program text; on disk it has its UTF-8 name.
+    options.folder = dir.path() + "Best\xE4nde/";
+    fs::create_directories(paths::toDisk(options.folder));
+    options.characterSet = set;
+    const std::string file = exportDemo({}, options);
+    ASSERT_FALSE(file.empty()) << (ui.shown().empty() ? "" : ui.shown().back().text);
+    ASSERT_TRUE(xmllintAccepts(paths::toDisk(file)));
+    const std::string plot = "//Plot[@releve_nr='" + std::to_string(first) + "']/header_data/standard_record/@remarks";
+    // An outside reader sees the two quotes crossed, as the exchanged files have always held them.
+    std::string crossed = remark;
+    for (char& c : crossed)
+      c = c == '"' ? '\'' : c == '\'' ? '"' : c;
+    EXPECT_EQ(xmllintValue(paths::toDisk(file), plot), codepage::ansiToUtf8(crossed));
+    const DbEntry copy = emptyDatabase("Rond" + std::to_string(++n));
+    importFile(file);
+    EXPECT_TRUE(ui.texts("stop").empty()) << ui.texts("stop").front();
+    EXPECT_TRUE(ui.texts("alert").empty()) << ui.texts("alert").front();
+    EXPECT_EQ(remarks(), before);
+    CLOSEDATABASE();
+    EXPECT_EQ(asSet(table(copy.folder + "qdhabita.dbf", skip)), asSet(table(source.folder + "qdhabita.dbf", skip)));
+    EXPECT_EQ(asSet(table(copy.folder + "qdabund.dbf")), asSet(table(source.folder + "qdabund.dbf")));
+    EXPECT_EQ(guids(copy.folder), guids(source.folder));
+  }
 }
 
 TEST(ImportSession, FindsTheHighestNumberAndReleasesTheTablesOnEveryWayOut)

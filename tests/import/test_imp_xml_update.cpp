@@ -513,12 +513,16 @@ TEST(ImpXmlChoice, ChecksAskBeforeCreatingOrUpdatingAndRefuseBadNames)
 
 TEST(ImpXmlChoice, MappingSheetHasTheHeaderAndOneLineARow)
 {
-  const std::vector<SpeciesMappingRow> rows = {{53, "Calluna vulgaris", "Calluna vulgaris", 53, "replace"},
-                                               {-1, "[Cladonia sp.]", "", 0, "ignore"}};
+  using codepage::OemText;
+  const std::vector<SpeciesMappingRow> rows = {
+      {53, OemText::stored("Calluna vulgaris"), OemText::stored("Calluna vulgaris"), 53, "replace"},
+      {-1, OemText::stored("[Cladonia sp.]"), {}, 0, "ignore"},
+      {7, OemText::stored("Cr\x82pis"), OemText::fromAnsi("Cr\xE9pis"), 7, "replace"}};
   EXPECT_EQ(imp_xml::mappingSheet(rows),
             "Nr in XML file\tSpecies name in XML file\tQuadrell species name\tQuadrell species nr\tAction\r\n"
             "53\tCalluna vulgaris\tCalluna vulgaris\t53\treplace\r\n"
-            "-1\t[Cladonia sp.]\t\t0\tignore\r\n");
+            "-1\t[Cladonia sp.]\t\t0\tignore\r\n"
+            "7\tCr\xE9pis\tCr\xE9pis\t7\treplace\r\n");
 }
 
 } // namespace

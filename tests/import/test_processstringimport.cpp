@@ -18,7 +18,12 @@ TEST(ProcessStringImport, DecodesTheWritersEntitiesWithTheQuotesCrossed)
       {"word between double quotes", "a &apos;word&apos; here", "a \"word\" here"},
       {"single quote", "Tüxen&quot;s", "Tüxen's"},
       {"angle brackets", "&lt;5 &gt;2", "<5 >2"},
-      {"line break", "first\r\nsecond", "first; second"},
+      {"line break written raw", "first\r\nsecond", "first; second"},
+      {"line breaks as references", "first&#13;&#10;second&#10;third", "first\r\nsecond\nthird"},
+      {"decimal and hexadecimal references", "&#84;&#xFC;xen &#x20AC;5", "T\xFCxen \x80" "5"},
+      {"a character the code page lacks", "&#1488;leph", "?leph"},
+      {"coded reference text comes back as it was given", "&amp;#10;", "&#10;"},
+      {"not a reference", "&#; &#x; &#12a; &#99999999;", "&#; &#x; &#12a; &#99999999;"},
       {"coded entity text comes back as it was given", "&amp;lt;b&amp;gt;", "&lt;b&gt;"},
       {"no entity", "Calluna vulgaris", "Calluna vulgaris"},
       {"lone ampersand", "a & b", "a & b"},
@@ -32,7 +37,7 @@ TEST(ProcessStringImport, DecodesTheWritersEntitiesWithTheQuotesCrossed)
 TEST(ProcessStringImport, ReadsBackWhatTheWriterWrote)
 {
   for (const char* text : {"Doing & Segal", "\"quoted\" and 'single'", "<tag>", "&lt; stays literal", "&amp;&amp;",
-                           "plain", ""}) {
+                           "first\r\nsecond\nthird\r", "&#10; stays literal", "plain", ""}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(PROCESSSTRINGIMPORT(PROCESSSTRINGEXPORT(text, false), false), text);
   }

@@ -376,7 +376,8 @@ TEST_F(Spectable, RelevesAreNumberedOnWithinTheDatabaseRange)
 
 TEST_F(Spectable, UnmappableRowsAreReportedAndLeftOut)
 {
-  const std::string file = write("unmappable.csv", "Calluna vulgaris,3\r\nErica tetralix,1\r\n");
+  // The log shows an accented name of the file as it is: converted once, on reading.
+  const std::string file = write("unmappable.csv", "Calluna vulgaris,3\r\nErica t\xE9tralix,1\r\n");
   SPECTABLE t;
   ASSERT_TRUE(toStep2(t, file, 1, {1}));
   t.ToggleUnmappable(1);
@@ -387,7 +388,7 @@ TEST_F(Spectable, UnmappableRowsAreReportedAndLeftOut)
   ASSERT_TRUE(t.Next());
   ASSERT_TRUE(t.Complete());
   EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "3", 0}}));
-  EXPECT_EQ(logMessages(), std::vector<std::string>{"Species 'Erica tetralix' is not in the species list: left out"});
+  EXPECT_EQ(logMessages(), std::vector<std::string>{"Species 'Erica t\xE9tralix' is not in the species list: left out"});
 }
 
 TEST_F(Spectable, AWorkbookOfSeveralSheetsAsksForOne)

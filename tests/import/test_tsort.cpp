@@ -86,6 +86,27 @@ TEST_F(Tsort, HeaderItemsSpeciesLayersAndCoversAreImported)
   EXPECT_TRUE(tablesFree());
 }
 
+// A remark longer than the header field keeps its accented letters from
+// character 57 on as well: the file's text is stored as the tables hold it.
+TEST_F(Tsort, LongRemarksKeepTheirAccentsPastTheHeaderField)
+{
+  // OEM 850: 0x82 is e acute, 0x8A e grave.
+  const std::string remark = "V\x82g\x82tation tr\x8As rase sur sable, avec de nombreuses mousses; "
+                             "pr\x82s sal\x82s \x85 l'est, sol tr\x8As humide";
+  std::string text = sortFile();
+  text.insert(text.find("Artname"), "Bemerkung\t\t" + remark + "\t\t\r\n");
+  ui.answerText(write("table.tab", text));
+  tsort::dialog() = [&](TSORT& sort) {
+    mapAll(sort);
+    for (SortField& f : sort.aFields)
+      if (f.label == "Bemerkung")
+        f.target = "REMARKS";
+    return true;
+  };
+  IMPORT_(16);
+  EXPECT_EQ(remarksOf(11), remark);
+}
+
 TEST_F(Tsort, WithoutReleveNumbersTheColumnsAreCounted)
 {
   ASSERT_TRUE(runImport(sortFile(), false));

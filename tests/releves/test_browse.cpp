@@ -2,6 +2,7 @@
 #include "releves/header_field.h"
 #include "releves/multi_view.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -110,8 +111,8 @@ TEST_F(Browse, OpeningErasesStaleIndexesAndGivesColumnsPositionAndSpecies)
   for (abu.goTop(); !abu.eof(); abu.skip())
     EXPECT_EQ(abu.getDouble("RELEVE_NR"), 4);
   // The database is in a sub-folder of the common area: both show in the title.
-  global().aDbfSels.front().area = "C";
-  global().aDbfSels.front().folder = access().cRemQdDir + "north/Heide/";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.area = "C"; });
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.folder = access().cRemQdDir + "north/Heide/"; });
   EXPECT_EQ(browse->title(), "Database: Heide - north - Common");
   EXPECT_FALSE(OBROWSE(true));
   EXPECT_FALSE(OBROWSE());
@@ -233,9 +234,9 @@ TEST_F(Browse, MarksFeedTheDeletionListAndTheSelection)
 
   // A row of the same number from another database is replaced.
   goToReleve(5);
-  global().aDbfSels.front().name = "Duin";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.name = "Duin"; });
   browse->MarkSel();
-  global().aDbfSels.front().name = "Heide";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.name = "Heide"; });
   goToReleve(5);
   EXPECT_FALSE(browse->SeekSel());
   browse->MarkSel();
@@ -253,7 +254,7 @@ TEST_F(Browse, MarksFeedTheDeletionListAndTheSelection)
   EXPECT_EQ(hab().getDouble("RELEVE_NR"), 6);
 
   // In the common area a user of level 4 may not mark.
-  global().aDbfSels.front().area = "C";
+  global().aDbfSels.change(0, [&](DbEntry& e) { e.area = "C"; });
   access().nLevel = 4;
   goToReleve(1);
   browse->MarkSel();
@@ -289,6 +290,26 @@ TEST_F(Browse, CellTextsFollowTheFieldTypeAndPicture)
   EXPECT_EQ(HeaderField::of(h, 1).caption, "Releve number");
   EXPECT_TRUE(HeaderField::of(h, 1).mandatory);
   EXPECT_EQ(HeaderField::of(h, 7).caption, "X7");
+}
+
+// The value line of a coded column: the stored code converted once from the
+// table's code page, the list's description (program text as loaded) as it is.
+TEST_F(Browse, ValueInformationConvertsEachTextOnce)
+{
+  browse->OpenHab();
+  DictGroup& header = global().aDict[1];
+  header[1][dict::kFieldList - 1] = XbValue::number(1);
+  global().Compile();
+  global().aHelpLst = {{{XbValue::text("Mart\x82n"), XbValue::text("T\xFCxen & Braun-Blanquet")}}};
+  goToReleve(3);
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putString("AUTHOR", "Mart\x82n");  // "Martén" as the table stores it
+  hab().commit();
+  hab().unlock();
+  const auto column = std::find(browse->aColumns.begin(), browse->aColumns.end(), 2);
+  ASSERT_NE(column, browse->aColumns.end());
+  const ContextMenuState state = browse->contextState(static_cast<int>(column - browse->aColumns.begin()), "");
+  EXPECT_EQ(state.valueInfo, state.caption + " Mart\xE9n =  T\xFCxen & Braun-Blanquet");
 }
 
 TEST_F(Browse, TableEditWritesUnderAFileLockAndUpdatesTheProvenance)

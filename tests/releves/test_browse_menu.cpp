@@ -89,6 +89,27 @@ TEST(BrowseMenu, ItemsFollowTheClickedColumnAndTheState)
   }
 }
 
+// Data in a caption shows as itself: its "&" marks no shortcut letter.
+TEST(BrowseMenu, AnAmpersandInDataIsNoShortcut)
+{
+  ContextMenuState s = base();
+  s.header = s.caption = "Braun & T\xFCxen";
+  s.valueInfo = "Syntaxon 12A =  Braun & T\xFCxen";
+  const std::vector<ContextItem> items = contextMenuItems(s);
+  struct Case
+  {
+    A action;
+    std::string caption;
+  };
+  for (const Case& c : {Case{A::ValueInfo, "Syntaxon 12A =  Braun && T\xFCxen"},
+                        Case{A::Replace, "Search and replace 'Braun && T\xFCxen'"},
+                        Case{A::Sort, "Sort header data on 'Braun && T\xFCxen'"}}) {
+    const ContextItem* item = find(items, c.action);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption, c.caption);
+  }
+}
+
 TEST(BrowseMenu, PasteItemsComeFromTheClipboardsTag)
 {
   const struct

@@ -96,11 +96,12 @@ TEST_F(BrowseReleve, CopyingAReleveGivesTheNextNumberWithAllItsRows)
   goToReleve(12);
   const S remarks = S(56, 'r') + "continued remarks of twelve";
   write("REMARKS", remarks.substr(0, 56));
-  ASSERT_TRUE(SAVEREMARKS(12, remarks));
+  ASSERT_TRUE(SAVEREMARKS(12, codepage::OemText::stored(remarks)));
   const long provenance = adminRows();
   ui.answerYes();
   EXPECT_EQ(browse->CopyReleve(), 41);
   EXPECT_EQ(ui.texts("yesno"), std::vector<S>{"Are you sure you want to copy releve 12"});
+  EXPECT_EQ(ui.presetOf("Are you sure you want to copy releve 12"), Preset::No) << "Enter must not run it";
   EXPECT_EQ(ui.texts("alert"), std::vector<S>{"The new releve has number 41"});
   // The grid stands on the new relevé, and its remarks read back whole.
   EXPECT_EQ(static_cast<long>(hab().getDouble("RELEVE_NR")), 41);

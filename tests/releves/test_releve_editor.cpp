@@ -29,8 +29,8 @@ protected:
     env = std::make_unique<releve_fixture::Environment>(dir.path(), 4, 3);
     env->global.aCoverScales = {CoverScaleRow{S("01"), S("Three codes"), S("TC"), S("1 "), 1.0, S("2 "), 15.0,
                                               S("3 "), 40.0, S("+ "), 0.5}};
-    env->global.aDbfSels.front().rangeMin = 1000;
-    env->global.aDbfSels.front().rangeMax = 2000;
+    env->global.aDbfSels.change(0, [&](DbEntry& e) { e.rangeMin = 1000; });
+    env->global.aDbfSels.change(0, [&](DbEntry& e) { e.rangeMax = 2000; });
     env->access.nLevel = 0;
     browse = WBROWSE();
     browse->New();
@@ -223,7 +223,7 @@ TEST_F(ReleveEditor, AddingToAnEmptyDatabaseStartsAtTheRangeAndAFullRangeIsRefus
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rangeMax);
-    env->global.aDbfSels.front().rangeMax = c.rangeMax;
+    env->global.aDbfSels.change(0, [&](DbEntry& e) { e.rangeMax = c.rangeMax; });
     env->access.nLevel = c.level;
     ui.clear();
     EXPECT_EQ(addReleveAllowed(), !*c.stop);

@@ -61,7 +61,7 @@ protected:
     hab->putString("REMARKS", text);
     hab->commit();
     hab->unlock();
-    SAVEREMARKS(releve, text);
+    SAVEREMARKS(releve, codepage::OemText::stored(text));
   }
   std::string read(long releve)
   {

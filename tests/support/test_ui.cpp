@@ -110,6 +110,15 @@ bool TestUi::take(Answer& out, const char* question)
   return true;
 }
 
+Preset TestUi::presetOf(const std::string& text) const
+{
+  for (auto it = m_shown.rbegin(); it != m_shown.rend(); ++it)
+    if (it->kind == "yesno" && it->text == text)
+      return it->preset;
+  ADD_FAILURE() << "no question \"" << text << "\" was asked";
+  return Preset::Yes;
+}
+
 void TestUi::record(const std::string& kind, const std::string& title, const std::string& text)
 {
   m_shown.push_back({kind, title, text});
@@ -119,9 +128,10 @@ void TestUi::stop(const std::string& text, const std::string& title) { record("s
 void TestUi::alert(const std::string& text, const std::string& title) { record("alert", title, text); }
 void TestUi::info(const std::string& text, const std::string& title) { record("info", title, text); }
 
-bool TestUi::yesNo(const std::string& text, const std::string& title)
+bool TestUi::yesNo(const std::string& text, const std::string& title, Preset preset)
 {
   record("yesno", title, text);
+  m_shown.back().preset = preset;
   Answer a;
   return take(a, "yes/no") && a.kind == Answer::Yes;
 }

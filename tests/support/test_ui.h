@@ -18,6 +18,7 @@ public:
     std::string kind;
     std::string title;
     std::string text;
+    Preset preset = Preset::Yes;  // of a yes/no question
   };
 
   TestUi();
@@ -40,6 +41,9 @@ public:
   const std::vector<Shown>& shown() const { return m_shown; }
   // Texts of one kind ("stop", "alert", ...), in order.
   std::vector<std::string> texts(const std::string& kind) const;
+  // The preset answer of the last yes/no question asked with `text`; a
+  // question never asked fails the running test.
+  Preset presetOf(const std::string& text) const;
   // True when some shown text of any kind equals `text`.
   bool sawText(const std::string& text) const;
   void clear() { m_shown.clear(); }
@@ -50,7 +54,8 @@ public:
   void stop(const std::string& text, const std::string& title) override;
   void alert(const std::string& text, const std::string& title) override;
   void info(const std::string& text, const std::string& title) override;
-  bool yesNo(const std::string& text, const std::string& title) override;
+  using Ui::yesNo;
+  bool yesNo(const std::string& text, const std::string& title, Preset preset) override;
   void waitMessage(const std::string& text, const std::string& title,
                    const std::function<void(WaitMessage&)>& work) override;
   void meter(const std::string& text, const std::string& title, const std::function<void(Meter&)>& work) override;

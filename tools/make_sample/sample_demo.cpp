@@ -73,7 +73,7 @@ bool writeReleves(std::istream& in, std::string& error)
       hab->putString("KM_HOK_Y", f[9]);
       hab->putString("REMARKS", f[10].substr(0, kHeaderRemarks));
       hab->commit();
-      SAVEREMARKS(releve, f[10]);
+      SAVEREMARKS(releve, codepage::OemText::stored(f[10]));
       if (TADMIN* admin = OADMIN())
         admin->Append(releve);
     } else if (f[0] == "S" && f.size() >= 4 && releve > 0) {

@@ -109,7 +109,7 @@ void ExportDialog::GetPath()
     if (chosen.empty())
       return;
     const std::string folder = paths::withSlash(chosen);
-    m_folder->setText(dialog_controls::padded(folder, kPathWidth));
+    dialog_controls::setEntryText(m_folder, folder);
     if (GLOBAL* g = OGLOBAL())
       g->cExportDir = folder;
   });
@@ -136,7 +136,7 @@ std::string ExportDialog::fileName() const { return m_file ? dialog_controls::tr
 void ExportDialog::setFileName(const std::string& name)
 {
   if (m_file)
-    m_file->setText(dialog_controls::padded(name, kPathWidth));
+    dialog_controls::setEntryText(m_file, name);
 }
 
 void ExportDialog::fillInfo(const std::function<void(std::vector<XbValue>&)>& fill)

@@ -77,7 +77,7 @@ void HeaderExportDialog::formatChosen(int format)
 {
   setFileName(defaultFile(format));
   const std::string structure = defaultStructure(format);
-  m_structure->setText(dialog_controls::padded(structure, kPathWidth));
+  dialog_controls::setEntryText(m_structure, structure);
   m_structure->setEnabled(!structure.empty());
   if (format == HeaderExportOptions::Delimited)
     runDefFormat();

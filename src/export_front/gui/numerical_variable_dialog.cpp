@@ -36,7 +36,10 @@ NumericalVariableDialog::NumericalVariableDialog(const HeaderVariableField& fiel
   const bool numeric = field.type == 'N' || field.type == 'F';
   m_missing = new QLineEdit(this);
   m_missing->setObjectName(dialog_controls::controlName(103));
-  m_missing->setText(numeric ? "0" : QString(std::max(0, field.length), ' '));
+  if (numeric)
+    m_missing->setText("0");
+  else
+    m_missing->setMaxLength(std::max(1, field.length));
   m_missing->setEnabled(false);
   form->addRow("Value", m_missing);
   layout->addLayout(form);

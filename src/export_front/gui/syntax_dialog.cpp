@@ -48,9 +48,9 @@ void SyntaxDialog::formatChosen(int format)
   const bool syntax5 = format != kSyntax2000;
   const char* names[] = {syntax5 ? "matrix.syn" : "matrix.dat", syntax5 ? "species.syn" : "columns.lab",
                          syntax5 ? "releves.syn" : "rows.lab"};
-  matrixField(this)->setText(dialog_controls::padded(names[0], export_controls::kFileWidth));
-  m_files[0]->setText(dialog_controls::padded(names[1], export_controls::kFileWidth));
-  m_files[1]->setText(dialog_controls::padded(names[2], export_controls::kFileWidth));
+  dialog_controls::setEntryText(matrixField(this), names[0]);
+  dialog_controls::setEntryText(m_files[0], names[1]);
+  dialog_controls::setEntryText(m_files[1], names[2]);
   m_files[2]->setEnabled(syntax5);
 }
 

@@ -23,7 +23,8 @@ FieldsyncUi::FieldsyncUi(bool unattended, long cancelAt) : m_unattended(unattend
 {
 }
 
-bool FieldsyncUi::messageBox(int icon, const std::string& text, const std::string& title, bool question)
+bool FieldsyncUi::messageBox(int icon, const std::string& text, const std::string& title, bool question,
+                             Preset preset)
 {
   if (m_unattended) {
     std::fprintf(stderr, "%s: %s\n", codepage::ansiToUtf8(title).c_str(), codepage::ansiToUtf8(text).c_str());
@@ -31,7 +32,8 @@ bool FieldsyncUi::messageBox(int icon, const std::string& text, const std::strin
     return true;
   }
   if (question)
-    return QMessageBox::question(nullptr, toQt(title), toQt(text)) == QMessageBox::Yes;
+    return QMessageBox::question(nullptr, toQt(title), toQt(text), QMessageBox::Yes | QMessageBox::No,
+                                 preset == Preset::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
   QMessageBox box(static_cast<QMessageBox::Icon>(icon), toQt(title), toQt(text), QMessageBox::Ok);
   box.exec();
   return false;

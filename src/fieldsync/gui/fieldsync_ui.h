@@ -27,7 +27,8 @@ public:
 protected:
   // A plain message box of its own, or, unattended, the text on standard
   // error with the message taken as answered OK or Yes.
-  bool messageBox(int icon, const std::string& text, const std::string& title, bool question = false) override;
+  bool messageBox(int icon, const std::string& text, const std::string& title, bool question = false,
+                  Preset preset = Preset::Yes) override;
 
 private:
 

@@ -56,7 +56,7 @@ std::string lookUp(int list, const std::string& code, std::string* extra, bool e
 {
   const PopupRow* row = findPrefix(list, code);
   if (!row)
-    return emptyWhenMissing && !xbase_text::trimRight(code).empty() ? std::string() : code;
+    return emptyWhenMissing && !xbase_text::trimRight(code).empty() ? std::string() : codepage::oemToAnsi(code);
   if (extra && dict::at(*row, 3).isText())
     *extra = xbase_text::trim(dict::at(*row, 3).asText());
   return xbase_text::trim(dict::at(*row, 2).asText());

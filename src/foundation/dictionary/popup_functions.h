@@ -18,9 +18,11 @@ std::optional<std::string> BUTTONCLICK(int list, const std::string& current);
 std::optional<std::string> POPUP(int list, const std::string& current);
 // The bibliographic reference picker over qdrefenc of the dictionary folder.
 std::optional<std::string> REF_CODE(const std::string& current);
-// The description of the first row whose code begins with `code` (trimmed
-// on the right); its text third column goes to `extra`. An empty code, or
-// one no row begins with, comes back unchanged.
+// The description of the first row whose code begins with `code` (a code as
+// the tables store it, trimmed on the right); its text third column goes to
+// `extra`. The result is program text (ANSI), as the loaded lists hold their
+// descriptions: an empty code, or one no row begins with, comes back
+// converted to it. Callers convert nothing further.
 std::string AGETSTRING(int list, const std::string& code, std::string* extra = nullptr);
 // As AGETSTRING, but a code no row begins with gives an empty text.
 std::string AGETSTRINGEX(int list, const std::string& code, std::string* extra = nullptr);

@@ -144,7 +144,8 @@ void ERRORS::Write(const std::string& releveNr, const std::string& message, cons
   if (!area->appendBlank().isOk())
     return;
   area->putString("RELEVE_NR", releveNr);
-  const std::string text = codepage::oemToAnsi(message);
+  // The message is program text already; the log keeps it as it is.
+  const std::string& text = message;
   area->putString("MESSAGE", text);
   // The table keeps 200 characters; the text save and print show the whole message.
   const int width = area->fields()[static_cast<size_t>(area->fieldIndex("MESSAGE"))].length;

@@ -44,7 +44,9 @@ public:
   explicit ERRORS(const std::string& tempDir);
   ~ERRORS();
 
-  // Appends a message while the log is open. `third` to `fifth` fill PQ_NR,
+  // Appends a message while the log is open. The message is program text
+  // (ANSI): a caller that quotes table text converts it first, once, so the
+  // log converts nothing. `third` to `fifth` fill PQ_NR,
   // DATE and TYPE in the monitoring layout when all are given; otherwise a
   // `third` value goes into EXTRA.
   void Write(const std::string& releveNr, const std::string& message, const std::optional<std::string>& third = {},

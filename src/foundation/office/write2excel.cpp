@@ -89,7 +89,8 @@ std::string excelFileName(const std::string& file)
 
 bool WRITE2EXCEL(const std::string& file, const std::string& text, bool, bool asText)
 {
-  const std::string target = excelFileName(file);
+  // The name as the program holds it (ANSI) becomes the name on disk (UTF-8).
+  const std::string target = paths::toDisk(excelFileName(file));
   const std::string temporary = target + ".tmp" + std::to_string(getpid());
   // Rows go to the file as they are written, so a large export needs little memory.
   lxw_workbook_options options = {};

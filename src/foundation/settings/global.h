@@ -11,6 +11,7 @@
 #include "foundation/dictionary/dictionary_types.h"
 #include "foundation/dictionary/tcover.h"
 #include "foundation/ui/ui.h"
+#include "foundation/settings/open_databases.h"
 
 class DictionaryCombo;
 class Meter;
@@ -184,7 +185,7 @@ public:
 
   std::string cCommandLine;
   std::vector<DbEntry> aDbfNames;  // every known database
-  std::vector<DbEntry> aDbfSels;   // the open databases, in opening order
+  OpenDatabases aDbfSels;          // the open databases, in opening order
   std::vector<std::string> aDictDirs;
   std::vector<std::string> aMaps;
   std::vector<std::string> aFolders;

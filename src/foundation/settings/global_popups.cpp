@@ -112,7 +112,7 @@ PopupList readList(WorkArea& area, const PopupRow& file, bool coverScales, const
     PopupRow row = listRow(area, coverScales, picture);
     const std::string code = row[0].asText();
     if (reportDuplicates && !seen.insert(code).second)
-      OERRORS()->Write("", "Duplicated code '" + code + "' in popup " + title);
+      OERRORS()->Write("", "Duplicated code '" + codepage::oemToAnsi(code) + "' in popup " + codepage::oemToAnsi(title));
     list.push_back(std::move(row));
   }
   if (coverScales)

@@ -110,7 +110,7 @@ void GLOBAL::RestDbStatus(bool reopen)
       statusHost->restoreWindows({}, false);
     return;
   }
-  DbEntry& entry = aDbfSels.front();
+  DbEntry entry = aDbfSels.front();
   if (!reopen) {
     statusHost->goToHeaderRecno(aStatus.headerRecno);
     statusHost->resetBrowse();
@@ -122,6 +122,8 @@ void GLOBAL::RestDbStatus(bool reopen)
   if (messages)
     log->CloseDatabase(true);
   if (statusHost->reopenDatabase(entry)) {
+    if (aDbfSels.size() == 1)
+      aDbfSels.set(0, entry);
     statusHost->goToHeaderRecno(aStatus.headerRecno);
     statusHost->restoreFilterAndSort(aStatus.filterOn, aStatus.sortPosition);
     statusHost->restoreWindows("Database: " + entry.name, true);

@@ -4,30 +4,13 @@
 
 namespace {
 
-bool allowedInXml(unsigned char c) { return c >= 0x20 || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string joinLines(std::string_view text)
-{
-  std::string joined;
-  joined.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      joined += "; ";
-      ++i;
-    } else {
-      joined += text[i];
-    }
-  }
-  return joined;
-}
+bool allowedInXml(unsigned char c) { return c >= 0x20 || c == '\t'; }
 
 } // namespace
 
 std::string PROCESSSTRINGEXPORT(std::string_view text, bool oem)
 {
-  std::string ansi = joinLines(text);
-  if (oem)
-    ansi = codepage::oemToAnsi(ansi);
+  const std::string ansi = oem ? codepage::oemToAnsi(text) : std::string(text);
   std::string coded;
   coded.reserve(ansi.size() + ansi.size() / 8);
   for (const char c : ansi) {
@@ -37,6 +20,8 @@ std::string PROCESSSTRINGEXPORT(std::string_view text, bool oem)
     case '<': coded += "&lt;"; break;
     case '"': coded += "&apos;"; break;
     case '\'': coded += "&quot;"; break;
+    case '\r': coded += "&#13;"; break;
+    case '\n': coded += "&#10;"; break;
     default:
       if (allowedInXml(static_cast<unsigned char>(c)))
         coded += c;

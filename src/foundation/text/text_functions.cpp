@@ -125,3 +125,15 @@ std::vector<std::string> textLines(const std::string& text)
   }
   return lines;
 }
+
+std::string captionData(const std::string& text)
+{
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (const char c : text) {
+    out += c;
+    if (c == '&')
+      out += '&';
+  }
+  return out;
+}

@@ -11,6 +11,9 @@ std::vector<std::string> CDADELIMIT(const std::string& text, const std::string& 
 // The lines of a text without their line ends (CR LF or LF); no empty last line after a final line end.
 std::vector<std::string> textLines(const std::string& text);
 std::string STRCAPFIRST(const std::string& text);
+// Data (a name, a value) as it goes into a menu or button caption: "&"
+// doubled, so that it shows as itself and marks no shortcut letter.
+std::string captionData(const std::string& text);
 
 template <class T>
 T DEFAULTVALUE(const std::optional<T>& value, const T& def)

@@ -36,7 +36,7 @@ void MSGRUN(const std::function<void(WaitMessage&)>& action) { MSGRUN("Please, w
 
 bool MYMSGMETER(const std::function<void(Meter&)>& action, const std::string& message, const std::string& title)
 {
-  ui().meter(codepage::oemToAnsi(message), title, action);
+  ui().meter(message, title, action);
   ui().processEvents();
   return true;
 }

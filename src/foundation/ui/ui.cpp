@@ -17,7 +17,8 @@ public:
   void stop(const std::string& text, const std::string& title) override { say(title, text); }
   void alert(const std::string& text, const std::string& title) override { say(title, text); }
   void info(const std::string& text, const std::string& title) override { say(title, text); }
-  bool yesNo(const std::string& text, const std::string& title) override
+  using Ui::yesNo;
+  bool yesNo(const std::string& text, const std::string& title, Preset) override
   {
     say(title, text + " [answered No]");
     return false;

@@ -53,6 +53,15 @@ struct FontSpec
   bool operator==(const FontSpec&) const = default;
 };
 
+// The answer a yes/no question gives when the user presses Enter: the button
+// that has the focus when the box opens. A question that guards a destructive
+// step presets No.
+enum class Preset
+{
+  Yes,
+  No
+};
+
 // Every dialog the logic shows goes through one Ui. All texts are ANSI bytes.
 // The GUI installs a Qt implementation; tests install a scripted one.
 class Ui
@@ -64,7 +73,13 @@ public:
   virtual void stop(const std::string& text, const std::string& title = "Stop") = 0;
   virtual void alert(const std::string& text, const std::string& title = "Alert") = 0;
   virtual void info(const std::string& text, const std::string& title = "Information") = 0;
-  virtual bool yesNo(const std::string& text, const std::string& title = "Please select") = 0;
+  // A yes/no question; true on Yes. Enter answers `preset`.
+  virtual bool yesNo(const std::string& text, const std::string& title, Preset preset) = 0;
+  bool yesNo(const std::string& text, Preset preset) { return yesNo(text, kQuestionTitle, preset); }
+  bool yesNo(const std::string& text, const std::string& title = kQuestionTitle)
+  {
+    return yesNo(text, title, Preset::Yes);
+  }
 
   // Runs `work` under a wait message; returns when it is done.
   virtual void waitMessage(const std::string& text, const std::string& title,
@@ -105,6 +120,9 @@ public:
   // Lets pending window messages be processed (repaints during long work).
   virtual void processEvents() = 0;
   virtual void setWaitCursor(bool on) = 0;
+
+  // The title of a question box unless the question names its own.
+  static constexpr const char* kQuestionTitle = "Please select";
 };
 
 // The installed Ui. Before any is installed, a console Ui that writes the

@@ -90,8 +90,8 @@ void ReplaceSpeciesDialog::fill()
   for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
     const SpeciesMappingRow& r = m_rows[static_cast<size_t>(row)];
     m_table->setItem(row, kFileNr, fixedItem(QString::number(r.fileNr)));
-    m_table->setItem(row, kFileName, fixedItem(toQt(r.fileName)));
-    m_table->setItem(row, kListName, fixedItem(toQt(r.listName)));
+    m_table->setItem(row, kFileName, fixedItem(toQt(r.fileName.ansi())));
+    m_table->setItem(row, kListName, fixedItem(toQt(r.listName.ansi())));
     m_table->setItem(row, kListNr, new QTableWidgetItem);
     auto* action = new QComboBox(m_table);
     action->addItems(m_actions);
@@ -111,7 +111,7 @@ void ReplaceSpeciesDialog::showRow(int row)
   number->setText(QString::number(r.listNr));
   number->setBackground(r.listNr == 0 ? QColor(Qt::darkRed) : QColor(Qt::white));
   number->setForeground(r.listNr == 0 ? QColor(Qt::white) : QColor(Qt::black));
-  m_table->item(row, kListName)->setText(toQt(r.listName));
+  m_table->item(row, kListName)->setText(toQt(r.listName.ansi()));
   if (auto* action = qobject_cast<QComboBox*>(m_table->cellWidget(row, kAction)))
     action->setCurrentText(QString::fromStdString(r.action));
   m_filling = filling;
@@ -129,7 +129,7 @@ void ReplaceSpeciesDialog::numberEdited(int row, int column)
   // A number the list does not know is refused; the name shows which species a known one is.
   if (ok && number > 0 && number <= 99999 && name != std::to_string(number)) {
     r.listNr = number;
-    r.listName = name;
+    r.listName = codepage::OemText::fromAnsi(name);
     r.action = "replace";
   }
   showRow(row);
@@ -151,9 +151,9 @@ void ReplaceSpeciesDialog::pick(int row)
 {
   SpeciesMappingRow& r = m_rows[static_cast<size_t>(row)];
   SPECIES species;
-  if (const auto picked = species.Pick("Replace '" + r.fileName + "' with...")) {
+  if (const auto picked = species.Pick("Replace '" + r.fileName.ansi() + "' with...")) {
     r.listNr = picked->number;
-    r.listName = picked->name;
+    r.listName = codepage::OemText::fromAnsi(picked->name);
     r.action = "replace";
   }
   showRow(row);

@@ -284,7 +284,7 @@ void SortImportDialog::fillCovers()
 
 void SortImportDialog::startImport()
 {
-  if (!ui().yesNo("Do you want to start the import?"))
+  if (!ui().yesNo("Do you want to start the import?", Preset::No))
     return;
   m_import = true;
   setEnabled(false);
@@ -293,7 +293,7 @@ void SortImportDialog::startImport()
 
 void SortImportDialog::reject()
 {
-  if (m_import || ui().yesNo("Do you want to abort the import?"))
+  if (m_import || ui().yesNo("Do you want to abort the import?", Preset::No))
     QDialog::reject();
 }
 

@@ -70,6 +70,12 @@ char ansiFromUnicode(char32_t cp)
 
 } // namespace
 
+char ansiFromCodePoint(char32_t codePoint) { return ansiFromUnicode(codePoint); }
+
+OemText OemText::fromAnsi(std::string_view ansi) { return OemText(ansiToOem(ansi)); }
+
+std::string OemText::ansi() const { return oemToAnsi(m_bytes); }
+
 std::string oemToAnsi(std::string_view oem)
 {
   std::string out(oem);

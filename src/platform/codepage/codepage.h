@@ -3,8 +3,29 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace codepage {
+
+// Text as a table stores it, in the OEM code page (850). Program text is a
+// plain std::string in the ANSI code page (1252). A value held as OemText
+// is converted exactly once: to program text through ansi(), and program
+// text becomes table text only through fromAnsi().
+class OemText
+{
+public:
+  OemText() = default;
+  // Bytes as a table field holds them.
+  static OemText stored(std::string bytes) { return OemText(std::move(bytes)); }
+  static OemText fromAnsi(std::string_view ansi);
+  const std::string& bytes() const { return m_bytes; }
+  std::string ansi() const;
+  bool operator==(const OemText&) const = default;
+
+private:
+  explicit OemText(std::string bytes) : m_bytes(std::move(bytes)) {}
+  std::string m_bytes;
+};
 
 // Table text (OEM 850) to program text (ANSI 1252), byte for byte.
 std::string oemToAnsi(std::string_view oem);
@@ -16,6 +37,9 @@ std::string ansiToUtf8(std::string_view ansi);
 // UTF-8 to program text; characters that 1252 lacks become '?'. Invalid
 // UTF-8 sequences are taken byte by byte as ANSI, so nothing is dropped.
 std::string utf8ToAnsi(std::string_view utf8);
+
+// The program-text byte of a Unicode code point; '?' when 1252 lacks it.
+char ansiFromCodePoint(char32_t codePoint);
 
 // True when the text is well-formed UTF-8 (plain ASCII is). Program text
 // with accented letters almost never is, which tells the two apart.

@@ -1,5 +1,6 @@
 #include "releves/gui/hab_message_bar.h"
 
+#include <optional>
 #include <algorithm>
 
 #include <QDateTime>
@@ -109,7 +110,7 @@ HabMessageBar::HabMessageBar(BROWSE& browse, int releves, QWidget* parent) : QWi
   date->setToolTip("Date of last modification database");
   row->addWidget(date);
   const GLOBAL* g = OGLOBAL();
-  const DbEntry* db = g && !g->aDbfSels.empty() ? &g->aDbfSels.front() : nullptr;
+  const std::optional<DbEntry> db = g && !g->aDbfSels.empty() ? std::optional<DbEntry>(g->aDbfSels.front()) : std::nullopt;
   m_speciesList = messageItem(this, toQt(db ? db->speciesList : std::string()), "speciesList",
                               "background: purple; color: white;");
   m_speciesList->setToolTip("Species list of the database");

@@ -1,6 +1,7 @@
 #include "species/gui/species_list_browse.h"
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
@@ -92,6 +93,8 @@ SpeciesListBrowse::SpeciesListBrowse(SPECIES& species, QWidget* parent, bool edi
     control.setBackColor(GETCOLOR(kSettingsName));
   }
   m_view->installEventFilter(this);
+  // Dead keys and input methods deliver their letters to the search too.
+  m_view->setAttribute(Qt::WA_InputMethodEnabled, true);
   connect(m_view, &QTableView::customContextMenuRequested, this, &SpeciesListBrowse::rightClick);
   connect(m_view, &QTableView::doubleClicked, this, [this] {
     m_key->setText(toQt(std::to_string(static_cast<long>(Workspace::instance().area(m_species.cAlias)->getDouble(
@@ -146,6 +149,15 @@ void SpeciesListBrowse::typeKey(int key)
 
 bool SpeciesListBrowse::eventFilter(QObject* watched, QEvent* event)
 {
+  // A letter composed with a dead key (or by an input method) arrives as
+  // committed text rather than as a key.
+  if (watched == m_view && event->type() == QEvent::InputMethod) {
+    const std::string text = fromQt(static_cast<QInputMethodEvent*>(event)->commitString());
+    for (const char c : text)
+      if (static_cast<unsigned char>(c) > SPECIES::kSpace)
+        typeKey(static_cast<unsigned char>(c));
+    return !text.empty();
+  }
   if (watched != m_view || event->type() != QEvent::KeyPress)
     return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);

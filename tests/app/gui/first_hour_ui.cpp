@@ -25,7 +25,7 @@ std::vector<std::string> FirstHourUi::texts(const std::string& kind) const
   return found;
 }
 
-bool FirstHourUi::yesNo(const std::string& text, const std::string&)
+bool FirstHourUi::yesNo(const std::string& text, const std::string&, Preset)
 {
   record("question", text);
   return false;

@@ -26,7 +26,8 @@ public:
   void stop(const std::string& text, const std::string&) override { record("stop", text); }
   void alert(const std::string& text, const std::string&) override { record("alert", text); }
   void info(const std::string& text, const std::string&) override { record("info", text); }
-  bool yesNo(const std::string& text, const std::string&) override;
+  using Ui::yesNo;
+  bool yesNo(const std::string& text, const std::string&, Preset) override;
   void waitMessage(const std::string& text, const std::string& title,
                    const std::function<void(WaitMessage&)>& work) override;
   void meter(const std::string& text, const std::string& title, const std::function<void(Meter&)>& work) override;

@@ -48,57 +48,22 @@
 #include "export_front/gui/quadrell_copy_dialog.h"
 #include <QLineEdit>
 #include "app/main_module.h"
+#include "demo_frame_test.h"
 #include "sample_copy.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
 namespace {
 
-// The sample installation with its demo database, started in a main window.
-class DemoFrame : public ::testing::Test
+class DemoFrame : public DemoFrameTest
 {
 protected:
-  void SetUp() override
-  {
-    std::string suffix, error;
-    ASSERT_TRUE(copySampleInstallation(dir.path(), true, error)) << error;
-    ASSERT_TRUE(startUp(dir.path(), "", suffix));
-    frame = std::make_unique<MainFrame>(kFrameTitle);
-    loadingPhase();
-    ASSERT_EQ(OGLOBAL()->aDbfNames.size(), 1u);
-    demo = OGLOBAL()->aDbfNames.front();
-  }
-
-  void TearDown() override
-  {
-    if (frame) {
-      EXPECT_TRUE(frame->close());
-    }
-    frame.reset();
-    BROWSE::openHabWindow = nullptr;
-    BROWSE::multipleCheckDialog = nullptr;
-    BROWSE::openMultipleWindow = nullptr;
-    shutDown();
-  }
-
-  // Runs the Open command of the toolbar with `chosen` picked in the selection dialog.
-  void openChosen(const std::vector<DbEntry>& chosen)
-  {
-    databaseWindows().select = [chosen](bool, const std::string&, int) { return chosen; };
-    ASSERT_TRUE(CommandRegistry::instance().run("OPENDATABASE:toolbar"));
-  }
-
   // Ends the browse as Database > Close does.
   void closeDatabase()
   {
     ASSERT_TRUE(CommandRegistry::instance().run("BROWSE:End"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-
-  TempDir dir;
-  TestUi ui;
-  std::unique_ptr<MainFrame> frame;
-  DbEntry demo;
 };
 
 } // namespace

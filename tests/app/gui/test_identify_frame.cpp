@@ -31,6 +31,8 @@
 #include "releves/browse.h"
 #include "releves/gui/browse_hab_window.h"
 #include "releves/selection.h"
+#include "associa_stand_in.h"
+#include "demo_frame_test.h"
 #include "sample_copy.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -48,64 +50,21 @@ void screenshot(QWidget& widget, const char* name)
   }
 }
 
-// ASSOCIA's typall.out for relevés `numbers`: two alternatives each.
-std::string typall(const std::vector<long>& numbers)
-{
-  std::string text;
-  for (long n : numbers) {
-    char line[128];
-    std::snprintf(line, sizeof line, " Rel. %8ld\r\n", n);
-    std::string block = line;
-    for (int l = 2; l <= 15; ++l) {
-      if (l >= 8 && l <= 11) {
-        std::snprintf(line, sizeof line, " %-9s%6.1f %-9s%6.1f \r\n", "16AA2", 10.0 * (l - 7) + n % 7, "16AA1",
-                      5.0 * (l - 7));
-        block += line;
-      } else {
-        block += " \r\n";
-      }
-    }
-    text += block;
-  }
-  return text;
-}
-
-class IdentifyFrame : public ::testing::Test
+class IdentifyFrame : public DemoFrameTest
 {
 protected:
   void SetUp() override
   {
-    std::string suffix, error;
-    ASSERT_TRUE(copySampleInstallation(dir.path(), true, error)) << error;
-    ASSERT_TRUE(startUp(dir.path(), "", suffix));
-    frame = std::make_unique<MainFrame>(kFrameTitle);
-    loadingPhase();
-    demo = OGLOBAL()->aDbfNames.front();
-    frame->resize(1280, 800);
-    frame->show();
-    BrowseHabWindow::install(frame->mdiArea());
+    DemoFrameTest::SetUp();
+    showFrame();
   }
   void TearDown() override
   {
     IDENTIFY::dialogAssocia = nullptr;
     IDENTIFY::dialogSyndiat = nullptr;
-    if (frame) {
-      EXPECT_TRUE(frame->close());
-    }
-    frame.reset();
-    BROWSE::openHabWindow = nullptr;
-    shutDown();
+    DemoFrameTest::TearDown();
   }
-  void open()
-  {
-    databaseWindows().select = [this](bool, const std::string&, int) { return std::vector<DbEntry>{demo}; };
-    ASSERT_TRUE(CommandRegistry::instance().run("OPENDATABASE:toolbar"));
-  }
-
-  TempDir dir;
-  TestUi ui;
-  std::unique_ptr<MainFrame> frame;
-  DbEntry demo;
+  void open() { openChosen({demo}); }
 };
 
 } // namespace
@@ -118,17 +77,7 @@ TEST_F(IdentifyFrame, AssociaResultsShowInTheHeaderWindow)
   for (long n = demo.firstReleve; n <= demo.lastReleve; ++n)
     numbers.push_back(n);
   OSELECT()->AddRows(numbers, demo.name, OGLOBAL()->SetFolder(demo), demo.area);
-  const std::string ident = dir.path() + "ident/";
-  fs::create_directories(ident);
-  std::ofstream(ident + "pg-01-43.sys") << "reference";
-  OACCESS()->cIdentDir = ident;
-  std::ofstream(dir.path() + "typall.fixture", std::ios::binary) << typall(numbers);
-  const std::string script = dir.path() + "associa.sh";
-  std::ofstream(script) << "#!/bin/sh\ncp '" << dir.path() << "typall.fixture' typall.out\nrm -f \"$1\"\n";
-  fs::permissions(script, fs::perms::owner_all);
-  IniFile::write(OACCESS()->cIniFile, "ASSOCIA", "Program", script);
-  IniFile::write(OACCESS()->cIniFile, "ASSOCIA", "Version", "2006");
-  OGLOBAL()->nIdentMethod = 1;
+  installAssociaStandIn(dir.path(), numbers);
   installIdentifyDialogs();
   ASSERT_NO_FATAL_FAILURE(open());
   // The dialog as the user sees it, then Execute.

@@ -79,7 +79,8 @@ TEST_F(ReleveDialogs, CopyDialogDefaultsAndEnableRules)
   QuadrellCopyDialog dialog(exporter);
   screenshot(dialog, "dialog_export_quadrell.png");
   EXPECT_EQ(control<QLineEdit>(dialog, 101), dialog.findChild<QLineEdit*>("c101"));
-  EXPECT_EQ(control<QLineEdit>(dialog, 101)->text().size(), 255);
+  EXPECT_EQ(control<QLineEdit>(dialog, 101)->text(), "");
+  EXPECT_EQ(control<QLineEdit>(dialog, 101)->maxLength(), 255);
   EXPECT_EQ(control<QLineEdit>(dialog, 102), nullptr);
   EXPECT_NE(control<QProgressBar>(dialog, 115), nullptr);
   EXPECT_FALSE(control<QCheckBox>(dialog, 111)->isChecked());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -69,7 +71,8 @@ TEST_F(Settings, DirDialogControlsAndTheirEnabling)
     for (const char* edit : {"c104", "c105", "c106", "c108", "c116"}) {
       auto* e = child<QLineEdit>(&dialog, edit);
       ASSERT_NE(e, nullptr) << edit;
-      EXPECT_EQ(e->text().size(), 160) << "padded to the field's width";
+      EXPECT_EQ(e->text(), e->text().trimmed()) << "shown without the padding of the stored value";
+      EXPECT_EQ(e->maxLength(), 160) << "takes up to the stored width";
     }
     for (const char* button : {"c110", "c111", "c112", "c113", "c117"}) {
       auto* b = child<QToolButton>(&dialog, button);
@@ -298,7 +301,8 @@ TEST_F(UserDialogs, ManagementAddsEditsAndDeletesUsers)
     onModal<EditUserNonetDialog>([&](EditUserNonetDialog* e) {
       auto* name = child<QLineEdit>(e, "c101");
       EXPECT_TRUE(name->isEnabled());
-      EXPECT_EQ(name->text(), QString(20, ' '));
+      EXPECT_EQ(name->text(), "");
+      EXPECT_EQ(name->maxLength(), 20);
       name->setText("jan");
       child<QPushButton>(e, "c1")->click();
       EXPECT_TRUE(e->isVisible());
@@ -398,3 +402,63 @@ TEST_F(UserDialogs, ChangePasswordChecksBothEntries)
 }
 
 } // namespace
+
+// Every entry field of the settings dialogs takes typed keys where the
+// cursor stands, without its text being selected first, and the dialog hands
+// the typed value back.
+TEST_F(UserDialogs, TypedKeysReachEveryEntryField)
+{
+  access.lIsNetwork = true;
+  ACCESS::UserRecord fresh;
+  fresh.level = 2;
+  using Make = std::function<std::unique_ptr<QDialog>()>;
+  const Make directories = [&] { return std::make_unique<DefineDirectoriesDialog>(access, false); };
+  const Make temp = [] { return std::make_unique<ChangeTempDirDialog>("/var/tmp/"); };
+  const Make user = [&] { return std::make_unique<EditUserNonetDialog>(access, fresh, true); };
+  const auto folders = [](QDialog& d) { return static_cast<DefineDirectoriesDialog&>(d).folders(); };
+  const auto account = [](QDialog& d) { return static_cast<EditUserNonetDialog&>(d).user(); };
+  struct Case
+  {
+    const char* name;
+    Make make;
+    const char* control;
+    std::function<std::string(QDialog&)> value;
+  };
+  const Case cases[] = {
+      {"local folder", directories, "c104", [&](QDialog& d) { return folders(d).local; }},
+      {"common folder", directories, "c105", [&](QDialog& d) { return folders(d).remote; }},
+      {"species folder", directories, "c106", [&](QDialog& d) { return folders(d).species; }},
+      {"popup folder", directories, "c108", [&](QDialog& d) { return folders(d).popup; }},
+      {"user folder", directories, "c116", [&](QDialog& d) { return folders(d).user; }},
+      {"temporary folder", temp, "c104", [](QDialog& d) { return static_cast<ChangeTempDirDialog&>(d).folder(); }},
+      {"user name", user, "c101", [&](QDialog& d) { return account(d).name; }},
+      {"user database", user, "c103", [&](QDialog& d) { return account(d).database; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QDialog> dialog = c.make();
+    auto* entry = child<QLineEdit>(dialog.get(), c.control);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled() && !entry->isReadOnly());
+    const std::string before = c.value(*dialog);
+    QTest::keyClick(entry, Qt::Key_End);
+    QTest::keyClicks(entry, "Auswahl");
+    EXPECT_EQ(c.value(*dialog), before + "Auswahl");
+    QTest::keyClick(entry, Qt::Key_Home);
+    QTest::keyClicks(entry, "X");
+    EXPECT_EQ(c.value(*dialog), "X" + before + "Auswahl") << "typing at the start works as well";
+  }
+}
+
+// A folder chosen with the folder button is shown from its first character,
+// not scrolled to blanks after it.
+TEST_F(Settings, ChosenFolderShowsFromItsStart)
+{
+  DefineDirectoriesDialog dialog(access, false);
+  dialog.show();
+  ui.answerText(dir.path() + "Chosen");
+  child<QToolButton>(&dialog, "c112")->click();
+  auto* entry = child<QLineEdit>(&dialog, "c106");
+  EXPECT_EQ(entry->text().toStdString(), dir.path() + "Chosen");
+  EXPECT_EQ(entry->cursorPosition(), 0);
+}

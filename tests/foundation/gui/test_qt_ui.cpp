@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -74,6 +76,32 @@ TEST(QtUi, MessageBoxesShowTitleTextAndIcon)
   for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
     onModal<QMessageBox>([button](QMessageBox* box) { box->button(button)->click(); });
     EXPECT_EQ(ui.yesNo("Overwrite ?", "Please select"), button == QMessageBox::Yes);
+  }
+}
+
+// Enter presses the button the question presets; Escape answers No.
+TEST(QtUi, QuestionsAnswerTheirPresetOnEnter)
+{
+  QtUi ui;
+  struct Case
+  {
+    const char* name;
+    std::function<bool()> ask;
+    Qt::Key key;
+    bool answer;
+  };
+  const Case cases[] = {
+      {"plain question, Enter", [&] { return ui.yesNo("Save ?"); }, Qt::Key_Return, true},
+      {"preset Yes, Enter", [&] { return ui.yesNo("Save ?", Preset::Yes); }, Qt::Key_Return, true},
+      {"preset No, Enter", [&] { return ui.yesNo("Delete ?", Preset::No); }, Qt::Key_Return, false},
+      {"preset No with a title, Enter", [&] { return ui.yesNo("Delete ?", "Network error", Preset::No); },
+       Qt::Key_Enter, false},
+      {"preset Yes, Escape", [&] { return ui.yesNo("Save ?"); }, Qt::Key_Escape, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    onModal<QMessageBox>([&](QMessageBox* box) { QTest::keyClick(box, c.key); });
+    EXPECT_EQ(c.ask(), c.answer);
   }
 }
 

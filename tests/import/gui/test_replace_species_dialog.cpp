@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/office/sheet_reader.h"
+#include "platform/codepage/codepage.h"
 #include "office_fixture.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -16,9 +17,24 @@ namespace {
 
 std::vector<SpeciesMappingRow> sampleRows()
 {
-  return {{53, "Calluna vulgaris", "Calluna vulgaris", 53, "replace"},
-          {900, "Planta ignota", "", 0, "ignore"},
-          {-1, "[Cladonia sp.]", "", 0, "ignore"}};
+  using codepage::OemText;
+  return {{53, OemText::stored("Calluna vulgaris"), OemText::stored("Calluna vulgaris"), 53, "replace"},
+          {900, OemText::stored("Planta ignota"), {}, 0, "ignore"},
+          {-1, OemText::stored("[Cladonia sp.]"), {}, 0, "ignore"}};
+}
+
+// The names come as the tables and the file's text hold them; the dialog shows them converted once.
+TEST(ReplaceSpeciesDialog, AccentedNamesShowAsWritten)
+{
+  TestUi ui;
+  std::vector<SpeciesMappingRow> rows = {
+      {12, codepage::OemText::stored("Cr\x82pis"), codepage::OemText::stored("Cr\x82pis capillaris"), 12, "replace"}};
+  ReplaceSpeciesDialog dialog(rows, "w_europe");
+  auto* table = dialog.findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->item(0, 1)->text(), QString::fromUtf8("Cr\u00e9pis"));
+  EXPECT_EQ(table->item(0, 2)->text(), QString::fromUtf8("Cr\u00e9pis capillaris"));
 }
 
 TEST(ReplaceSpeciesDialog, RowsShowTheSearchAndTheCommonActionChangesOnlyRowsWithoutNumber)

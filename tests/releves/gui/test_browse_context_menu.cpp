@@ -1,6 +1,8 @@
 #include "releves/gui/browse_context_menu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QPageSize>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
@@ -18,6 +21,8 @@
 
 #include "../../foundation/gui/modal.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/settings/global.h"
+#include "foundation/ui/gui/qt_convert.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/browse.h"
@@ -147,6 +152,65 @@ TEST_F(BrowseRightClick, ThePrintedSheetFitsItsWidestLine)
     EXPECT_LE(right + layout.left, page.width() + 1) << "the widest line and the right margin fit";
     EXPECT_EQ(layout.font.pixelSize() < 11 * printer.resolution() / 72, c.smaller);
     EXPECT_GT(layout.line, 0);
+  }
+}
+
+// A coded author whose list description holds an accent and an "&": the
+// menu's value line, the clipboard copy and the printed sheet show it as
+// written. The pictures go to QD_SCREENSHOT_DIR when set.
+TEST_F(BrowseRightClick, TuxenShowsAsWrittenInTheValueLineOnTheClipboardAndOnPaper)
+{
+  DictGroup& headerDictionary = env->global.aDict[1];
+  headerDictionary[1][dict::kFieldList - 1] = XbValue::number(1);
+  env->global.Compile();
+  // The list's description as loaded (program text); the code as the table stores it ("Martén").
+  env->global.aHelpLst = {{{XbValue::text("Mart\x82n"), XbValue::text("Braun & T\xFCxen")}}};
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  hab->goTo(4);
+  ASSERT_TRUE(hab->lockRecord().isOk());
+  hab->putString("AUTHOR", "Mart\x82n");
+  hab->commit();
+  hab->unlock();
+  header->model()->reset();
+  QTableView* view = header->view();
+  const int column = BrowseHabWindow::kFirstDataColumn + 2;
+  const QRect cell = view->visualRect(header->model()->index(3, column));
+  std::vector<QString> shown;
+  onModal<QMenu>([&](QMenu* menu) {
+    shown = texts(*menu);
+    if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
+      QTest::qWait(200);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/value_line_tuxen.png");
+    }
+    menu->close();
+  });
+  emit view->customContextMenuRequested(cell.center());
+  ASSERT_FALSE(shown.empty());
+  // "&&" shows one "&" and marks no shortcut.
+  EXPECT_EQ(shown.front(), QString::fromUtf8("Author Mart\u00e9n =  Braun && T\u00fcxen"));
+
+  COPY2CLIP();
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QString::fromUtf8("Braun & T\u00fcxen")))
+      << QApplication::clipboard()->text().toStdString();
+  const std::string sheet = releveSheet(true);
+  EXPECT_NE(toQt(sheet).indexOf(QString::fromUtf8("Braun & T\u00fcxen")), -1) << sheet;
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromLocal8Bit(folder) + "/sheet_tuxen.pdf");
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    EXPECT_EQ(printSheet(printer, sheet), 1);
+    // The page as the print preview shows it.
+    QPrinter shownPrinter;
+    QPrintPreviewWidget preview(&shownPrinter);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { printSheet(*p, sheet); });
+    preview.resize(900, 1200);
+    preview.show();
+    preview.updatePreview();
+    preview.fitToWidth();
+    QTest::qWait(100);
+    preview.grab().save(QString::fromLocal8Bit(folder) + "/sheet_tuxen.png");
   }
 }
 

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -121,4 +123,42 @@ TEST_F(SpeciesDialogs, ListEditorCreatesAndConfiguresTheSideTable)
   EXPECT_TRUE(std::filesystem::exists(side));
   EXPECT_TRUE(configure->isEnabled());
   species.ResetFlora();
+}
+
+// Accented letters typed into the incremental search find the species whose
+// name holds them (the list stores names in its own code page): typed on a
+// key of their own, or composed with a dead key, which arrives as input
+// method text.
+TEST_F(SpeciesDialogs, AccentedLettersCanBeTypedIntoTheSearch)
+{
+  std::vector<TaxonRow> rows = meadowRows();
+  rows.push_back({7, "CREPCAP", "Cr\xE9pis capillaris", "Cr\xE9pis capillaris", false, 7, "", 1});
+  makeList("Accents", rows, true, false, true);
+  ASSERT_TRUE(flora.Set("Accents"));
+  const auto pressed = [](QWidget* to, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, static_cast<int>(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(to, &press);
+  };
+  const auto composed = [](QWidget* to, QChar c) {
+    QInputMethodEvent compose;
+    compose.setCommitString(QString(c));
+    QApplication::sendEvent(to, &compose);
+  };
+  for (const bool deadKey : {false, true}) {
+    SCOPED_TRACE(deadKey ? "dead key" : "key of its own");
+    SPECIES species;
+    species.SetFlora();
+    SpeciesPickDialog dialog(species, "Pick one", std::pair<long, int>{1, 0});
+    auto* list = dialog.findChild<QTableView*>("c101");
+    auto* key = dialog.findChild<QLabel*>("c1010");
+    ASSERT_TRUE(list && key);
+    QTest::keyClicks(list, "cr");
+    (deadKey ? composed : pressed)(list, QChar(0xE9));
+    EXPECT_EQ(key->text(), QString::fromUtf8("CR\u00c9-..."));
+    QTest::keyClicks(list, "cap");
+    EXPECT_EQ(key->text(), QString::fromUtf8("CR\u00c9-CAP"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(key->text(), QString::fromUtf8("7 - Cr\u00e9pis capillaris"));
+    species.ResetFlora();
+  }
 }

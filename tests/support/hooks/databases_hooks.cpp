@@ -3,6 +3,8 @@
 #include "databases/database_windows.h"
 #include "databases/dictionary_editor.h"
 #include "databases/modistruct.h"
+#include "databases/backup.h"
+#include "databases/maintenance.h"
 #include "databases/opendatabase.h"
 #include "databases/popup_editor.h"
 #include "databases/rebuild.h"
@@ -15,6 +17,8 @@ const bool kRegistered = TestHooks::addReset(4, [] {
   speciesListSeam() = {};
   databaseWindows() = {};
   databaseExtender() = {};
+  maintenanceDialogs() = {};
+  backup::dialogs() = {};
   setOADMIN(nullptr);
   structureDialog() = {};
   popupEditorDialog() = {};

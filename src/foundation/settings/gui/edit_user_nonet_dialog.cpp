@@ -19,8 +19,8 @@ using namespace dialog_controls;
 namespace {
 
 constexpr int kHelpTopic = 72;
-// A new user's name field and the database field start as this many blanks;
-// an existing user's name is shown padded to the table's width.
+// A new user's name takes up to this many characters, an existing user's the
+// table's width.
 constexpr int kNewNameWidth = 20;
 constexpr int kNameWidth = 40;
 constexpr int kDatabaseWidth = 40;
@@ -103,7 +103,7 @@ ACCESS::UserRecord EditUserNonetDialog::user() const
 void EditUserNonetDialog::chooseLevel(int level)
 {
   if (level == 1)
-    m_database->setText(padded({}, kDatabaseWidth));
+    m_database->clear();
   if (level == 4)
     m_embargo->setChecked(false);
   updateEnabling();

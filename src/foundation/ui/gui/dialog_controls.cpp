@@ -83,7 +83,7 @@ QToolButton* folderButton(int number, QLineEdit* target, QWidget* parent)
     if (chosen.empty())
       return;
     target->setMaxLength(std::max(target->maxLength(), static_cast<int>(chosen.size())));
-    target->setText(padded(chosen, target->maxLength()));
+    setEntryText(target, chosen);
   });
   return b;
 }
@@ -93,9 +93,20 @@ QLineEdit* paddedEntry(int number, const std::string& value, int width, QWidget*
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(controlName(number));
   edit->setMaxLength(std::max(width, static_cast<int>(value.size())));
-  edit->setText(padded(value, width));
-  edit->setCursorPosition(0);
+  setEntryText(edit, value);
+  // A padded value set by the program (not typed) would fill the field up to
+  // its maximum length and swallow every key typed after it: trim it.
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+    if (!edit->isModified() && text.trimmed() != text)
+      setEntryText(edit, fromQt(text));
+  });
   return edit;
+}
+
+void setEntryText(QLineEdit* edit, const std::string& value)
+{
+  edit->setText(toQt(xbase_text::trim(value)));
+  edit->setCursorPosition(0);
 }
 
 QString padded(const std::string& value, int width)

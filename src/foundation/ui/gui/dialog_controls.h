@@ -16,7 +16,8 @@ class QWidget;
 
 namespace dialog_controls {
 
-// Folder entry fields hold their text padded with blanks to this width.
+// Folder entry fields take up to this many characters; the stored value is
+// padded with blanks to it.
 constexpr int kFolderWidth = 160;
 
 QString controlName(int number);
@@ -37,11 +38,17 @@ struct ButtonRow
   QPushButton* ok;
 };
 ButtonRow buttonRow(QDialog* dialog, const QString& okText, bool cancel, int helpTopic = 0);
-// A folder button: picks a folder and puts it, padded, into `target`.
+// A folder button: picks a folder and puts it into `target`.
 QToolButton* folderButton(int number, QLineEdit* target, QWidget* parent);
-// An entry field with its control number, holding `value` padded to `width`.
+// An entry field with its control number for a value stored padded to
+// `width`: it shows the trimmed value and takes up to `width` characters
+// (more when the value is longer), so typing works without selecting first.
+// Padding belongs where the value is stored.
 QLineEdit* paddedEntry(int number, const std::string& value, int width, QWidget* parent);
-// The ANSI text padded with blanks to `width` characters.
+// Shows the ANSI `value` trimmed in `edit`, from its first character.
+void setEntryText(QLineEdit* edit, const std::string& value);
+// The ANSI text padded with blanks to `width` characters, as a stored value
+// holds it; an entry shows the value through setEntryText instead.
 QString padded(const std::string& value, int width);
 // The entry's text as ANSI bytes, without leading and trailing blanks.
 std::string trimmedText(const QLineEdit* edit);

@@ -22,12 +22,15 @@
 namespace {
 
 bool showBox(QMessageBox::Icon icon, const std::string& text, const std::string& title, QWidget* parent,
-             QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+             QMessageBox::StandardButtons buttons, Preset preset)
 {
   QMessageBox box(icon, toQt(title), toQt(text), buttons, parent);
   box.setObjectName("messageBox");
   if (buttons & QMessageBox::Yes)
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(preset == Preset::No ? QMessageBox::No : QMessageBox::Yes);
+  // Closing the box (Escape, the title bar) answers No.
+  if (buttons & QMessageBox::No)
+    box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -60,10 +63,10 @@ QtUi::~QtUi()
 
 QWidget* QtUi::parent() const { return m_window ? m_window.data() : QApplication::activeWindow(); }
 
-bool QtUi::messageBox(int icon, const std::string& text, const std::string& title, bool question)
+bool QtUi::messageBox(int icon, const std::string& text, const std::string& title, bool question, Preset preset)
 {
   return showBox(static_cast<QMessageBox::Icon>(icon), text, title, parent(),
-                 question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+                 question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, preset);
 }
 
 void QtUi::stop(const std::string& text, const std::string& title) { messageBox(QMessageBox::Critical, text, title); }
@@ -73,9 +76,9 @@ void QtUi::info(const std::string& text, const std::string& title)
   messageBox(QMessageBox::Information, text, title);
 }
 
-bool QtUi::yesNo(const std::string& text, const std::string& title)
+bool QtUi::yesNo(const std::string& text, const std::string& title, Preset preset)
 {
-  return messageBox(QMessageBox::Question, text, title, true);
+  return messageBox(QMessageBox::Question, text, title, true, preset);
 }
 
 void QtUi::waitMessage(const std::string& text, const std::string& title,

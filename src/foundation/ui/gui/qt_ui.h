@@ -28,7 +28,8 @@ public:
   void stop(const std::string& text, const std::string& title) override;
   void alert(const std::string& text, const std::string& title) override;
   void info(const std::string& text, const std::string& title) override;
-  bool yesNo(const std::string& text, const std::string& title) override;
+  using Ui::yesNo;
+  bool yesNo(const std::string& text, const std::string& title, Preset preset) override;
   void waitMessage(const std::string& text, const std::string& title,
                    const std::function<void(WaitMessage&)>& work) override;
   void meter(const std::string& text, const std::string& title, const std::function<void(Meter&)>& work) override;
@@ -50,8 +51,10 @@ public:
 
 protected:
   // Shows a message with `icon` (a QMessageBox::Icon), with Yes and No when
-  // `question`; true when Yes was chosen. Every message of the Ui passes here.
-  virtual bool messageBox(int icon, const std::string& text, const std::string& title, bool question = false);
+  // `question`, the `preset` one the default button; true when Yes was
+  // chosen. Every message of the Ui passes here.
+  virtual bool messageBox(int icon, const std::string& text, const std::string& title, bool question = false,
+                          Preset preset = Preset::Yes);
 
 private:
   QWidget* parent() const;
