@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <iconv.h>
-
 #include "databases/opendatabase.h"
 #include "exchange/handheld_project_writer.h"
 #include "foundation/settings/global.h"
@@ -15,6 +13,7 @@
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "foundation/text/xml_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
@@ -52,40 +51,7 @@ std::string recode(const std::string& ansi, const std::string& encoding, bool& o
   ok = true;
   if (codepage::upper(encoding) == "WINDOWS-1252")
     return ansi;
-  iconv_t converter = iconv_open(encoding.c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    ok = false;
-    return {};
-  }
-  const std::string utf8 = codepage::ansiToUtf8(ansi);
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length == 1) {
-      out += utf8[i++];
-      continue;
-    }
-    std::string one = utf8.substr(i, length);
-    char buffer[16];
-    char* in = one.data();
-    size_t inLeft = one.size();
-    char* target = buffer;
-    size_t targetLeft = sizeof buffer;
-    if (iconv(converter, &in, &inLeft, &target, &targetLeft) == static_cast<size_t>(-1)) {
-      iconv(converter, nullptr, nullptr, nullptr, nullptr);
-      unsigned long code = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-      for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
-        code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-      out += "&#" + std::to_string(code) + ";";
-    } else {
-      out.append(buffer, static_cast<size_t>(target - buffer));
-    }
-    i += length;
-  }
-  iconv_close(converter);
-  return out;
+  return xml_text::encode(ansi, encoding, xml_text::Missing::CharacterReference, ok);
 }
 
 // The relevés of the first open database that the selection holds; false when cancelled.

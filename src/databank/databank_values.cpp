@@ -1,0 +1,102 @@
+#include "databank/databank_values.h"
+
+#include "foundation/dictionary/popup_functions.h"
+#include "foundation/dictionary/tcover.h"
+#include "foundation/settings/global.h"
+#include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
+#include "platform/codepage/codepage.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/xb_number_format.h"
+#include "species/flora.h"
+#include "species/species_list_table.h"
+
+namespace databank_values {
+
+bool popupKnows(int list, const std::string& code)
+{
+  const GLOBAL* g = OGLOBAL();
+  if (!g || list < 1 || list > static_cast<int>(g->aHelpLst.size()))
+    return false;
+  const std::string wanted = xbase_text::trim(code);
+  for (const PopupRow& row : g->aHelpLst[static_cast<size_t>(list - 1)])
+    if (dict::at(row, 1).isText() && xbase_text::trim(dict::at(row, 1).asText()) == wanted)
+      return true;
+  return false;
+}
+
+std::string popupDescription(int list, const std::string& code)
+{
+  return codepage::oemToAnsi(xbase_text::trim(AGETSTRING(list, xbase_text::trim(code))));
+}
+
+bool speciesKnown(int number)
+{
+  const FLORA* flora = OFLORA();
+  WorkArea* list = flora ? Workspace::instance().area(flora->cAlias) : nullptr;
+  if (!list || number <= 0)
+    return false;
+  const std::string order = list->order();
+  if (!list->setOrder("speciesnr").isOk())
+    return false;
+  list->seek(numberKey(number));
+  const bool found = list->found();
+  list->setOrder(order);
+  return found;
+}
+
+std::string fieldText(const WorkArea& area, const DbfField& field)
+{
+  switch (field.type) {
+  case 'N':
+  case 'F': {
+    std::string text;
+    xbnum::appendFixed(text, area.getDouble(field.name), field.length, field.decimals);
+    return xbase_text::trim(text);
+  }
+  case 'L': return area.getBool(field.name) ? "1" : "0";
+  case 'D': return xbase_text::trim(area.getDate(field.name).dtos());
+  case 'M': {
+    std::string memo;
+    area.getMemo(field.name, memo);
+    return codepage::oemToAnsi(xbase_text::trimRight(memo));
+  }
+  default: return codepage::oemToAnsi(xbase_text::trimRight(area.getString(field.name)));
+  }
+}
+
+std::string reduceBlanks(const std::string& text)
+{
+  std::string reduced;
+  for (const char c : text)
+    if (c != ' ' || reduced.empty() || reduced.back() != ' ')
+      reduced += c;
+  return reduced;
+}
+
+std::string coverText(const TCOVER& cover, const std::string& stored)
+{
+  if (cover.lNumb())
+    return xbase_text::trim(cover.Code2Code(stored));
+  return xbase_text::trim(codepage::oemToAnsi(stored));
+}
+
+DateParts dateParts(const std::string& date)
+{
+  const std::string padded = xbase_text::padRight(date, 8);
+  const auto part = [](std::string text) {
+    text = xbase_text::trim(text);
+    if (text.empty())
+      return std::string("01");
+    return text.size() < 2 ? "0" + text : text;
+  };
+  DateParts parts;
+  parts.year = xbase_text::trim(padded.substr(0, 4));
+  if (parts.year.size() < 4)
+    parts.year = "1901";
+  parts.month = part(padded.substr(4, 2));
+  parts.day = part(padded.substr(6, 2));
+  return parts;
+}
+
+} // namespace databank_values

@@ -1,0 +1,37 @@
+#pragma once
+// The values the databank exports read from relevé tables, popup lists and the species list, as program (ANSI) texts.
+
+#include <string>
+
+#include "platform/table/dbf_file.h"
+
+class TCOVER;
+class WorkArea;
+
+namespace databank_values {
+
+// Whether popup list `list` (1-based) has a row whose code is `code` (as stored, trimmed).
+bool popupKnows(int list, const std::string& code);
+// The description of `code` in popup list `list`, in ANSI; the code itself when the list lacks it.
+std::string popupDescription(int list, const std::string& code);
+// Whether the current species list has the number.
+bool speciesKnown(int number);
+// A field of the current record as text: numbers with the field's decimals,
+// logical values 1 or 0, dates yyyymmdd, texts and memos in ANSI without
+// trailing blanks.
+std::string fieldText(const WorkArea& area, const DbfField& field);
+// The text with every run of blanks reduced to one.
+std::string reduceBlanks(const std::string& text);
+// The cover code of a species record as the relevé's scale shows it: a
+// number scale's count, otherwise the code (ANSI, trimmed).
+std::string coverText(const TCOVER& cover, const std::string& stored);
+// The relevé date "yyyymmdd" of the header field DATE as {year, month, day}
+// texts: a year shorter than four characters "1901", an empty month or day
+// "01", others with a leading zero to two digits.
+struct DateParts
+{
+  std::string year, month, day;
+};
+DateParts dateParts(const std::string& date);
+
+} // namespace databank_values
