@@ -2,10 +2,12 @@
 
 #include "foundation/dictionary/popup_functions.h"
 #include "foundation/dictionary/tcover.h"
+#include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "species/flora.h"
@@ -27,7 +29,8 @@ bool popupKnows(int list, const std::string& code)
 
 std::string popupDescription(int list, const std::string& code)
 {
-  return codepage::oemToAnsi(xbase_text::trim(AGETSTRING(list, xbase_text::trim(code))));
+  // The loaded lists hold their descriptions in ANSI already.
+  return xbase_text::trim(AGETSTRING(list, xbase_text::trim(code)));
 }
 
 bool speciesKnown(int number)
@@ -97,6 +100,18 @@ DateParts dateParts(const std::string& date)
   parts.month = part(padded.substr(4, 2));
   parts.day = part(padded.substr(6, 2));
   return parts;
+}
+
+std::string installationFolder(const std::string& name)
+{
+  const ACCESS* access = OACCESS();
+  const std::string base = access ? access->BaseDir(access->programDir) : paths::baseDir(paths::exeDir());
+  if (access && !access->cIniFile.empty()) {
+    const std::string beside = paths::folderOf(access->cIniFile) + name;
+    if (paths::isDir(beside))
+      return paths::withSlash(paths::resolve(beside));
+  }
+  return paths::withSlash(paths::resolve(base + name));
 }
 
 } // namespace databank_values

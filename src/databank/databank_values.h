@@ -12,7 +12,7 @@ namespace databank_values {
 
 // Whether popup list `list` (1-based) has a row whose code is `code` (as stored, trimmed).
 bool popupKnows(int list, const std::string& code);
-// The description of `code` in popup list `list`, in ANSI; the code itself when the list lacks it.
+// The description of `code` (as stored) in popup list `list`, in ANSI; the code itself when the list lacks it.
 std::string popupDescription(int list, const std::string& code);
 // Whether the current species list has the number.
 bool speciesKnown(int number);
@@ -33,5 +33,10 @@ struct DateParts
   std::string year, month, day;
 };
 DateParts dateParts(const std::string& date);
+
+// The sub-folder `name` of the installation, with a trailing "/": beside
+// the program's ini file when it is there, else in the base folder (the
+// program folder cut before its last "bin").
+std::string installationFolder(const std::string& name);
 
 } // namespace databank_values
