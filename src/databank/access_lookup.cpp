@@ -230,7 +230,7 @@ void AccessExport::COPYSPECLIST()
     std::vector<OdbcValue> values = {std::to_string(number)};
     if (flags.lRespectSynonyms)
       values.push_back(std::to_string(static_cast<long>(list->getDouble("VALID_NR"))));
-    values.push_back(codepage::oemToAnsi(xbase_text::trimRight(flora->DeCode(list->getString("ABBREVIAT")))));
+    values.push_back(databank_values::speciesName(number));
     std::string author;
     if (flags.lAuthor)
       list->getMemo("AUTHOR", author);

@@ -48,6 +48,20 @@ bool speciesKnown(int number)
   return found;
 }
 
+std::string speciesName(int number)
+{
+  const FLORA* flora = OFLORA();
+  if (!speciesKnown(number))
+    return {};
+  WorkArea* area = Workspace::instance().area(flora->cAlias);
+  const std::string order = area->order();
+  area->setOrder("speciesnr");
+  area->seek(numberKey(number));
+  const std::string name = codepage::oemToAnsi(xbase_text::trim(flora->DeCode(area->getString("ABBREVIAT"))));
+  area->setOrder(order);
+  return name;
+}
+
 std::string fieldText(const WorkArea& area, const DbfField& field)
 {
   switch (field.type) {

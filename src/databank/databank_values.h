@@ -16,6 +16,8 @@ bool popupKnows(int list, const std::string& code);
 std::string popupDescription(int list, const std::string& code);
 // Whether the current species list has the number.
 bool speciesKnown(int number);
+// The name of a species of the current species list (decoded, ANSI, trimmed); empty when the list lacks it.
+std::string speciesName(int number);
 // A field of the current record as text: numbers with the field's decimals,
 // logical values 1 or 0, dates yyyymmdd, texts and memos in ANSI without
 // trailing blanks.

@@ -17,8 +17,6 @@
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/releve_key.h"
-#include "species/flora.h"
-#include "species/species_list_table.h"
 
 namespace {
 
@@ -142,15 +140,10 @@ void XML_ESVEG::CoverIndex()
 
 void XML_ESVEG::Taxon()
 {
-  FLORA* flora = OFLORA();
-  WorkArea* list = flora ? Workspace::instance().area(flora->cAlias) : nullptr;
-  if (!list || !list->setOrder("speciesnr").isOk())
-    return;
   for (const int number : aSpecies) {
-    list->seek(numberKey(number));
-    if (!list->found())
+    const std::string name = databank_values::speciesName(number);
+    if (name.empty())
       continue;
-    const std::string name = codepage::oemToAnsi(xbase_text::trimRight(flora->DeCode(list->getString("ABBREVIAT"))));
     Write("\t<taxon>");
     Write("\t\t" + TAG("taxonCode", std::to_string(number)));
     Write("\t\t" + TAG("originalName", name));

@@ -5,6 +5,7 @@
 
 #include "make_sample/sample_dictionary.h"
 #include "platform/table/work_area.h"
+#include "platform/table/xdate.h"
 
 namespace {
 constexpr size_t kStandardHeader = 36;
@@ -47,6 +48,23 @@ void DatabankTest::writeAssocia(const std::string& name, const std::vector<Resul
     table->putString("SYNTAXON", r.syntaxon);
     table->putDouble("INDEX", r.index);
     table->putDouble("VALUE", r.value);
+  }
+  table->close();
+}
+
+void DatabankTest::writeProvenance(const std::string& name, const std::vector<ProvenanceRow>& rows)
+{
+  const std::string path = folderOf(name) + "QdAdmin.dbf";
+  WorkArea::create(path, {{"RELEVE_NR", 'N', 6, 0}, {"SOURCE_DB", 'C', 38, 0}, {"GUID", 'C', 38, 0},
+                          {"CREAT_USER", 'C', 25, 0}, {"CREAT_DATE", 'D', 8, 0}, {"MOD_USER", 'C', 25, 0},
+                          {"MOD_DATE", 'D', 8, 0}, {"NDFF_QUAL", 'N', 1, 0}});
+  TableStatus status;
+  auto table = WorkArea::open(path, "fill_admin", {false, false}, status);
+  for (const ProvenanceRow& r : rows) {
+    table->appendBlank();
+    table->putDouble("RELEVE_NR", static_cast<double>(r.releve));
+    table->putString("GUID", r.guid);
+    table->putDate("MOD_DATE", XDate::fromDtos(r.modified));
   }
   table->close();
 }

@@ -25,6 +25,14 @@ protected:
     double value;
   };
   void writeAssocia(const std::string& name, const std::vector<ResultRow>& rows);
+  // The provenance rows of database `name`: {relevé, GUID, modification date yyyymmdd}.
+  struct ProvenanceRow
+  {
+    long releve;
+    std::string guid;
+    std::string modified;
+  };
+  void writeProvenance(const std::string& name, const std::vector<ProvenanceRow>& rows);
   // The folder of database `name`.
   std::string folderOf(const std::string& name) const;
 };
