@@ -4,7 +4,12 @@
 
 #include "export_front/export.h"
 #include "export_front/export_writers.h"
+#include "databank/esveg_mapping.h"
+#include "export_front/gui/access_export_dialog.h"
 #include "export_front/gui/cornell_export_dialog.h"
+#include "export_front/gui/darwin_core_dialog.h"
+#include "export_front/gui/esveg_export_dialog.h"
+#include "foundation/office/access_database.h"
 #include "export_front/gui/juice_export_dialog.h"
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
@@ -133,6 +138,24 @@ bool showShapefileDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+// The database application is looked up first (here: the driver that writes the file).
+bool showAccessDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  ui().waitMessage("Checking Access version...", "", [](WaitMessage&) { ISACCESS2007INSTALLED(); });
+  return showDialog<AccessExportDialog>(exporter, entry);
+}
+
+// The survey export needs its mapping table before the dialog.
+bool showEsvegDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  exporter.aEsvegMapping = loadEsvegMapping();
+  if (exporter.aEsvegMapping.plotRows.empty()) {
+    ui().stop("Unable to create export file");
+    return false;
+  }
+  return showDialog<EsvegExportDialog>(exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -157,6 +180,9 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Map", &showDialog<MapExportDialog>);
   export_writers::installDialog("Dialog_Export_Shapefile_int", &showShapefileDialog);
   export_writers::installDialog("Dialog_Export_GoogleEarth", &showDialog<GoogleEarthDialog>);
+  export_writers::installDialog("Dialog_Export_Access", &showAccessDialog);
+  export_writers::installDialog("Dialog_Export_Xml_ESVeg", &showEsvegDialog);
+  export_writers::installDialog("Dialog_Export_DarwinCore", &showDialog<DarwinCoreDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;
