@@ -71,9 +71,8 @@ TDarwinCore::TDarwinCore(const DarwinCoreOptions& options, const DictGroup& comH
     m_folder = g && !g->cTempDir.empty() ? paths::withSlash(g->cTempDir) : paths::privateTempDir();
   if (const SELECTION* selection = OSELECT())
     m_selectionName = xbase_text::trim(selection->cSelection);
-  bool known = true;
-  xml_text::encode("", aInfo.encodingName(), xml_text::Missing::Substitute, known);
-  if (!known) {
+  m_encoder = std::make_unique<xml_text::Encoder>(aInfo.encodingName(), xml_text::Missing::Substitute);
+  if (!m_encoder->ok()) {
     ui().alert("Unknown character set " + aInfo.encodingName());
     return;
   }
@@ -85,14 +84,15 @@ TDarwinCore::TDarwinCore(const DarwinCoreOptions& options, const DictGroup& comH
   writeLine(terms(), 0);
 }
 
+TDarwinCore::~TDarwinCore() = default;
+
 void TDarwinCore::writeLine(const std::vector<std::string>& cells, long releveNr)
 {
   std::string line;
   for (const std::string& cell : cells)
     line += (line.empty() ? "" : "\t") + cell;
-  bool known = true;
   size_t substituted = 0;
-  m_out << xml_text::encode(line, aInfo.encodingName(), xml_text::Missing::Substitute, known, &substituted) << "\r\n";
+  m_out << (*m_encoder)(line, &substituted) << "\r\n";
   // One line per relevé is enough to find what to look at.
   if (substituted > 0 && releveNr != m_substitutedReleve) {
     m_substitutedReleve = releveNr;
@@ -154,62 +154,84 @@ std::string TDarwinCore::Species(int species) const
   return full.empty() ? databank_values::speciesName(valid) : full;
 }
 
-void TDarwinCore::Observation(int species, double percentage, const std::string& scaleName, const TCOVER& cover,
-                              const std::string&)
+bool TDarwinCore::releveCells(const WorkArea& hab, long releveNr)
 {
-  WorkArea* hab = Workspace::instance().area("hab");
-  if (!hab || !isOpen() || xbase_text::trim(hab->getString("DATE")).empty())
-    return;
-  const long releveNr = static_cast<long>(hab->getDouble("RELEVE_NR"));
+  m_releveNr = releveNr;
+  m_releveWrites = false;
+  if (xbase_text::trim(hab.getString("DATE")).empty())
+    return false;
   TADMIN* admin = OADMIN();
-  std::string guid = admin && admin->lOpen ? xbase_text::trim(admin->cGuid()) : std::string();
-  guid.erase(std::remove_if(guid.begin(), guid.end(), [](char c) { return c == '{' || c == '}'; }), guid.end());
-  if (guid.empty()) {
+  m_guid = admin && admin->lOpen ? xbase_text::trim(admin->cGuid()) : std::string();
+  std::erase_if(m_guid, [](char c) { return c == '{' || c == '}'; });
+  if (m_guid.empty()) {
     m_log.write(releveNrKey(releveNr), "Missing Guid");
-    return;
+    return false;
   }
-  const std::optional<std::pair<double, double>> point = Geometry(*hab);
+  const std::optional<std::pair<double, double>> point = Geometry(hab);
   if (!point)
-    return;
+    return false;
   const auto [longitude, latitude] = *point;
   aGeoExtent = {std::min(aGeoExtent[0], longitude), std::max(aGeoExtent[1], longitude),
                 std::max(aGeoExtent[2], latitude), std::min(aGeoExtent[3], latitude)};
-  std::string precision = GetFieldValue(*hab, aInfo.precisionField);
+  std::string precision = GetFieldValue(hab, aInfo.precisionField);
   if (xbase_text::val(precision) < 0)
     precision.clear();
-  const std::string countryCode = codepage::oemToAnsi(xbase_text::trim(hab->getString("COUNTRY")));
+  const std::string countryCode = codepage::oemToAnsi(xbase_text::trim(hab.getString("COUNTRY")));
   if (aInfo.country == "?") {
     aInfo.country = countryCode;
-    cCountry = databank_values::popupDescription(2, hab->getString("COUNTRY"));
+    cCountry = databank_values::popupDescription(2, hab.getString("COUNTRY"));
   }
-  const std::string day = Day(*hab);
+  const std::string day = Day(hab);
   if (cDateMin.empty() || day < cDateMin)
     cDateMin = day;
   if (cDateMax.empty() || day > cDateMax)
     cDateMax = day;
   const FLORA* flora = OFLORA();
-  const std::string id = guid + "/" + std::to_string(species);
+  // The columns of the table; those of the species (3, 4, 7, 13 to 15) are filled per row.
+  m_cells = {Header(hab),
+             databank_values::popupDescription(kAuthorList, hab.getString("AUTHOR")),
+             {},
+             {},
+             {},
+             day,
+             "Quadrell:" + (flora ? flora->cAlias : std::string()),
+             {},
+             countryCode,
+             GetFieldValue(hab, aInfo.localityField),
+             eightDecimals(latitude),
+             eightDecimals(longitude),
+             precision,
+             {},
+             {},
+             {},
+             xbase_text::trim(fieldText(hab, "ALTITUDE")),
+             PlantCommunity(hab),
+             Remarks(releveNr)};
+  m_releveWrites = true;
+  return true;
+}
+
+void TDarwinCore::Observation(int species, double percentage, const std::string& scaleName, const TCOVER& cover,
+                              const std::string&)
+{
+  WorkArea* hab = Workspace::instance().area("hab");
+  if (!hab || !isOpen())
+    return;
+  const long releveNr = static_cast<long>(hab->getDouble("RELEVE_NR"));
+  if (releveNr != m_releveNr)
+    releveCells(*hab, releveNr);
+  if (!m_releveWrites)
+    return;
+  const std::string id = m_guid + "/" + std::to_string(species);
   const bool presence = cover.cScale() == kPresenceScale;
-  std::vector<std::string> cells = {
-      Header(*hab),
-      databank_values::popupDescription(kAuthorList, hab->getString("AUTHOR")),
-      scaleName,
-      id,
-      id,
-      day,
-      "Quadrell:" + (flora ? flora->cAlias : std::string()),
-      Species(species),
-      countryCode,
-      GetFieldValue(*hab, aInfo.localityField),
-      eightDecimals(latitude),
-      eightDecimals(longitude),
-      precision,
-      presence ? "" : "Cover abundance",
-      presence ? "" : "Percentages",
-      eightDecimals(percentage),
-      xbase_text::trim(fieldText(*hab, "ALTITUDE")),
-      PlantCommunity(*hab),
-      Remarks(releveNr)};
+  std::vector<std::string> cells = m_cells;
+  cells[2] = scaleName;
+  cells[3] = id;
+  cells[4] = id;
+  cells[7] = Species(species);
+  cells[13] = presence ? "" : "Cover abundance";
+  cells[14] = presence ? "" : "Percentages";
+  cells[15] = eightDecimals(percentage);
   // No cell may break the columns or lines of the file.
   for (std::string& cell : cells)
     cell = SAVESTRING(cell);

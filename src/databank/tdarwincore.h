@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,9 @@
 #include "databank/darwin_core_options.h"
 #include "foundation/dictionary/dictionary_types.h"
 
+namespace xml_text {
+class Encoder;
+}
 class ErrorBatch;
 class TCOVER;
 class WorkArea;
@@ -27,6 +31,7 @@ public:
   // file with its header line; isOpen() tells whether that worked.
   TDarwinCore(const DarwinCoreOptions& options, const DictGroup& comHabFlds, LongLatReader geometry,
               ErrorBatch& log);
+  ~TDarwinCore();
   bool isOpen() const { return m_out.is_open(); }
 
   // One occurrence of the current relevé ("hab", with its provenance row):
@@ -65,6 +70,8 @@ private:
   void SendMail();
   std::string archiveName() const;
   std::string fileIn(const std::string& name) const { return m_folder + name; }
+  // The cells of the current relevé that all its occurrences share; false when it writes none.
+  bool releveCells(const WorkArea& hab, long releveNr);
   void writeLine(const std::vector<std::string>& cells, long releveNr);
   void eraseWorkFiles();
 
@@ -82,4 +89,10 @@ private:
   std::string cCountry;
   std::string m_selectionName;
   long m_substitutedReleve = -1;  // the last relevé named for characters the set lacks
+  std::unique_ptr<xml_text::Encoder> m_encoder;
+  // The relevé whose shared cells are kept, and whether it writes rows.
+  long m_releveNr = -1;
+  bool m_releveWrites = false;
+  std::vector<std::string> m_cells;
+  std::string m_guid;
 };

@@ -16,39 +16,6 @@ unsigned long codePoint(const std::string& utf8, size_t at, size_t length)
   return code;
 }
 
-// One converter for the length of a call.
-class Converter
-{
-public:
-  explicit Converter(const std::string& encoding) : m_handle(iconv_open(encoding.c_str(), "UTF-8")) {}
-  ~Converter()
-  {
-    if (ok())
-      iconv_close(m_handle);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
-  // One character's bytes in the target encoding; false when it has none.
-  bool convert(std::string one, std::string& out)
-  {
-    char buffer[16];
-    char* in = one.data();
-    size_t inLeft = one.size();
-    char* target = buffer;
-    size_t targetLeft = sizeof buffer;
-    if (iconv(m_handle, &in, &inLeft, &target, &targetLeft) == static_cast<size_t>(-1)) {
-      iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
-      return false;
-    }
-    out.append(buffer, static_cast<size_t>(target - buffer));
-    return true;
-  }
-
-private:
-  iconv_t m_handle;
-};
-
 } // namespace
 
 namespace xml_text {
@@ -74,16 +41,42 @@ std::string escape(std::string_view ansi)
   return out;
 }
 
-std::string encode(std::string_view ansi, const std::string& encoding, Missing missing, bool& ok, size_t* substituted)
+Encoder::Encoder(const std::string& encoding, Missing missing)
+    : m_handle(iconv_open(encoding.c_str(), "UTF-8")), m_missing(missing)
 {
-  ok = true;
+}
+
+Encoder::~Encoder()
+{
+  if (ok())
+    iconv_close(static_cast<iconv_t>(m_handle));
+}
+
+bool Encoder::ok() const { return m_handle != reinterpret_cast<void*>(-1); }
+
+bool Encoder::convert(const std::string& one, std::string& out)
+{
+  char buffer[16];
+  std::string in = one;
+  char* from = in.data();
+  size_t inLeft = in.size();
+  char* target = buffer;
+  size_t targetLeft = sizeof buffer;
+  iconv_t handle = static_cast<iconv_t>(m_handle);
+  if (iconv(handle, &from, &inLeft, &target, &targetLeft) == static_cast<size_t>(-1)) {
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    return false;
+  }
+  out.append(buffer, static_cast<size_t>(target - buffer));
+  return true;
+}
+
+std::string Encoder::operator()(std::string_view ansi, size_t* substituted)
+{
   if (substituted)
     *substituted = 0;
-  Converter converter(encoding);
-  if (!converter.ok()) {
-    ok = false;
+  if (!ok())
     return {};
-  }
   const std::string utf8 = codepage::ansiToUtf8(ansi);
   std::string out;
   out.reserve(utf8.size());
@@ -94,14 +87,21 @@ std::string encode(std::string_view ansi, const std::string& encoding, Missing m
       out += utf8[i++];
       continue;
     }
-    if (!converter.convert(utf8.substr(i, length), out)) {
+    if (!convert(utf8.substr(i, length), out)) {
       if (substituted)
         ++*substituted;
-      out += missing == Missing::CharacterReference ? "&#" + std::to_string(codePoint(utf8, i, length)) + ";" : "?";
+      out += m_missing == Missing::CharacterReference ? "&#" + std::to_string(codePoint(utf8, i, length)) + ";" : "?";
     }
     i += length;
   }
   return out;
+}
+
+std::string encode(std::string_view ansi, const std::string& encoding, Missing missing, bool& ok, size_t* substituted)
+{
+  Encoder encoder(encoding, missing);
+  ok = encoder.ok();
+  return encoder(ansi, substituted);
 }
 
 } // namespace xml_text

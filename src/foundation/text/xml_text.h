@@ -20,6 +20,26 @@ enum class Missing
   Substitute           // "?" (plain text files)
 };
 
+// A converter of program text into one encoding, opened once for many texts.
+class Encoder
+{
+public:
+  Encoder(const std::string& encoding, Missing missing);
+  ~Encoder();
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+  // False when the system knows no such encoding.
+  bool ok() const;
+  // The text's bytes; `substituted` (may be null) counts what the encoding lacks.
+  std::string operator()(std::string_view ansi, size_t* substituted = nullptr);
+
+private:
+  bool convert(const std::string& one, std::string& out);
+
+  void* m_handle;
+  Missing m_missing;
+};
+
 // Program text (Windows-1252) as bytes of `encoding` (a name iconv knows,
 // such as "ISO-8859-1" or "UTF-8"). `ok` is false, and the result empty,
 // when the system knows no such encoding; `substituted` (may be null)
