@@ -114,6 +114,7 @@ std::string EXP_ACCESS_(Meter& progress, const AccessExportOptions& options, con
     ui().info("The database file name " + target + " may not hold a \";\"");
     return {};
   }
+  progress.setText("Opening Access database...");
   OdbcConnection db;
   // A database that cannot be created has been named to the user already.
   if (!CREATEACCESSDATABASE(building, options.version, newerApplication)) {

@@ -69,6 +69,7 @@ TDarwinCore::TDarwinCore(const DarwinCoreOptions& options, const DictGroup& comH
   m_folder = paths::withSlash(paths::fromDos(aInfo.folder));
   if (m_folder.empty())
     m_folder = g && !g->cTempDir.empty() ? paths::withSlash(g->cTempDir) : paths::privateTempDir();
+  aOutputFiles = {fileIn("qdexport.txt"), fileIn("meta.xml"), fileIn("qdexport.eml")};
   if (const SELECTION* selection = OSELECT())
     m_selectionName = xbase_text::trim(selection->cSelection);
   m_encoder = std::make_unique<xml_text::Encoder>(aInfo.encodingName(), xml_text::Missing::Substitute);
@@ -76,9 +77,9 @@ TDarwinCore::TDarwinCore(const DarwinCoreOptions& options, const DictGroup& comH
     ui().alert("Unknown character set " + aInfo.encodingName());
     return;
   }
-  m_out.open(paths::toDisk(fileIn("qdexport.txt")), std::ios::binary | std::ios::trunc);
+  m_out.open(paths::toDisk(aOutputFiles[0]), std::ios::binary | std::ios::trunc);
   if (!m_out.is_open()) {
-    ui().alert("Unable to create file " + paths::asOnDisk(fileIn("qdexport.txt")));
+    ui().alert("Unable to create file " + paths::asOnDisk(aOutputFiles[0]));
     return;
   }
   writeLine(terms(), 0);

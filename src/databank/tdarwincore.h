@@ -84,6 +84,7 @@ private:
   std::string cDateMax;
   std::ofstream m_out;
   std::array<double, 4> aGeoExtent = {180, -180, -90, 90};
+  std::vector<std::string> aOutputFiles;  // the occurrences, the descriptor and the metadata
   std::string cArchive;
   long nCount = 0;
   std::string cCountry;

@@ -101,8 +101,8 @@ std::string TDarwinCore::archiveName() const
 
 void TDarwinCore::eraseWorkFiles()
 {
-  for (const char* file : {kOccurrences, kDescriptor, kMetadata})
-    std::remove(paths::toDisk(fileIn(file)).c_str());
+  for (const std::string& file : aOutputFiles)
+    std::remove(paths::toDisk(file).c_str());
 }
 
 void TDarwinCore::Close(bool cancelled)
@@ -111,13 +111,13 @@ void TDarwinCore::Close(bool cancelled)
     return;
   m_out.close();
   if (cancelled) {
-    std::remove(paths::toDisk(fileIn(kOccurrences)).c_str());
+    std::remove(paths::toDisk(aOutputFiles[0]).c_str());
     return;
   }
   cArchive = archiveName();
   // An archive without its metadata would be no Darwin Core archive (the user was told why).
   if (!CreateEML()) {
-    std::remove(paths::toDisk(fileIn(kOccurrences)).c_str());
+    std::remove(paths::toDisk(aOutputFiles[0]).c_str());
     return;
   }
   if (!CreateXML() || !Zip()) {
@@ -176,7 +176,7 @@ bool TDarwinCore::CreateEML()
   text = xbase_text::replaceAll(text, "[KEYWORDSET]", KEYWORDS(aInfo.keywords));
   bool known = true;
   const std::string bytes = xml_text::encode(text, aInfo.encodingName(), xml_text::Missing::CharacterReference, known);
-  if (writeBytes(fileIn(kMetadata), bytes) && writeBytes(paths::replaceExtension(cArchive, ".eml"), bytes))
+  if (writeBytes(aOutputFiles[2], bytes) && writeBytes(paths::replaceExtension(cArchive, ".eml"), bytes))
     return true;
   ui().alert("Creation of Darwin Core Archive failed");
   return false;
@@ -205,14 +205,14 @@ bool TDarwinCore::CreateXML()
            attribute("term", (terms()[i] == "modified" ? kDc : kDwc) + terms()[i]) + "/>";
   xml += "</core></archive>";
   bool known = true;
-  return writeBytes(fileIn(kDescriptor), xml_text::encode(xml, "UTF-8", xml_text::Missing::CharacterReference, known));
+  return writeBytes(aOutputFiles[1], xml_text::encode(xml, "UTF-8", xml_text::Missing::CharacterReference, known));
 }
 
 bool TDarwinCore::Zip()
 {
   bool zipped = false;
   ui().waitMessage("Compressing Darwin Core Archive...", {}, [&](WaitMessage&) {
-    zipped = zip_archive::write(cArchive, {fileIn(kOccurrences), fileIn(kDescriptor), fileIn(kMetadata)}, "");
+    zipped = zip_archive::write(cArchive, aOutputFiles, "");
   });
   return zipped;
 }
