@@ -165,11 +165,6 @@ bool AccessExport::COPYHEADER(long releveNr, WorkArea& hab)
 void AccessExport::copySpecies(long releveNr, WorkArea& hab, WorkArea& abu)
 {
   const std::string key = releveNrKey(releveNr);
-  abu.clearScope();
-  abu.setOrder("releve_nr");
-  abu.seek(key);
-  if (!abu.found())
-    return;
   static const CoverScaleList kNoScales;
   const GLOBAL* g = OGLOBAL();
   TCOVER cover(g ? g->aCoverScales : kNoScales);
@@ -181,16 +176,16 @@ void AccessExport::copySpecies(long releveNr, WorkArea& hab, WorkArea& abu)
   const std::string statement = insertStatement("speciesdata", columns);
   std::set<std::pair<int, int>> written;
   const bool layers = abu.fieldIndex("LAYER") >= 0;
-  for (; !abu.eof() && static_cast<long>(abu.getDouble("RELEVE_NR")) == releveNr; abu.skip()) {
+  databank_values::speciesRecords(abu, releveNr, [&] {
     const int number = static_cast<int>(abu.getDouble("SPECIES_NR"));
     const int layer = layers ? static_cast<int>(abu.getDouble("LAYER")) : 0;
     if (number <= 0 || !databank_values::speciesKnown(number)) {
       m_log.write(key, "Unknown species number (" + std::to_string(number) + ")");
-      continue;
+      return;
     }
     if (!written.insert({number, layer}).second) {
       m_log.write(key, "Species number " + std::to_string(number) + " exists more than once");
-      continue;
+      return;
     }
     const std::string stored = abu.getString("COVER_CODE");
     const std::string code = xbase_text::trim(codepage::oemToAnsi(stored));
@@ -212,7 +207,7 @@ void AccessExport::copySpecies(long releveNr, WorkArea& hab, WorkArea& abu)
     }
     if (SQLEXECUTE(statement, values, key))
       m_speciesUsed.insert(number);
-  }
+  });
 }
 
 void AccessExport::copyAssocia(long releveNr)

@@ -10,6 +10,7 @@
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
+#include "releves/releve_key.h"
 #include "species/flora.h"
 #include "species/species_list_table.h"
 
@@ -31,6 +32,15 @@ std::string popupDescription(int list, const std::string& code)
 {
   // The loaded lists hold their descriptions in ANSI already.
   return xbase_text::trim(AGETSTRING(list, xbase_text::trim(code)));
+}
+
+void speciesRecords(WorkArea& abu, long releveNr, const std::function<void()>& visit)
+{
+  abu.clearScope();
+  abu.setOrder("releve_nr");
+  for (abu.seek(releveNrKey(releveNr));
+       abu.found() && !abu.eof() && static_cast<long>(abu.getDouble("RELEVE_NR")) == releveNr; abu.skip())
+    visit();
 }
 
 bool speciesKnown(int number)

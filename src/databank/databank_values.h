@@ -1,6 +1,7 @@
 #pragma once
 // The values the databank exports read from relevé tables, popup lists and the species list, as program (ANSI) texts.
 
+#include <functional>
 #include <string>
 
 #include "platform/table/dbf_file.h"
@@ -14,6 +15,9 @@ namespace databank_values {
 bool popupKnows(int list, const std::string& code);
 // The description of `code` (as stored) in popup list `list`, in ANSI; the code itself when the list lacks it.
 std::string popupDescription(int list, const std::string& code);
+// Runs `visit` on each species record of relevé `releveNr` in the species
+// table `abu`, in the order of its relevé tag (species, then layer).
+void speciesRecords(WorkArea& abu, long releveNr, const std::function<void()>& visit);
 // Whether the current species list has the number.
 bool speciesKnown(int number);
 // The name of a species of the current species list (decoded, ANSI, trimmed); empty when the list lacks it.

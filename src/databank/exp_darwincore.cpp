@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "databank/databank_values.h"
 #include "foundation/dictionary/tcover.h"
 #include "foundation/log/errors.h"
 #include "foundation/settings/access.h"
@@ -29,16 +30,13 @@ void exportReleve(TDarwinCore& writer, WorkArea& hab, WorkArea& abu, long releve
   cover.Set(xbase_text::trim(hab.getString("COVERSCALE")));
   const std::string scaleName = codepage::oemToAnsi(xbase_text::trim(cover.cName()));
   std::set<int> taken;
-  abu.clearScope();
-  abu.setOrder("releve_nr");
-  for (abu.seek(releveNrKey(releveNr));
-       abu.found() && !abu.eof() && static_cast<long>(abu.getDouble("RELEVE_NR")) == releveNr; abu.skip()) {
+  databank_values::speciesRecords(abu, releveNr, [&] {
     const int species = static_cast<int>(abu.getDouble("SPECIES_NR"));
     if (!taken.insert(species).second)
-      continue;
+      return;
     const std::string stored = abu.getString("COVER_CODE");
     writer.Observation(species, cover.Code2Num(stored), scaleName, cover, xbase_text::trimRight(stored));
-  }
+  });
 }
 
 } // namespace

@@ -180,16 +180,12 @@ void XML_ESVEG::collect(WorkArea& hab, WorkArea& abu)
   const std::string scale = xbase_text::trim(hab.getString("COVERSCALE"));
   if (std::find(aCoverIndices.begin(), aCoverIndices.end(), scale) == aCoverIndices.end())
     aCoverIndices.push_back(scale);
-  abu.clearScope();
-  abu.setOrder("releve_nr");
-  for (abu.seek(releveNrKey(m_releveNr)); abu.found() && !abu.eof() &&
-                                          static_cast<long>(abu.getDouble("RELEVE_NR")) == m_releveNr;
-       abu.skip()) {
+  databank_values::speciesRecords(abu, m_releveNr, [&] {
     const int species = static_cast<int>(abu.getDouble("SPECIES_NR"));
     if (std::find(aSpecies.begin(), aSpecies.end(), species) == aSpecies.end() &&
         databank_values::speciesKnown(species))
       aSpecies.push_back(species);
-  }
+  });
 }
 
 void XML_ESVEG::GetNonMappedFields()

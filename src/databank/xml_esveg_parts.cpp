@@ -158,16 +158,12 @@ void XML_ESVEG::Cover(WorkArea& hab, WorkArea& abu)
   const std::string observation = ObservationCode(hab);
   std::vector<std::pair<int, int>> written;
   const bool layers = abu.fieldIndex("LAYER") >= 0;
-  abu.clearScope();
-  abu.setOrder("releve_nr");
-  for (abu.seek(releveNrKey(m_releveNr)); abu.found() && !abu.eof() &&
-                                          static_cast<long>(abu.getDouble("RELEVE_NR")) == m_releveNr;
-       abu.skip()) {
+  databank_values::speciesRecords(abu, m_releveNr, [&] {
     const int species = static_cast<int>(abu.getDouble("SPECIES_NR"));
     const int layer = layers ? static_cast<int>(abu.getDouble("LAYER")) : 0;
     if (std::find(aSpecies.begin(), aSpecies.end(), species) == aSpecies.end() ||
         std::find(written.begin(), written.end(), std::make_pair(species, layer)) != written.end())
-      continue;
+      return;
     written.push_back({species, layer});
     Write("\t<cover>");
     Write("\t\t" + TAG("taxonCode", std::to_string(species)));
@@ -179,7 +175,7 @@ void XML_ESVEG::Cover(WorkArea& hab, WorkArea& abu)
         Write("\t\t" + TAG(row.element, ExportMappedElement(row, abu)));
     userDefinedPairs(abu, aNonMappedAbuFields);
     Write("\t</cover>");
-  }
+  });
 }
 
 bool XML_ESVEG::CopySchemaFile(const std::string& path)

@@ -69,9 +69,8 @@ void DatabankTest::writeProvenance(const std::string& name, const std::vector<Pr
   table->close();
 }
 
-std::vector<std::string> sqliteRows(const std::string& file, const std::string& sql)
+std::string commandOutput(const std::string& command)
 {
-  const std::string command = "sqlite3 -batch '" + file + "' \"" + sql + "\" 2>&1";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -80,6 +79,12 @@ std::vector<std::string> sqliteRows(const std::string& file, const std::string& 
       out.append(buffer, n);
     ::pclose(pipe);
   }
+  return out;
+}
+
+std::vector<std::string> sqliteRows(const std::string& file, const std::string& sql)
+{
+  const std::string out = commandOutput("sqlite3 -batch '" + file + "' \"" + sql + "\" 2>&1");
   std::vector<std::string> rows;
   size_t start = 0;
   for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)

@@ -37,5 +37,7 @@ protected:
   std::string folderOf(const std::string& name) const;
 };
 
+// What a shell command prints on its standard output.
+std::string commandOutput(const std::string& command);
 // What sqlite3 prints for `sql` on the database file, one row a line, cells joined by "|".
 std::vector<std::string> sqliteRows(const std::string& file, const std::string& sql);

@@ -20,19 +20,6 @@ using text_fixture::Releve;
 
 namespace {
 
-std::string commandOutput(const std::string& command)
-{
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 std::vector<std::string> split(const std::string& text, char separator)
 {
   std::vector<std::string> parts(1);
