@@ -18,10 +18,6 @@ namespace {
 
 // The popup files that become tables start at this row of the list of popup files.
 constexpr int kFirstPopupTable = 7;
-// A cover-scale row: code, name, identifiers, then the codes; the four-field
-// layout (code, mean, minimum, maximum) shows in a number at element 6.
-constexpr size_t kFirstCode = 3;
-constexpr size_t kLayoutProbe = 5;
 // The reference list is named by its title.
 const char* const kReferenceTitles[] = {"REFERENCES", "REFERENTIES"};
 // The codes of the percentage scale: .1 to .9, then 1 to 99 and 9X (100).
@@ -30,20 +26,6 @@ const char* const kFullCover = "9X";
 constexpr int kFullPercentage = 100;
 
 const char* const kLookupAlias = "acc_lookup";
-
-std::string scaleText(const CoverScaleValue& value)
-{
-  if (const auto* text = std::get_if<std::string>(&value))
-    return codepage::oemToAnsi(xbase_text::trim(*text));
-  return xbase_text::numberText(std::get<double>(value), 8);
-}
-
-double scaleNumber(const CoverScaleValue& value)
-{
-  if (const auto* number = std::get_if<double>(&value))
-    return *number;
-  return xbase_text::val(std::get<std::string>(value));
-}
 
 // The table of a row of the list of popup files: its path as loaded, without extension.
 std::string fileOf(const PopupRow& row)
@@ -146,18 +128,16 @@ void AccessExport::copyCoverScales()
   for (const CoverScaleRow& row : g->aCoverScales) {
     if (row.size() < 2)
       continue;
-    const std::string scale = scaleText(row[0]);
+    const std::string scale = databank_values::scaleText(row[0], 8);
     // The number scales are written above; a second row of their code would be refused.
     if (!m_scales.insert(scale).second)
       continue;
-    SQLEXECUTE(insertStatement("abundancescales", {"ID", "DESCRIPTION"}), {scale, scaleText(row[1])});
-    const bool fourFields = row.size() > kLayoutProbe && std::holds_alternative<double>(row[kLayoutProbe]);
-    const size_t step = fourFields ? 4 : 2;
-    for (size_t n = kFirstCode; n + 1 < row.size(); n += step) {
-      const std::string code = scaleText(row[n]);
+    SQLEXECUTE(insertStatement("abundancescales", {"ID", "DESCRIPTION"}),
+               {scale, databank_values::scaleText(row[1], 8)});
+    for (const auto& [code, percentage] : databank_values::scaleCodes(row)) {
       if (code.empty() || code == kPercentageScale)
         break;
-      addAbundanceCode(scale, code, scaleNumber(row[n + 1]));
+      addAbundanceCode(scale, code, percentage);
     }
   }
 }

@@ -108,6 +108,30 @@ std::string coverText(const TCOVER& cover, const std::string& stored)
   return xbase_text::trim(codepage::oemToAnsi(stored));
 }
 
+std::string scaleText(const CoverScaleValue& value, int decimals)
+{
+  if (const auto* text = std::get_if<std::string>(&value))
+    return codepage::oemToAnsi(xbase_text::trim(*text));
+  return xbase_text::numberText(std::get<double>(value), decimals);
+}
+
+std::vector<std::pair<std::string, double>> scaleCodes(const CoverScaleRow& row)
+{
+  // Code, name and identifiers come first; the four-field layout (code,
+  // mean, minimum, maximum) shows in a number at element 6.
+  constexpr size_t kFirstCode = 3;
+  constexpr size_t kLayoutProbe = 5;
+  const bool fourFields = row.size() > kLayoutProbe && std::holds_alternative<double>(row[kLayoutProbe]);
+  std::vector<std::pair<std::string, double>> codes;
+  for (size_t n = kFirstCode; n + 1 < row.size(); n += fourFields ? 4 : 2) {
+    const double percentage = std::holds_alternative<double>(row[n + 1])
+                                  ? std::get<double>(row[n + 1])
+                                  : xbase_text::val(std::get<std::string>(row[n + 1]));
+    codes.push_back({scaleText(row[n], 8), percentage});
+  }
+  return codes;
+}
+
 DateParts dateParts(const std::string& date)
 {
   const std::string padded = xbase_text::padRight(date, 8);

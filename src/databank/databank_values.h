@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/dictionary/tcover.h"
 #include "platform/table/dbf_file.h"
 
-class TCOVER;
 class WorkArea;
 
 namespace databank_values {
@@ -31,6 +33,13 @@ std::string reduceBlanks(const std::string& text);
 // The cover code of a species record as the relevé's scale shows it: a
 // number scale's count, otherwise the code (ANSI, trimmed).
 std::string coverText(const TCOVER& cover, const std::string& stored);
+// A value of a cover-scale row as text: a text in ANSI, trimmed; a number
+// as its shortest text with at most `decimals` decimals.
+std::string scaleText(const CoverScaleValue& value, int decimals);
+// The codes of a cover-scale row with their percentages, in row order (the
+// pair or the four-field layout as the row has it), blank codes included.
+std::vector<std::pair<std::string, double>> scaleCodes(const CoverScaleRow& row);
+
 // The relevé date "yyyymmdd" of the header field DATE as {year, month, day}
 // texts: a year shorter than four characters "1901", an empty month or day
 // "01", others with a leading zero to two digits.

@@ -20,22 +20,11 @@
 
 namespace {
 
-// A cover-scale row: code, name, identifiers, then the codes; the four-field
-// layout (code, mean, minimum, maximum) shows in a number at element 6.
-constexpr size_t kFirstCode = 3;
-constexpr size_t kLayoutProbe = 5;
 const char* const kPercentageScale = "00";
 // Reference codes: the author cut to this many characters, the year and a suffix.
 constexpr size_t kAuthorWidth = 45;
 const char* const kSuffixes[] = {"", "a", "b", "c", "d", "e", "f"};
 const char* const kSchema = "ESVeg-2.4.xsd";
-
-std::string scaleText(const CoverScaleValue& value)
-{
-  if (const auto* text = std::get_if<std::string>(&value))
-    return codepage::oemToAnsi(xbase_text::trim(*text));
-  return xbase_text::numberText(std::get<double>(value), 5);
-}
 
 // The first error libxml2 reports, kept for the alert.
 struct FirstError
@@ -118,17 +107,15 @@ void XML_ESVEG::CoverIndex()
   if (!g)
     return;
   for (const CoverScaleRow& row : g->aCoverScales) {
-    if (row.size() < 2 || std::find(aCoverIndices.begin(), aCoverIndices.end(), scaleText(row[0])) ==
-                              aCoverIndices.end())
+    if (row.size() < 2 || std::find(aCoverIndices.begin(), aCoverIndices.end(),
+                                     databank_values::scaleText(row[0], 5)) == aCoverIndices.end())
       continue;
-    const bool fourFields = row.size() > kLayoutProbe && std::holds_alternative<double>(row[kLayoutProbe]);
-    for (size_t n = kFirstCode; n + 1 < row.size(); n += fourFields ? 4 : 2) {
-      const std::string code = scaleText(row[n]);
+    for (const auto& [code, value] : databank_values::scaleCodes(row)) {
       if (code.empty() || code == kPercentageScale)
         continue;
-      const std::string percentage = scaleText(row[n + 1]);
+      const std::string percentage = xbase_text::numberText(value, 5);
       Write("\t<coverindex>");
-      Write("\t\t" + TAG("coverMethod", scaleText(row[1])));
+      Write("\t\t" + TAG("coverMethod", databank_values::scaleText(row[1], 5)));
       Write("\t\t" + TAG("coverCode", code));
       Write("\t\t" + TAG("upperLimit", percentage));
       Write("\t\t" + TAG("lowerLimit", percentage));
