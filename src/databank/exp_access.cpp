@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
 
 #include "databank/access_export.h"
 #include "foundation/files/option_slots.h"
 #include "foundation/log/errors.h"
 #include "foundation/office/access_database.h"
-#include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
-#include "platform/table/work_area.h"
 
 namespace {
 
