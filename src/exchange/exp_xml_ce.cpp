@@ -12,6 +12,7 @@
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "foundation/text/xml_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/text_encoding.h"
 #include "platform/paths/paths.h"

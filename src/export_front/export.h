@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "databank/esveg_mapping.h"
 #include "foundation/tables/db_entry.h"
 #include "foundation/dictionary/dictionary_types.h"
 #include "analysis/chart_step.h"
@@ -49,6 +50,8 @@ public:
   std::vector<int> aEcoPicks;
   int nMode = 0;
   std::vector<std::string> aEncoding;
+  // The mapping of the vegetation-survey export as its dialog leaves it.
+  EsvegMapping aEsvegMapping;
   // Set by the export's method: whether its dialog ended with the export (not with Cancel).
   bool lExported = false;
   // The chart the last run of a charting export (17) asks to show; nothing when it drew none.

@@ -5,6 +5,9 @@
 
 #include "analysis/header_chart.h"
 #include "analysis/spectra.h"
+#include "databank/exp_access.h"
+#include "databank/exp_darwincore.h"
+#include "databank/exp_xml_esveg.h"
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
@@ -35,6 +38,7 @@
 #include "export_front/export.h"
 #include "foundation/settings/global.h"
 #include "foundation/text/xbase_text.h"
+#include "maps/degree_texts.h"
 #include "maps/exp_map.h"
 #include "maps/exp_shapefile.h"
 #include "maps/google_earth.h"
@@ -134,6 +138,25 @@ void runGoogleEarth(EXPORT& exporter, Meter& progress)
   EXP_GOOGLEEARTH(progress, GoogleEarthOptions::fromInfo(exporter.aInfo));
 }
 
+// Slot 7 holds 2 for the newer database application.
+void runAccess(EXPORT& exporter, Meter& progress)
+{
+  const AccessExportOptions options = AccessExportOptions::fromInfo(exporter.aInfo);
+  EXP_ACCESS(progress, options, exporter.aCumHabFlds, exporter.aCumAbuFlds, options.version == 2);
+}
+
+void runEsveg(EXPORT& exporter, Meter& progress)
+{
+  EXP_XML_ESVEG(progress, EsvegOptions::fromInfo(exporter.aInfo), exporter.aCumHabFlds, exporter.aCumAbuFlds,
+                exporter.aEsvegMapping);
+}
+
+// The coordinates are read in the user's longitude and latitude format.
+void runDarwinCore(EXPORT& exporter, Meter& progress)
+{
+  EXP_DARWINCORE(progress, DarwinCoreOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, &LONGLATCONVERSION);
+}
+
 // The water-board export has no dialog: it asks the file itself.
 void runDaduvuz(EXPORT&, Meter&) { EXP_DADUVUZ(); }
 
@@ -194,7 +217,7 @@ const std::vector<ExportWriterEntry> kTable = {
     {17, "Analysis of &header data", "Graph", "_Dialog_Export_Graphics", "GRAPHICS", runGraphics},
     {18, "Species checklist", "CheckList", "Dialog_Export_CheckList", "EXP_CHECKLST", runChecklist},
     {19, "Herbarium labels", "Etikettes", "Dialog_Export_Etikettes", "EXP_ETIKETTES", runEtikettes},
-    {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", nullptr},
+    {20, "MS ACCESS database", "Access", "Dialog_Export_Access", "EXP_ACCESS", runAccess},
     {21, "", "Kartoba", "Dialog_Export_Kartoba", "EXP_KARTOBA", runKartoba},
     {22, "FUZphy input files", "FuzPhy", "Dialog_Export_FuzPhy", "EXP_FUZPHY", runFuzphy},
     {23, "JUICE input files", "Juice", "Dialog_Export_Juice", "EXP_HEADER", runJuice},
@@ -208,13 +231,13 @@ const std::vector<ExportWriterEntry> kTable = {
     {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", runShapefile},
     {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", runXmlCe},
     {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", runGoogleEarth},
-    {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", nullptr},
+    {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", runEsveg},
     {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},
     {36, "", "NDFF", "_Dialog_Export_ndff", "EXP_NDFF", nullptr},
     {37, "", "Flor", "", "EXP_FLOR", runFlor},
     {38, "", "SaltTable", "", "EXP_SALTTABLE", runSaltTable},
     {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", runEtikettes2},
-    {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", nullptr},
+    {40, "Darwin Core Archive", "DarwinCore", "Dialog_Export_DarwinCore", "EXP_DARWINCORE", runDarwinCore},
 };
 
 // The JUICE dialog's own slot after those of the header file: whether the header file is written.

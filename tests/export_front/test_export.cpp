@@ -328,6 +328,15 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
         EXPECT_EQ(ui.texts("info")[0].rfind("Export file '", 0), 0u);
         ui.clear();
       }
+      // The fixture's installation has neither the survey schema nor the metadata template.
+      if (entry.nMode == 34) {
+        EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unable to validation!"});
+        ui.clear();
+      }
+      if (entry.nMode == 40) {
+        EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"EML template file not found!"});
+        ui.clear();
+      }
       // The handheld project file ends by saying where to copy it.
       if (entry.nMode == 32) {
         ASSERT_EQ(ui.texts("alert").size(), 1u);

@@ -145,6 +145,20 @@ std::map<int, std::vector<DbfField>> groupFields(const std::vector<CsvRow>& dict
 
 std::string sampleDictionarySources() { return QD_SAMPLE_DIR "dictionary/"; }
 
+bool buildSampleTable(const std::string& csv, const std::string& dbf, std::string& error)
+{
+  std::vector<CsvRow> rows;
+  if (!readCsv(csv, rows, error))
+    return false;
+  if (rows.empty()) {
+    error = "Empty source " + csv;
+    return false;
+  }
+  const std::vector<DbfField> fields = fieldsFromList(rows.front());
+  rows.erase(rows.begin());
+  return writeTable(dbf, fields, rows, error);
+}
+
 bool buildSampleDictionary(const std::string& popupFolder, const std::string& sourceFolder, std::string& error)
 {
   const std::string out = paths::withSlash(popupFolder);

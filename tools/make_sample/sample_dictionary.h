@@ -17,3 +17,7 @@ bool buildSampleDictionary(const std::string& popupFolder, const std::string& so
 
 // The folder of the dictionary sources in the repository.
 std::string sampleDictionarySources();
+
+// Writes the table `dbf` from `csv`, whose first line holds its field
+// definitions NAME:TYPE:LENGTH[:DECIMALS] (texts go in as UTF-8, stored OEM).
+bool buildSampleTable(const std::string& csv, const std::string& dbf, std::string& error);

@@ -6,6 +6,7 @@
 #include "foundation/settings/access.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
+#include "make_sample/sample_databank.h"
 #include "make_sample/sample_dictionary.h"
 #include "make_sample/sample_maps.h"
 #include "make_sample/sample_species.h"
@@ -59,6 +60,8 @@ bool buildSampleInstallation(const std::string& folder, std::string& error)
   if (!buildSampleDictionary(root + "POPUP/", sampleDictionarySources(), error))
     return false;
   if (!buildSampleMaps(root + "MAPS/", sampleMapSources(), error))
+    return false;
+  if (!buildSampleDatabankFiles(root, error))
     return false;
   return buildSampleSpeciesList(root + "SPECIES/", sampleSpeciesSource(), error);
 }

@@ -8,6 +8,11 @@
 #include "export_front/gui/cornell_export_dialog.h"
 #include "export_front/gui/etikettes_dialog.h"
 #include "export_front/gui/kartoba_dialog.h"
+#include "databank/esveg_mapping.h"
+#include "export_front/gui/access_export_dialog.h"
+#include "export_front/gui/darwin_core_dialog.h"
+#include "export_front/gui/esveg_export_dialog.h"
+#include "foundation/office/access_database.h"
 #include "export_front/gui/juice_export_dialog.h"
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
@@ -178,6 +183,24 @@ bool showGraphicsDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return dialog.ranOnce();
 }
 
+// The database application is looked up first (here: the driver that writes the file).
+bool showAccessDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  ui().waitMessage("Checking Access version...", "", [](WaitMessage&) { ISACCESS2007INSTALLED(); });
+  return showDialog<AccessExportDialog>(exporter, entry);
+}
+
+// The survey export needs its mapping table before the dialog.
+bool showEsvegDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  exporter.aEsvegMapping = loadEsvegMapping();
+  if (exporter.aEsvegMapping.plotRows.empty()) {
+    ui().stop("Unable to create export file");
+    return false;
+  }
+  return showDialog<EsvegExportDialog>(exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -209,6 +232,9 @@ void registerExportCommands()
   export_writers::installDialog("_Dialog_Export_Graphics", &showGraphicsDialog);
   // The ecological spectra read the side table; their dialog stays open.
   export_writers::installDialog("Dialog_Export_Spectra", &showWithEcoFields<SpectraExportDialog>);
+  export_writers::installDialog("Dialog_Export_Access", &showAccessDialog);
+  export_writers::installDialog("Dialog_Export_Xml_ESVeg", &showEsvegDialog);
+  export_writers::installDialog("Dialog_Export_DarwinCore", &showDialog<DarwinCoreDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;
