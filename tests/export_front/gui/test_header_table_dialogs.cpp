@@ -266,3 +266,55 @@ TEST_F(HeaderTableDialogs, ColumnCheckWarnsOnlyForTheSecondFormatPosition)
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"The total number of columns may not exceed 256\n"
                                                          "(= # of selected releves + # of selected ecological parameters)"});
 }
+
+// The overwrite question names the file the writer replaces: a workbook is
+// saved as .xlsx and the header dBase table as .dbf, whatever name was typed.
+TEST_F(HeaderTableDialogs, OverwriteQuestionNamesTheFileThatWillBeReplaced)
+{
+  struct Case
+  {
+    const char* name;
+    bool table;            // the spreadsheet table, else the header-data file
+    int format;            // position in the format combo box
+    const char* typed;     // the name typed, empty for the dialog's default
+    const char* existing;  // the file already in the folder
+  };
+  const Case cases[] = {
+      {"table default", true, 1, "", "qdexport.xlsx"},
+      {"table typed .xls", true, 1, "mine.xls", "mine.xlsx"},
+      {"table delimited", true, 2, "", "qdexport.sht"},
+      {"header typed .xls", false, 1, "head.xls", "head.xlsx"},
+      {"header dBase", false, 4, "head.txt", "head.dbf"},
+  };
+  fixture.env.global.cExportDir = dir.path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string existing = dir.write(c.existing, "old");
+    std::unique_ptr<ExportDialog> dialog;
+    int combo = 125;
+    if (c.table) {
+      dialog = std::make_unique<TableExportDialog>(exporter, std::vector<std::string>{});
+    } else {
+      dialog = std::make_unique<HeaderExportDialog>(exporter);
+      combo = 106;
+      pick(*dialog, 103, {1});
+    }
+    // The first format is the one each dialog opens with, under its default name.
+    if (c.format != 1) {
+      control<QComboBox>(*dialog, combo)->setCurrentIndex(c.format - 1);
+      emit control<QComboBox>(*dialog, combo)->activated(c.format - 1);
+    }
+    if (*c.typed)
+      control<QLineEdit>(*dialog, 102)->setText(c.typed);
+    bool ran = false;
+    dialog->setWriter([&](Meter&) { ran = true; });
+    ui.answerNo();
+    const size_t asked = ui.texts("yesno").size();
+    EXPECT_FALSE(dialog->exportNow());
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ui.texts("yesno").size(), asked + 1);
+    if (ui.texts("yesno").size() > asked)
+      EXPECT_EQ(ui.texts("yesno").back(), "File '" + existing + "' exists. Overwrite ?");
+    EXPECT_EQ(TempDir::read(existing), "old");
+  }
+}
