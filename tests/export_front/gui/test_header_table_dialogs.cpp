@@ -318,3 +318,31 @@ TEST_F(HeaderTableDialogs, OverwriteQuestionNamesTheFileThatWillBeReplaced)
     EXPECT_EQ(TempDir::read(existing), "old");
   }
 }
+
+// The nominal labels close only through their two buttons: Escape, on the
+// dialog or on its table, leaves them open; Help shows topic 79.
+TEST_F(HeaderTableDialogs, NominalLabelsCloseOnlyThroughTheirButtonsAndOfferHelp)
+{
+  const HeaderVariableField soil{"Soil", "SOIL", 'C', 6, 0, {"clay", "peat"}};
+  NominalVariableDialog nominal(soil);
+  ASSERT_NE(control<QPushButton>(nominal, 998), nullptr);
+  control<QPushButton>(nominal, 998)->click();
+  EXPECT_EQ(ui.texts("help"), std::vector<std::string>{"79"});
+  nominal.show();
+  auto* table = nominal.findChild<QTableWidget*>();
+  // The dialog, its table, and the entry of a label being typed.
+  table->editItem(table->item(0, 1));
+  auto* entry = table->findChild<QLineEdit*>();
+  ASSERT_NE(entry, nullptr);
+  for (QWidget* target : {static_cast<QWidget*>(entry), static_cast<QWidget*>(table), static_cast<QWidget*>(&nominal)}) {
+    target->setFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &escape);
+    EXPECT_TRUE(nominal.isVisible());
+  }
+  nominal.close();
+  EXPECT_TRUE(nominal.isVisible());
+  control<QPushButton>(nominal, 1002)->click();
+  EXPECT_FALSE(nominal.isVisible());
+  EXPECT_EQ(nominal.result(), QDialog::Rejected);
+}
