@@ -333,6 +333,35 @@ TEST_F(ImpCornell, RelevesAreNumberedAfterTheHighestOrFromTheRange)
   EXPECT_EQ(numbers, (std::vector<long>{100, 101, 102, 103, 104, 105}));
 }
 
+// Relevés whose numbers would pass 999999 are never dropped one by one: the
+// import is refused before anything is written.
+TEST_F(ImpCornell, AFileWhoseNumbersWouldPassTheHighestIsRefusedWhole)
+{
+  const std::string file = write("three.cc", condensedFile({"    1    1   10.00", "    2    1   20.00", "    3    1   30.00"},
+                                                           {"CALUVUL6"}, {"a", "b", "c"}));
+  // Numbered from 999998 on, the third relevé would be 1000000.
+  const DbEntry high = emptyDatabase("High", 999998);
+  importFile(file);
+  CLOSEDATABASE();
+  EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"The releves of this file would be numbered up to 1000000, past "
+                                                       "the highest releve number 999999. Nothing has been imported"});
+  EXPECT_TRUE(headerRows(high.folder + "qdhabita.dbf").empty());
+  EXPECT_TRUE(speciesRows(high.folder + "qdabund.dbf").empty());
+}
+
+TEST_F(ImpCornell, TheHighestReleveNumberItselfIsGiven)
+{
+  const std::string two = write("two.cc", condensedFile({"    1    1   10.00", "    2    1   20.00"}, {"CALUVUL6"}, {"a", "b"}));
+  const DbEntry high = emptyDatabase("High", 999998);
+  importFile(two);
+  CLOSEDATABASE();
+  std::vector<long> numbers;
+  for (const auto& row : headerRows(high.folder + "qdhabita.dbf"))
+    numbers.push_back(std::get<0>(row));
+  EXPECT_EQ(numbers, (std::vector<long>{999998, 999999}));
+  EXPECT_TRUE(ui.texts("stop").empty());
+}
+
 TEST_F(ImpCornell, NumbersOutOfOrderStartRelevesAndDoubleSpeciesAreKeptOnce)
 {
   const std::string file = write("order.cc", condensedFile({"    2    1   10.00    1   20.00", "    1    2   30.00",
