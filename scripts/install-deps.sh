@@ -14,7 +14,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb odbc-mdbtools mariadb-server
   libreoffice-calc-nogui xdg-utils python3
   libwmf-bin fonts-urw-base35 proj-bin libproj-dev
-  libxml2-utils unzip python3-pyftpdlib sqlite3
+  libxml2-utils unzip python3-pyftpdlib sqlite3 python3-dbf
   odbc-mdbtools
 )
 

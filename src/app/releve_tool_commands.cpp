@@ -17,6 +17,6 @@ void registerReleveToolCommands()
   r.add("SUBPLOTS2PLOTS", SUBPLOTS2PLOTS);
   r.add("CLASSIFY", CLASSIFY);
   identifyHook() = [] { IDENTIFY_(); };
-  BROWSE::openIdentification = [] { return IdentifyPane::open(); };
+  BROWSE::openIdentification = [](const std::string& folder) { return IdentifyPane::open(folder); };
   ERRORS::setSearch([](long releveNr) { SEARCH(releveNr); });
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/xbase/xb_number_format.h"
+
 namespace {
 
 constexpr int kSpeciesWidth = 5;
@@ -29,10 +31,12 @@ std::string rightAligned(long number, int width)
   return text;
 }
 
+// The value with `decimals` decimals, rounded half away from zero as Str
+// rounds (0.125 gives "0.13"), never half to even.
 std::string fixed(double value, int decimals)
 {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::snprintf(text, sizeof text, "%.*f", decimals, xbnum::round(value, decimals));
   std::string out = text;
   // A value that rounds to zero is written without a sign.
   if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)

@@ -168,13 +168,12 @@ void HandheldProjectWriter::takeHeaderFields(const std::vector<DbfField>& table)
 std::string HandheldProjectWriter::coordinateValue(WorkArea& hab, const char* own, const char* national,
                                                    const char* kilometres) const
 {
+  // An empty field gives way to the next: relevés older than the first
+  // handheld import have X_COORD empty but their grid kilometres filled.
   for (const char* name : {own, national}) {
     const int at = hab.fieldIndex(name);
-    if (at >= 0) {
-      const DbfField& f = hab.fields()[static_cast<size_t>(at)];
-      const double value = hab.getDouble(at);
-      return value == 0 ? std::string() : numberText(value, f.decimals);
-    }
+    if (at >= 0 && hab.getDouble(at) != 0)
+      return numberText(hab.getDouble(at), hab.fields()[static_cast<size_t>(at)].decimals);
   }
   const int at = hab.fieldIndex(kilometres);
   const double metres = at >= 0 ? hab.getDouble(at) * 1000 : 0;

@@ -53,5 +53,8 @@ long CoverMatrix::value(const SpeciesMatrix::Row& row, long column, CoverValues 
   case CoverValues::Percentages:
     break;
   }
-  return static_cast<long>(xbase_text::round(percentage, 0));
+  // A present species is never written absent: a trace below half a percent
+  // ("r", "+") counts as 1.
+  const long whole = static_cast<long>(xbase_text::round(percentage, 0));
+  return whole == 0 && percentage > 0 ? 1 : whole;
 }

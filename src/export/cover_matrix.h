@@ -25,7 +25,8 @@ public:
   bool collect(Meter& progress);
 
   // The value of a row in column n (1-based) as its cover values ask: the
-  // percentage rounded, its ordinal class, or 1 for a value above 0.
+  // percentage rounded (at least 1 when above 0), its ordinal class, or 1
+  // for a value above 0.
   static long value(const SpeciesMatrix::Row& row, long column, CoverValues values);
 
   const SpeciesMatrix& matrix() const { return m_matrix; }

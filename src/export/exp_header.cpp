@@ -36,6 +36,13 @@ constexpr const char* kTab = "\t";
 // Widths of the remarks: the fixed-width column, and the delimited value and table field.
 constexpr int kFixedRemarks = 500;
 constexpr int kLongRemarks = 2000;
+// A dBase character field holds at most 254 characters, and outside readers
+// take its length from one byte only. The dBase file therefore keeps a long
+// text in 8 fields of 254 (REMARKS, REMARKS_2 ... REMARKS_8). Readers drop
+// the blanks at both ends of a value, so pieces are cut between two
+// characters that are not blanks: the pieces joined as read give the text.
+constexpr size_t kPieceLength = 254;
+constexpr int kPieces = 8;
 // The running number of a fixed-width line, and the column its first field starts in.
 constexpr size_t kNumberWidth = 5;
 constexpr int kFirstColumn = 6;
@@ -108,6 +115,21 @@ bool writeStructure(const HeaderRun& run, const std::string& path)
   return file.commit();
 }
 
+bool longText(const HeaderColumn& c) { return c.kind == Kind::Remarks || c.type == 'M'; }
+
+// The table fields a column takes: a long text in the dBase file takes its pieces.
+int fieldsOf(const HeaderRun& run, const HeaderColumn& c)
+{
+  return run.options.format == HeaderExportOptions::Dbase && longText(c) ? kPieces : 1;
+}
+
+// The name of piece n (1-based) of a long text: the field's own name, then
+// the name cut to 8 followed by "_" and the piece number.
+std::string pieceName(const std::string& name, int n)
+{
+  return n == 1 ? name : name.substr(0, 8) + "_" + std::to_string(n);
+}
+
 // The fields of the dBase and Cornell tables; the Cornell table leads with the relevé number.
 std::vector<DbfField> tableFields(const HeaderRun& run)
 {
@@ -116,20 +138,44 @@ std::vector<DbfField> tableFields(const HeaderRun& run)
     fields.push_back({"_REL_NR_", 'N', 6, 0});
   for (const HeaderColumn& c : run.columns) {
     DbfField f{c.name, c.type, std::max(1, c.length), c.decimals};
-    if (c.kind == Kind::Remarks) {
+    if (longText(c)) {
       f.type = 'C';
       f.length = kLongRemarks;
     } else if (c.kind == Kind::Grid) {
       f.type = 'N';
       f.length = export_rows::kGridWidth;
       f.decimals = export_rows::kGridDecimals;
-    } else if (f.type == 'M') {
-      f.type = 'C';
-      f.length = kLongRemarks;
     }
-    fields.push_back(f);
+    const int pieces = fieldsOf(run, c);
+    if (pieces == 1) {
+      fields.push_back(f);
+      continue;
+    }
+    for (int n = 1; n <= pieces; ++n)
+      fields.push_back({pieceName(c.name, n), 'C', static_cast<int>(kPieceLength), 0});
   }
   return fields;
+}
+
+// Puts `text` into `pieces` fields from `field` on, each taking its length.
+void putPieces(WorkArea& tmp, int field, int pieces, const std::string& text)
+{
+  if (pieces == 1) {
+    tmp.putString(field, text);
+    return;
+  }
+  const std::string whole = xbase_text::trimRight(xbase_text::left(text, kLongRemarks));
+  size_t from = 0;
+  for (int n = 0; n < pieces && from < whole.size(); ++n) {
+    size_t end = std::min(whole.size(), from + kPieceLength);
+    while (end < whole.size() && end > from + 1 && (whole[end - 1] == ' ' || whole[end] == ' '))
+      --end;
+    // A piece of blanks and one-letter words is cut where it is full.
+    if (end == from + 1 && whole.size() > end)
+      end = std::min(whole.size(), from + kPieceLength);
+    tmp.putString(field + n, whole.substr(from, end - from));
+    from = end;
+  }
 }
 
 void appendRecord(const HeaderRun& run, WorkArea& tmp, const WorkArea& hab, long releveNr, int count)
@@ -139,7 +185,9 @@ void appendRecord(const HeaderRun& run, WorkArea& tmp, const WorkArea& hab, long
   if (run.options.format == HeaderExportOptions::Cornell)
     tmp.putDouble(at++, static_cast<double>(releveNr));
   for (const HeaderColumn& c : run.columns) {
-    const int field = at++;
+    const int field = at;
+    const int pieces = fieldsOf(run, c);
+    at += pieces;
     const int source = hab.fieldIndex(c.name);
     if (c.kind == Kind::SpeciesCount && source < 0)
       tmp.putDouble(field, count);
@@ -148,9 +196,9 @@ void appendRecord(const HeaderRun& run, WorkArea& tmp, const WorkArea& hab, long
     else if (c.kind == Kind::Grid)
       tmp.putDouble(field, hab.getDouble(source) * 1000);
     else if (c.kind == Kind::Remarks)
-      tmp.putString(field, run.remarks.of(hab));
+      putPieces(tmp, field, pieces, run.remarks.of(hab));
     else
-      tmp.putString(field, hab.getString(source));
+      putPieces(tmp, field, pieces, hab.getString(source));
   }
   tmp.commit();
 }

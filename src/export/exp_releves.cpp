@@ -1,6 +1,7 @@
 #include "export/exp_releves.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "foundation/files/option_slots.h"
 #include "foundation/files/aside_file.h"
@@ -10,6 +11,7 @@
 #include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
+#include "releves/browse.h"
 #include "releves/copyreleves.h"
 #include "releves/releve_species.h"
 #include "releves/selection_walker.h"
@@ -25,6 +27,16 @@ constexpr size_t kEcologicalSlot = 5;
 constexpr size_t kEmptySlot = 6;
 constexpr size_t kIdentificationSlot = 7;
 constexpr size_t kRecordedNamesSlot = 8;
+
+// A database without identification results: its sheets show none, never
+// those of another database.
+class NoIdentification : public IdentificationResults
+{
+public:
+  bool resultsOpen() const override { return false; }
+  int program() const override { return 1; }
+  std::string releveText() override { return {}; }
+};
 
 } // namespace
 
@@ -77,8 +89,19 @@ std::string EXP_RELEVES(Meter& progress, const ReleveSheetOptions& options)
   if (!out.isOpen())
     return {};
   progress.setText("Writing releves...");
+  // Each database's identification results are opened when its first relevé comes.
+  NoIdentification none;
+  std::unique_ptr<IdentificationResults> results;
   SelectionWalker walker(&progress);
-  walker.walk([&](const SelectedReleve& row, const DbEntry&, bool) {
+  walker.walk([&](const SelectedReleve& row, const DbEntry& entry, bool first) {
+    if (first && sheet.lInclAsso) {
+      sheet.oAssocia = &none;
+      results.reset();
+      if (BROWSE::openIdentification)
+        results = BROWSE::openIdentification(entry.folder);
+      if (results)
+        sheet.oAssocia = results.get();
+    }
     WorkArea* hab = Workspace::instance().area("hab");
     if (!hab)
       return;
@@ -87,6 +110,8 @@ std::string EXP_RELEVES(Meter& progress, const ReleveSheetOptions& options)
     if (hab->found())
       out.stream() << sheet.OneRel(options.recordedNames) << "\r\n\r\n";
   });
+  sheet.oAssocia = nullptr;
+  results.reset();
   // A cancelled run keeps the sheets written so far.
   if (!out.commit())
     return {};

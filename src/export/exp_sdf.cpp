@@ -1,5 +1,7 @@
 #include "export/exp_sdf.h"
 
+#include <algorithm>
+
 #include "export/text_export.h"
 #include "foundation/files/aside_file.h"
 #include "foundation/files/option_slots.h"
@@ -18,7 +20,8 @@ using namespace text_export;
 // The remarks field (position 36) has its own file.
 constexpr size_t kRemarksPosition = 36;
 constexpr size_t kCoverCodePosition = 3;
-constexpr int kNumberScaleCodeWidth = 5;
+// The code column is 2 wide unless a scale written has wider codes (the
+// percentage scale's "100", a number scale's count of up to 5 digits).
 constexpr int kCodeWidth = 2;
 const char* const kEol = "\r\n";
 
@@ -84,7 +87,7 @@ public:
     const WorkArea& hab = *Workspace::instance().area("hab");
     m_scale.Set(scaleCode(hab));
     m_numberScale = m_scale.lNumb();
-    m_anyNumberScale = m_anyNumberScale || m_numberScale;
+    m_codeWidth = std::max(m_codeWidth, m_scale.nMaxWidth());
     header << headerLine(hab, m_habFields) << kEol;
     forEachSpeciesRow(row.releveNr, [&](WorkArea& abu) { m_species.push_back(speciesLine(row.releveNr, abu)); });
     const std::string text = TRANSFORMREMARKS(GETREMARKS());
@@ -98,7 +101,7 @@ public:
       out << line.head << padRight(line.code, static_cast<size_t>(codeWidth())) << line.tail << kEol;
   }
 
-  int codeWidth() const { return m_anyNumberScale ? kNumberScaleCodeWidth : kCodeWidth; }
+  int codeWidth() const { return m_codeWidth; }
 
 private:
   SpeciesLine speciesLine(long releveNr, const WorkArea& abu)
@@ -109,8 +112,8 @@ private:
     line.head += str(m_lookup.validNumber(static_cast<int>(abu.getDouble("SPECIES_NR"))), 5);
     const std::string stored = abu.getString("COVER_CODE");
     const std::string shown = m_scale.Code2Code(stored);
-    // A number scale's code is the whole count; other codes have two characters.
-    line.code = m_numberScale ? xbase_text::trim(shown) : shown.substr(0, kCodeWidth);
+    // Codes are written whole: a number scale's count trimmed, others as shown.
+    line.code = m_numberScale ? xbase_text::trim(shown) : shown;
     for (size_t i = kCoverCodePosition; i < m_abuFields.size(); ++i)
       line.tail += column(abu, m_abuFields[i]);
     const double percentage = m_scale.Code2Num(stored);
@@ -128,7 +131,7 @@ private:
   RunLog m_log;
   std::vector<SpeciesLine> m_species;
   bool m_numberScale = false;
-  bool m_anyNumberScale = false;
+  int m_codeWidth = kCodeWidth;
 };
 
 } // namespace

@@ -32,9 +32,10 @@ std::string headerLine(const WorkArea& hab, long written, long species, long rel
   line += padRight(storedField(hab, "EXPOSITION"), 3);
   line += storedField(hab, "INCLINATIO") + storedField(hab, "ALTITUDE");
   const auto& fields = hab.fields();
+  // An empty field, a stored 0 among them, leaves its three blanks.
   for (int n = kFirstCoverField; n <= kLastCoverField && n <= static_cast<int>(fields.size()); ++n) {
-    const std::string stored = hab.getString(n - 1);
-    line += xbase_text::trim(stored).empty() ? std::string(3, ' ') : str(hab.getDouble(n - 1), 3);
+    const double value = hab.getDouble(n - 1);
+    line += value == 0 ? std::string(3, ' ') : str(value, 3);
   }
   const std::string count = str(static_cast<double>(species), kCountWidth);
   if (count.find('*') != std::string::npos)

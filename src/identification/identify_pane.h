@@ -2,6 +2,7 @@
 // The identification results of the open database as the browse and the relevé sheets show them.
 
 #include <memory>
+#include <string>
 
 #include "identification/identify.h"
 #include "releves/copyreleves.h"
@@ -9,16 +10,18 @@
 class IdentifyPane : public IdentificationResults
 {
 public:
-  IdentifyPane() { m_identify.Open(); }
+  // The results of the database in `folder`; empty: of the open database.
+  explicit IdentifyPane(const std::string& folder = {}) : m_identify(folder) { m_identify.Open(false, folder); }
   ~IdentifyPane() override { m_identify.Close(); }
   bool resultsOpen() const override { return m_identify.lIsOpen; }
   int program() const override { return m_identify.nProg; }
   std::string releveText() override { return m_identify.Refresh(false); }
 
-  // A pane when the open database has identification results, else nullptr.
-  static std::unique_ptr<IdentificationResults> open()
+  // A pane when the database in `folder` (empty: the open one) has
+  // identification results, else nullptr.
+  static std::unique_ptr<IdentificationResults> open(const std::string& folder = {})
   {
-    auto pane = std::make_unique<IdentifyPane>();
+    auto pane = std::make_unique<IdentifyPane>(folder);
     return pane->resultsOpen() ? std::move(pane) : nullptr;
   }
 

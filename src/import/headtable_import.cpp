@@ -164,7 +164,9 @@ void HEADTABLE::writeValue(long releveNr, int field, const std::string& value, d
       fail("the remarks could not be saved");
   } else if (def.name == "DATE" || def.type == 'D') {
     const std::string date = scanned_text::FORMATDATE(value, cDateFormat, XDate::today().year());
-    if (!value.empty() && (date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos))
+    // A date field holds whole dates only; the character DATE also a year, or a year and month.
+    const bool whole = date.size() == 8 && date.find_first_not_of("0123456789") == std::string::npos;
+    if (!value.empty() && !(def.type == 'D' ? whole : scanned_text::storedDate(date)))
       return fail("not a date: " + value);
     status = hab.putString(field, date);
   } else if (southAfrican() && (def.name == "LONGITUDE" || def.name == "LATITUDE") &&

@@ -105,6 +105,10 @@ private:
   // Erases the work tables and the translation kept for another time.
   void eraseKept() const;
   bool importLines(int labelField, int parameter, int defaultLayer, Meter& progress);
+  // The file read again from its first data line.
+  void startData();
+  // The number the file's last relevé gets when numbering starts after `base`.
+  long lastNumber(long base);
   void updateShadow();
 
   std::unique_ptr<CornellLines> m_file;

@@ -28,6 +28,14 @@ constexpr long kHighestReleve = 999999;
 
 std::string releveKey(long number) { return ReleveSpecies::key(number); }
 
+// The number a relevé of the file gets: the base plus its number, or, out of
+// order, the one after the relevé before.
+long releveNumber(long base, long fileNr, long current)
+{
+  const long wanted = base + fileNr;
+  return wanted > current ? wanted : current + 1;
+}
+
 // The code of a value of the file; values kept for a resumed import may differ in their last digits.
 std::string codeOf(const std::map<double, std::string>& codes, double value)
 {
@@ -117,9 +125,14 @@ bool CORNELL::importLines(int labelField, int parameter, int defaultLayer, Meter
   } else if (const GLOBAL* g = OGLOBAL(); g && !g->aDbfSels.empty()) {
     base = std::max(0L, g->aDbfSels.front().rangeMin - 1);
   }
-  m_file->rewind();
-  oFormat.New();
-  oFormat.Scan(m_file.get());
+  // Every relevé of the file must get a number before anything is written.
+  const long last = lastNumber(base);
+  if (last > kHighestReleve) {
+    ui().stop("The releves of this file would be numbered up to " + std::to_string(last) + ", past the highest releve number " +
+              std::to_string(kHighestReleve) + ". Nothing has been imported");
+    return false;
+  }
+  startData();
   // The data lines: the file's lines but those of the codes and labels, ten to a line.
   progress.setTotal(std::max(1L, static_cast<long>(m_file->count()) - static_cast<long>(oSpecies.size() / 10) -
                                      static_cast<long>(aLabels.size() / 10)));
@@ -143,9 +156,7 @@ bool CORNELL::importLines(int labelField, int parameter, int defaultLayer, Meter
     if (fileNr != previous) {
       // Each change of number starts a relevé; a number out of order follows the last one.
       const long wanted = base + fileNr;
-      const long number = wanted > current ? wanted : current + 1;
-      if (number > kHighestReleve)
-        break;
+      const long number = releveNumber(base, fileNr, current);
       if (number != wanted)
         ImportSession::log(releveKey(number), "Releve " + std::to_string(fileNr) + " of the file is out of order, imported as " +
                                                   std::to_string(number));
@@ -204,6 +215,29 @@ bool CORNELL::importLines(int labelField, int parameter, int defaultLayer, Meter
     }
   }
   return true;
+}
+
+void CORNELL::startData()
+{
+  m_file->rewind();
+  oFormat.New();
+  oFormat.Scan(m_file.get());
+}
+
+long CORNELL::lastNumber(long base)
+{
+  startData();
+  long previous = -1, current = base;
+  std::string line;
+  while (m_file->next(line)) {
+    long fileNr = 0;
+    if (!oFormat.releveNumber(line, fileNr) || fileNr == 0)
+      break;
+    if (fileNr != previous)
+      current = releveNumber(base, fileNr, current);
+    previous = fileNr;
+  }
+  return current;
 }
 
 void CORNELL::updateShadow()

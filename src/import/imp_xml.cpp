@@ -490,11 +490,13 @@ bool TXmlParser::Read(const std::string& file)
   m_cover = &cover;
   bool done = true;
   // The session's end unlocks the tables and closes the log on every way out.
-  ImportSession session;
+  // The tables are locked only to write the relevés, not while the user maps species.
+  ImportSession session(false);
   ui().waitMessage("Checking and updating popup lists...", "", [&](WaitMessage&) {
     ReadLookupTables(lookup + 1, folder);
   });
   if (!lCancel) {
+    session.lock();
     ui().waitMessage("Importing releves...", "", [&](WaitMessage&) { done = ReadPlotData(session); });
     if (lReLoad && g && g->reloadPopups)
       g->reloadPopups();

@@ -10,22 +10,31 @@
 #include "releves/browse.h"
 #include "releves/releve_key.h"
 
-ImportSession::ImportSession()
+ImportSession::ImportSession(bool lockNow)
 {
-  Workspace& ws = Workspace::instance();
-  m_hab = ws.area("hab");
-  m_abu = ws.area("abu");
-  m_rem = ws.area("rem");
   // A log that a batch around the import opened stays that batch's to close.
   if (ERRORS* errors = OERRORS(); errors && !errors->lOpen) {
     errors->Open();
     m_logOpened = errors->lOpen;
   }
+  if (lockNow)
+    lock();
+}
+
+bool ImportSession::lock()
+{
+  if (m_locked)
+    return true;
+  Workspace& ws = Workspace::instance();
+  m_hab = ws.area("hab");
+  m_abu = ws.area("abu");
+  m_rem = ws.area("rem");
   if (!m_hab || !m_abu || !m_rem)
-    return;
+    return false;
   m_hab->setOrder("releve_nr");
   // Locks are taken one after the other; those already held are given back by the end.
   m_locked = m_hab->lockFile().isOk() && m_abu->lockFile().isOk() && m_rem->lockFile().isOk();
+  return m_locked;
 }
 
 ImportSession::~ImportSession()

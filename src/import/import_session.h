@@ -26,13 +26,17 @@ struct ReleveRange
 class ImportSession
 {
 public:
-  ImportSession();
+  // Without `lockNow` only the log is opened; lock() takes the tables later,
+  // so nothing stays locked while the user answers questions.
+  explicit ImportSession(bool lockNow = true);
   ~ImportSession();
   ImportSession(const ImportSession&) = delete;
   ImportSession& operator=(const ImportSession&) = delete;
 
   // Whether the three tables are open and locked; nothing may be written otherwise.
   bool locked() const { return m_locked; }
+  // Takes the locks of a session made without them; true when all three are held.
+  bool lock();
   // The highest relevé number of the header table (0 when empty).
   long highestReleveNr() const { return highestInDatabase(); }
   // The same without a session: "hab" is put in relevé-number order.

@@ -149,14 +149,14 @@ bool allDigits(const std::string& text)
 
 // The parts of the value by the layout's letters "y", "m" and "d": split at
 // separators when the value has them, else by position.
-bool dateParts(const std::string& value, const std::string& layout, std::string& y, std::string& m, std::string& d)
+bool partsByLetters(const std::string& value, const std::string& letters, std::string& y, std::string& m,
+                    std::string& d)
 {
-  std::string letters;
-  for (const char c : layout)
-    if (c == 'y' || c == 'm' || c == 'd')
-      letters += c;
-  std::vector<std::string> parts;
+  y.clear();
+  m.clear();
+  d.clear();
   if (std::any_of(value.begin(), value.end(), isSeparator)) {
+    std::vector<std::string> parts;
     std::string part;
     for (const char c : value + "/") {
       if (!isSeparator(c)) {
@@ -166,7 +166,7 @@ bool dateParts(const std::string& value, const std::string& layout, std::string&
         part.clear();
       }
     }
-    std::string order;  // the layout's letters, once each, in order
+    std::string order;  // the letters, once each, in order
     for (const char c : letters)
       if (order.find(c) == std::string::npos)
         order += c;
@@ -180,7 +180,34 @@ bool dateParts(const std::string& value, const std::string& layout, std::string&
     for (size_t i = 0; i < letters.size(); ++i)
       (letters[i] == 'y' ? y : letters[i] == 'm' ? m : d) += value[i];
   }
-  return allDigits(y) && allDigits(m) && allDigits(d);
+  // A part the letters do not ask for stays empty.
+  const auto fits = [&](const std::string& part, char letter) {
+    return letters.find(letter) == std::string::npos ? part.empty() : allDigits(part);
+  };
+  return fits(y, 'y') && fits(m, 'm') && fits(d, 'd') && !y.empty();
+}
+
+// The parts of the value by the layout; a date known only to its month or
+// its year matches the layout without the day, or without day and month.
+bool dateParts(const std::string& value, const std::string& layout, std::string& y, std::string& m, std::string& d)
+{
+  std::string letters;
+  for (const char c : layout)
+    if (c == 'y' || c == 'm' || c == 'd')
+      letters += c;
+  const size_t yearWidth = static_cast<size_t>(std::count(letters.begin(), letters.end(), 'y'));
+  if (partsByLetters(value, letters, y, m, d))
+    return true;
+  // A partial date must give its year in full.
+  for (const std::string dropped : {"d", "dm"}) {
+    std::string reduced;
+    for (const char c : letters)
+      if (dropped.find(c) == std::string::npos)
+        reduced += c;
+    if (partsByLetters(value, reduced, y, m, d))
+      return y.size() == yearWidth;
+  }
+  return false;
 }
 
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -200,15 +227,37 @@ std::string FORMATDATE(const std::string& value, const std::string& layout, int 
     const int century = currentYear / 100 * 100;
     year += year <= currentYear % 100 ? century : century - 100;
   }
-  const int month = std::stoi(m);
-  const int day = std::stoi(d);
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || month < 1 || month > 12 || day < 1 ||
-      day > kDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0))
-    return {};
   char out[32];
-  std::snprintf(out, sizeof out, "%04d%02d%02d", year, month, day);
-  return out;
+  std::snprintf(out, sizeof out, "%04d", year);
+  if (year < 1)
+    return {};
+  // A part the value does not hold stays blank.
+  std::string date = out;
+  const int month = m.empty() ? 0 : std::stoi(m);
+  const int day = d.empty() ? 0 : std::stoi(d);
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (!m.empty() && (month < 1 || month > 12))
+    return {};
+  if (!d.empty() && (day < 1 || day > kDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0)))
+    return {};
+  std::snprintf(out, sizeof out, "%02d", month);
+  date += m.empty() ? "  " : out;
+  std::snprintf(out, sizeof out, "%02d", day);
+  date += d.empty() ? "  " : out;
+  return date;
+}
+
+bool storedDate(const std::string& date)
+{
+  const auto digits = [&](size_t at, size_t n) {
+    return date.substr(at, n).find_first_not_of("0123456789") == std::string::npos;
+  };
+  const auto blank = [&](size_t at) { return date.compare(at, 2, "  ") == 0; };
+  if (date.size() != 8 || !digits(0, 4))
+    return false;
+  if (blank(4))
+    return blank(6);
+  return digits(4, 2) && (digits(6, 2) || blank(6));
 }
 
 } // namespace scanned_text

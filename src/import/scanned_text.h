@@ -36,9 +36,14 @@ std::vector<std::string> cutColumns(const std::string& line, const std::vector<i
 
 // A value written in a date layout ("dd/mm/yyyy", "yy/mm/dd" ...) as the
 // eight characters yyyymmdd. Values with separators are split at them;
-// parts are padded with zeros. A two-digit year is in this century when
-// it is not above the current year's last two digits. Empty when the value
-// is not a possible date; the value unchanged when `layout` is empty.
+// parts are padded with zeros. A date known only to its year, or its year
+// and month ("2005", "2005/06" in "yyyy/mm/dd"), keeps blanks for the parts
+// it lacks ("2005    ", "200506  "). A two-digit year is in this century
+// when it is not above the current year's last two digits. Empty when the
+// value is not a possible date; the value unchanged when `layout` is empty.
 std::string FORMATDATE(const std::string& value, const std::string& layout, int currentYear);
+// Whether a text is a date as the header table stores it: "yyyymmdd",
+// "yyyymm  " or "yyyy    ".
+bool storedDate(const std::string& date);
 
 } // namespace scanned_text

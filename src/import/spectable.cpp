@@ -8,9 +8,9 @@
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "import/import_session.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
-#include "releves/browse.h"
 
 namespace {
 
@@ -192,6 +192,9 @@ void IMP_SPECTABLE()
   const std::string file = GETFILE("All files (*.*) |*.*|");
   if (file.empty())
     return;
+  // The browse comes back to the relevé it stood on.
+  const WorkArea* hab = Workspace::instance().area("hab");
+  const long current = hab && !hab->eof() ? static_cast<long>(hab->getDouble("RELEVE_NR")) : 0;
   SPECTABLE table;
   try {
     if (table.Load(file) && spectable::wizard())
@@ -200,8 +203,5 @@ void IMP_SPECTABLE()
     ui().alert(std::string("Something went wrong while importing the species table\n") + error.what());
   }
   table.Clean();
-  if (WorkArea* hab = Workspace::instance().area("hab"))
-    hab->goTop();
-  if (BROWSE* browse = OBROWSE())
-    browse->Reset();
+  ImportSession::showReleve(current);
 }

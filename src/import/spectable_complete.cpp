@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "databases/tadmin.h"
 #include "foundation/settings/global.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr long kWordScaleMax = 65024;
 constexpr long kPackedScaleMax = 24000;
+// The species number of a row the user marked as one that no species of the list fits.
+constexpr long kUnmappable = -1;
 
 const CoverScaleList& coverScales()
 {
@@ -30,10 +33,11 @@ const CoverScaleList& coverScales()
 
 bool codeScale(const TCOVER& scale) { return !scale.lPerc() && !scale.lNumb(); }
 
-// The name a row had in the source: without a chosen name after " -> " and one pair of brackets.
-std::string sourceName(const std::string& cell)
+// The name a row had in the source: without a chosen name after " -> " (a
+// row marked unmappable keeps its whole cell) and one pair of brackets.
+std::string sourceName(const std::string& cell, bool unmappable)
 {
-  const size_t arrow = cell.find(" -> ");
+  const size_t arrow = unmappable ? std::string::npos : cell.find(" -> ");
   std::string name = xbase_text::trim(arrow == std::string::npos ? cell : cell.substr(0, arrow));
   if (!name.empty() && name.front() == '[')
     name.erase(0, 1);
@@ -83,8 +87,9 @@ bool SPECTABLE::CheckCover()
   scale.Set(cScale);
   if (!codeScale(scale))
     return true;
+  // Rows marked unmappable are written too, so their covers are translated as well.
   for (size_t row = 0; row < source.rows().size(); ++row) {
-    if (speciesNr[row] <= 0)
+    if (speciesNr[row] == 0)
       continue;
     for (const int column : marked()) {
       const std::string key = coverKey(source.cell(row, column), true);
@@ -167,8 +172,8 @@ bool SPECTABLE::Complete()
     scale.Set(cScale);
     std::vector<std::string> names;
     for (size_t row = 0; row < source.rows().size(); ++row) {
-      names.push_back(sourceName(source.cell(row, nColSpec - 1)));
-      if (speciesNr[row] > 0 || names.back().empty())
+      names.push_back(sourceName(source.cell(row, nColSpec - 1), speciesNr[row] == kUnmappable));
+      if (speciesNr[row] != 0 || names.back().empty())
         continue;
       const bool present = std::any_of(columns.begin(), columns.end(), [&](int c) {
         const std::string cell = xbase_text::trim(source.cell(row, c));
@@ -198,16 +203,18 @@ void SPECTABLE::writeReleve(int column, long number, const TCOVER& scale, const 
   const bool layers = !flora || flora->lIsLayer;
   const int extraField = cAddField.empty() ? -1 : abu.fieldIndex(cAddField);
   const int origField = abu.fieldIndex("_ORIG_NAME");
-  std::set<std::pair<long, int>> seen;
+  // A species once per layer; rows marked unmappable (-1) once per name.
+  std::set<std::tuple<long, int, std::string>> seen;
   for (size_t row = 0; row < source.rows().size(); ++row) {
-    if (speciesNr[row] <= 0)
+    if (speciesNr[row] == 0)
       continue;
     std::string extra;
     const auto cover = storedCover(source.cell(row, column), scale, extra);
     if (!cover)
       continue;
     const int rowLayer = layers ? layer[row] : 0;
-    if (!seen.insert({speciesNr[row], rowLayer}).second) {
+    const std::string alone = speciesNr[row] == kUnmappable ? names[row] : std::string();
+    if (!seen.insert({speciesNr[row], rowLayer, alone}).second) {
       ImportSession::log(std::to_string(number), "Species '" + names[row] + "' occurs twice in the same layer: the first is kept");
       continue;
     }

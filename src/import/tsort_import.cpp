@@ -31,6 +31,10 @@ double numberOf(const std::string& cell) { return xbase_text::val(xbase_text::re
 
 bool TSORT::Import()
 {
+  // A file refused for its relevé numbers changes neither the mapping file nor the header table.
+  std::vector<long> numbers;
+  if (!releveNumbers(numbers))
+    return false;
   SaveMapping();
   return ExtendDb() && DoImport();
 }

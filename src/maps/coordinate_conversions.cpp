@@ -1,5 +1,6 @@
 #include "maps/coordinate_conversions.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -142,6 +143,18 @@ std::string serviceRoot()
   return global && !Quadrell::settings().root.empty() ? global->Webserver() : std::string();
 }
 
+// The zone of a position with its latitude band ("31U", "56H"): the band
+// tells the hemisphere when the zone is converted back. A zone that carries
+// a band already keeps it.
+std::string zoneWithBand(const std::string& zone, double latitude)
+{
+  const std::string trimmed = xbase_text::trim(zone);
+  const char band = utmBand(latitude);
+  if (trimmed.empty() || !std::isdigit(static_cast<unsigned char>(trimmed.back())) || band == 'Z')
+    return trimmed;
+  return trimmed + band;
+}
+
 } // namespace
 
 bool longLatToNationalGrid(double longitude, double latitude, double& x, double& y)
@@ -275,7 +288,7 @@ void LNGLATTOUTMXY(double longitude, double latitude, std::string& zone, double&
     if (const auto answer = coordinate_service::readXyZone(Quadrell::LngLatToXY(root + query))) {
       x = answer->x;
       y = answer->y;
-      zone = answer->zone;
+      zone = zoneWithBand(answer->zone, latitude);
     }
     return;
   }
@@ -284,5 +297,5 @@ void LNGLATTOUTMXY(double longitude, double latitude, std::string& zone, double&
     return;
   x = utm->easting;
   y = utm->northing;
-  zone = std::to_string(utm->zone);
+  zone = zoneWithBand(std::to_string(utm->zone), latitude);
 }

@@ -30,8 +30,9 @@ std::optional<LongLat> AMERSFRT2LONGLAT(double x, double y, const std::string& c
 // when [Webservice] Root is set; without a service the program's own UTM
 // series does.
 void UTMXYTOLNGLAT(double x, double y, const std::string& zone, double& longitude, double& latitude);
-// The UTM zone and position of a longitude and latitude; x and y stay 0 and
-// the zone unchanged when it cannot be converted. Served as UTMXYTOLNGLAT.
+// The UTM zone with its latitude band ("31U", "56H") and the position of a
+// longitude and latitude; x and y stay 0 and the zone unchanged when it
+// cannot be converted. Served as UTMXYTOLNGLAT.
 void LNGLATTOUTMXY(double longitude, double latitude, std::string& zone, double& x, double& y);
 
 namespace coordinate_service {

@@ -53,7 +53,7 @@ std::optional<DbEntry> openDatabase()
 
 } // namespace
 
-std::function<std::unique_ptr<IdentificationResults>()> BROWSE::openIdentification;
+std::function<std::unique_ptr<IdentificationResults>(const std::string& folder)> BROWSE::openIdentification;
 std::function<TimeSeriesView*(BROWSE&)> BROWSE::openTimeSeries;
 std::function<void(BROWSE&)> BROWSE::openHabWindow;
 std::function<void(BROWSE&)> BROWSE::openAbuWindow;
@@ -136,7 +136,7 @@ bool BROWSE::OpenHab()
   aColumns = HeaderField::browseColumns(*h, lLmfVersion);
   const auto captions = sortCaptions();
   cOrder = captions.empty() ? std::string() : captions.front();
-  oAssocia = openIdentification ? openIdentification() : nullptr;
+  oAssocia = openIdentification ? openIdentification({}) : nullptr;
   if (openHabWindow)
     openHabWindow(*this);
   return true;

@@ -149,8 +149,9 @@ public:
   static std::function<TimeSeriesView*(BROWSE&)> openTimeSeries;
   // The identification results of the open database; nullptr when none.
   std::unique_ptr<IdentificationResults> oAssocia;
-  // Installed by the application: opens the identification results of the open database.
-  static std::function<std::unique_ptr<IdentificationResults>()> openIdentification;
+  // Installed by the application: opens the identification results of the
+  // database in the folder given (empty: the open database).
+  static std::function<std::unique_ptr<IdentificationResults>(const std::string& folder)> openIdentification;
 
   // What the windows do for the state; each may be empty (no windows).
   struct View

@@ -13,6 +13,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "platform/xbase/xb_transform.h"
+#include "releves/browse.h"
 #include "releves/header_field.h"
 #include "releves/releve_species.h"
 #include "releves/remarks.h"
@@ -104,7 +105,7 @@ std::string COPYRELEVES::OneRel(bool recordedNames)
   if (lRemarks)
     remarksBlock(text);
   if (lInclAsso)
-    identificationBlock(text);
+    identificationBlock(oAssocia ? oAssocia : browseIdentification(), text);
   FLORA* flora = OFLORA();
   std::unique_ptr<TINDICATOR> indicator;
   const GLOBAL* g = OGLOBAL();
@@ -157,12 +158,21 @@ void COPYRELEVES::remarksBlock(std::string& text) const
   text += codepage::oemToAnsi(remarks) + kEol + kEol;
 }
 
-void COPYRELEVES::identificationBlock(std::string& text) const
+IdentificationResults* COPYRELEVES::browseIdentification()
 {
-  if (!oAssocia || !oAssocia->resultsOpen())
+  const GLOBAL* g = OGLOBAL();
+  BROWSE* browse = OBROWSE();
+  if (!g || g->aDbfSels.size() != 1 || !browse)
+    return nullptr;
+  return browse->oAssocia.get();
+}
+
+void COPYRELEVES::identificationBlock(IdentificationResults* results, std::string& text)
+{
+  if (!results || !results->resultsOpen())
     return;
-  text += std::string(oAssocia->program() == 1 ? "Associa" : "Syndiat") + " analysis" + kEol;
-  text += oAssocia->releveText() + kEol;
+  text += std::string(results->program() == 1 ? "Associa" : "Syndiat") + " analysis" + kEol;
+  text += results->releveText() + kEol;
 }
 
 COPYRELEVES::SpeciesLines COPYRELEVES::speciesLines(WorkArea& hab, bool recordedNames, const TINDICATOR* indicator) const

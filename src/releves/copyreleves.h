@@ -48,7 +48,10 @@ private:
   };
   void headerBlock(WorkArea& hab, std::string& text) const;
   void remarksBlock(std::string& text) const;
-  void identificationBlock(std::string& text) const;
+  // Without an object of its own, the sheet shows the results of the browse
+  // when exactly one database is open (the browse's).
+  static IdentificationResults* browseIdentification();
+  static void identificationBlock(IdentificationResults* results, std::string& text);
   SpeciesLines speciesLines(WorkArea& hab, bool recordedNames, const TINDICATOR* indicator) const;
   void speciesBlock(const SpeciesLines& species, const TINDICATOR* indicator, std::string& text) const;
   // The sheet text of the header field of dictionary entry `entry`: the popup

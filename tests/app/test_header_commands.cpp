@@ -328,10 +328,24 @@ TEST_F(HeaderCommands, AutomaticConversionFillsGeographicPositionsFromUtmAndBack
   o.field = hab().fieldIndex("UTM_X") + 1;
   ASSERT_TRUE(REPLACEITEM_(o, nullptr));
   goTo(3);
-  EXPECT_EQ(xbase_text::trim(hab().getString("UTM_ZONE")), "32");
+  EXPECT_EQ(xbase_text::trim(hab().getString("UTM_ZONE")), "32U");
   // cs2cs EPSG:4326 EPSG:32632 gives 298694.2 5876481.1.
   EXPECT_NEAR(hab().getDouble("UTM_X"), 298694.2, 0.1);
   EXPECT_NEAR(hab().getDouble("UTM_Y"), 5876481.1, 0.1);
+  // A southern position keeps its hemisphere through the zone's band: to UTM and back.
+  ASSERT_TRUE(hab().lockRecord().isOk());
+  hab().putDouble("LONGITUDE", 151.2);
+  hab().putDouble("LATITUDE", -33.9);
+  hab().commit();
+  hab().unlock();
+  ASSERT_TRUE(REPLACEITEM_(o, nullptr));
+  goTo(3);
+  EXPECT_EQ(xbase_text::trim(hab().getString("UTM_ZONE")), "56H");
+  o.field = hab().fieldIndex("LONGITUDE") + 1;
+  ASSERT_TRUE(REPLACEITEM_(o, nullptr));
+  goTo(3);
+  EXPECT_NEAR(hab().getDouble("LONGITUDE"), 151.2, 1e-4);
+  EXPECT_NEAR(hab().getDouble("LATITUDE"), -33.9, 1e-4);
 }
 
 namespace {

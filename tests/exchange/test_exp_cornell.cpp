@@ -296,3 +296,25 @@ TEST(CornellLayout, WidthsFollowTheSelectionAndTheValues)
   layout.appendReleve(out, 7, {{1, 1234567.5}, {2, 1}, {3, 2}, {4, 3}, {5, 4}});
   EXPECT_EQ(out, "     7    11234567.50    2      1.00    3      2.00    4      3.00\r\n     7    5      4.00\r\n");
 }
+
+TEST(CornellLayout, ValuesRoundHalfAwayFromZeroAsStrDoes)
+{
+  struct Case
+  {
+    double value;
+    int decimals;
+    const char* written;
+  };
+  // Half to even would give 0.12, 0.62, 2.67 and 2; a value rounding to zero has no sign.
+  const Case cases[] = {{0.125, 2, "0.13"}, {0.625, 2, "0.63"}, {2.675, 2, "2.68"},
+                        {-0.125, 2, "-0.13"}, {2.5, 0, "3"},    {-0.001, 2, "0.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CornellLayout layout;
+    layout.decimals = c.decimals;
+    std::string out;
+    layout.appendReleve(out, 1, {{1, c.value}});
+    const std::string value = std::string(8 - std::string(c.written).size(), ' ') + c.written;
+    EXPECT_EQ(out, "    1    1" + value + "\r\n");
+  }
+}

@@ -20,6 +20,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"
+#include "import/extenddbase.h"
 #include "releves/remarks.h"
 #include "releves/selection.h"
 #include "species/eco_config.h"
@@ -333,4 +334,35 @@ TEST_F(ExpXmlCe, NativeNamesAndSynonymsFollowTheirOptions)
   options.synonyms = true;
   const size_t with = count(run(), "\" genus=\"");
   EXPECT_GT(with, without);
+}
+
+// After a handheld import has added X_COORD and Y_COORD, an older relevé
+// with those fields empty still sends its grid position; a filled X_COORD wins.
+TEST_F(ExpXmlCe, EmptyOwnCoordinatesFallBackToTheGridKilometres)
+{
+  ASSERT_TRUE(addMissingFields({{"X_COORD", 'N', 12, 4}, {"Y_COORD", 'N', 12, 4}}));
+  struct Case
+  {
+    long releve;
+    double ownX, gridX;
+    const char* written;
+  };
+  const Case cases[] = {{3, 0, 151.5, "151500"}, {4, 120000.5, 151.5, "120000.5000"}, {5, 0, 0, ""}};
+  for (const Case& c : cases)
+    editHeader(c.releve, [&c](WorkArea& hab) {
+      hab.putDouble("X_COORD", c.ownX);
+      hab.putDouble("KM_HOK_X", c.gridX);
+    });
+  demo.select({3, 4, 5});
+  options.headerOnly = true;
+  const std::string written = run();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.releve);
+    const size_t record = written.find("<record releve_nr=\"" + std::to_string(c.releve) + "\"");
+    const size_t end = written.find("/>", record);
+    ASSERT_NE(record, std::string::npos);
+    const std::string attributes = written.substr(record, end - record);
+    EXPECT_NE(attributes.find(" x_coord=\"" + std::string(c.written) + "\" "), std::string::npos) << attributes;
+    EXPECT_EQ(attributes.find(" x_coord=\"", attributes.find(" x_coord=\"") + 1), std::string::npos) << "one x_coord";
+  }
 }

@@ -65,6 +65,7 @@ HeaderTableFixture::HeaderTableFixture(const std::string& root)
       CoverScaleRow{S("02"), S("Pair scale"), S(" PS "), S("r "), 1.0, S("+ "), 2.0, S("1 "), 5.0, S("2 "), 15.0}};
   installDictionary(scan.env.global, dictionary);
   const DbEntry entry = scan.add("Heide", dictionary, 3, 0);
+  database = entry;
   fillHeader(entry.folder);
   fillSpecies(entry.folder);
   // A number the database lacks: its column stays empty.

@@ -44,6 +44,7 @@ public:
   FakeTableSpecies species;
   ERRORS log;
   std::string out;  // the export folder
+  DbEntry database;  // the database "Heide"
 
 private:
   void fillHeader(const std::string& folder);

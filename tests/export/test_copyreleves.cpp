@@ -12,6 +12,7 @@
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
+#include "releves/browse.h"
 #include "releves/releve_species.h"
 
 namespace {
@@ -95,6 +96,19 @@ void writeDatabase(const std::string& folder, bool extra)
   abu->close();
   createAndOpen(folder + "remarks.dbf", {{"RELEVE_NR", 'N', 6, 0}, {"REMARKS", 'C', 25, 0}})->close();
 }
+
+// Identification results that give a fixed text.
+class FixedResults : public IdentificationResults
+{
+public:
+  explicit FixedResults(std::string text) : m_text(std::move(text)) {}
+  bool resultsOpen() const override { return true; }
+  int program() const override { return 1; }
+  std::string releveText() override { return m_text; }
+
+private:
+  std::string m_text;
+};
 
 class CopyRelevesTest : public AnalysisTest
 {
@@ -209,4 +223,44 @@ TEST_F(CopyRelevesTest, PopupDescriptionsAreNotConvertedAgain)
   const std::string text = sheets(sheet, false);
   EXPECT_NE(text.find("T\xFCxen"), std::string::npos) << text;
   EXPECT_EQ(text.find("T\xB3xen"), std::string::npos);
+}
+
+// Without an object of its own the sheet, as the print and the clipboard copy
+// make it, shows the identification result of the browse, but only while
+// one database (the browse's) is open.
+TEST_F(CopyRelevesTest, IdentificationResultOfTheBrowseWhenOneDatabaseIsOpen)
+{
+  struct Case
+  {
+    const char* name;
+    size_t open;      // databases open
+    bool own;         // the sheet has an object of its own
+    const char* shown;  // the result text expected, empty for none
+  };
+  const Case cases[] = {{"one database", 1, false, "browse result"},
+                        {"two databases", 2, false, ""},
+                        {"no database", 0, false, ""},
+                        {"own object", 1, true, "own result"}};
+  BROWSE* browse = WBROWSE();
+  browse->New();
+  browse->oAssocia = std::make_unique<FixedResults>("browse result");
+  FixedResults own("own result");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    global.aDbfSels = std::vector<DbEntry>(c.open, DbEntry{});
+    COPYRELEVES sheet;
+    sheet.lIndicVal = false;
+    if (c.own)
+      sheet.oAssocia = &own;
+    goToReleve(1);
+    const std::string text = sheet.OneRel();
+    const size_t at = text.find("Associa analysis\r\n");
+    if (*c.shown) {
+      EXPECT_NE(text.find("Associa analysis\r\n" + std::string(c.shown) + "\r\n"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(at, std::string::npos) << text;
+    }
+  }
+  OBROWSE(true);
+  global.aDbfSels.clear();
 }

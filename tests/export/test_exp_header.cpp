@@ -7,8 +7,11 @@
 #include "../foundation/office_fixture.h"
 #include "export/export_rows.h"
 #include "export/header_cornell.h"
+#include "databases/opendatabase.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "releves/releve_species.h"
+#include "releves/remarks.h"
 #include "releves/selection_walker.h"
 #include "header_table_fixture.h"
 #include "recording_meter.h"
@@ -51,6 +54,35 @@ protected:
   HeaderExportOptions options;
   std::vector<HeaderVariableField> shownFields;
 };
+
+// What a command prints on its standard output and error.
+std::string outputOf(const std::string& command)
+{
+  std::string report;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+      report.append(buffer, n);
+    pclose(pipe);
+  }
+  return report;
+}
+
+// Stores `text` as the remarks of relevé `releve` of `database`.
+void setRemarks(DbEntry database, long releve, const std::string& text)
+{
+  ASSERT_TRUE(OPENDATABASE_(database));
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("releve_nr");
+  hab->seek(ReleveSpecies::key(releve));
+  ASSERT_TRUE(hab->found());
+  ASSERT_TRUE(hab->lockRecord().isOk());
+  hab->putString("REMARKS", text.substr(0, 56));
+  hab->commit();
+  hab->unlock();
+  ASSERT_TRUE(SAVEREMARKS(releve, codepage::OemText::stored(text)));
+  CLOSEDATABASE();
+}
 
 HeaderVariable numerical(const std::string& name, bool missingFlag = false, const std::string& missing = "0")
 {
@@ -139,11 +171,17 @@ TEST_F(ExpHeader, DbaseTableHoldsLongRemarksAndWholeGridValues)
   TableStatus status;
   auto table = WorkArea::open(fixture.out + "qdhabitx.dbf", "check", {true, true}, status);
   ASSERT_TRUE(table) << status.message();
+  // The remarks take eight character fields of 254, the most a dBase field holds.
   const std::vector<DbfField>& f = table->fields();
-  ASSERT_EQ(f.size(), 5u);
-  EXPECT_EQ(f[1].name, "REMARKS");
-  EXPECT_EQ(f[1].length, 2000);
-  EXPECT_EQ(f[2].length, 10);
+  ASSERT_EQ(f.size(), 12u);
+  const char* const pieces[] = {"REMARKS",   "REMARKS_2", "REMARKS_3", "REMARKS_4",
+                                "REMARKS_5", "REMARKS_6", "REMARKS_7", "REMARKS_8"};
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(f[1 + i].name, pieces[i]);
+    EXPECT_EQ(f[1 + i].type, 'C');
+    EXPECT_EQ(f[1 + i].length, 254);
+  }
+  EXPECT_EQ(f[9].length, 10);
   ASSERT_EQ(table->recCount(), 2u);
   table->goTop();
   EXPECT_EQ(table->getDouble("RELEVE_NR"), 1);
@@ -154,20 +192,83 @@ TEST_F(ExpHeader, DbaseTableHoldsLongRemarksAndWholeGridValues)
   table->close();
 }
 
-// GDAL reads the dBase table. It takes the length of a character field from
-// one byte only, so the table it reads is one without the long remarks.
+// A remark of 2000 characters fills the eight pieces; a cut next to a blank
+// moves back into the word before it, so the pieces joined as read (blanks
+// at both ends dropped) give the remark.
+TEST_F(ExpHeader, DbasePiecesOfALongRemarkJoinToTheRemark)
+{
+  struct Case
+  {
+    const char* name;
+    std::string remark;
+  };
+  const Case cases[] = {
+      {"2000 characters", std::string(2000, 'r')},
+      {"blank at the cut", std::string(253, 'a') + " " + std::string(46, 'b')},
+      {"blanks across the cut", std::string(250, 'a') + std::string(10, ' ') + "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setRemarks(fixture.database, 1, c.remark);
+    RecordingMeter meter;
+    ASSERT_TRUE(EXP_HEADER(meter, optionsFor(4, "qdhabitx.dbf"), fixture.fields, {1, 4}));
+    TableStatus status;
+    auto table = WorkArea::open(fixture.out + "qdhabitx.dbf", "check", {true, true}, status);
+    ASSERT_TRUE(table) << status.message();
+    table->goTop();
+    std::string joined;
+    for (int field = 1; field <= 8; ++field)
+      joined += xbase_text::trim(table->getString(field));
+    EXPECT_EQ(joined, c.remark);
+    table->close();
+  }
+}
+
+// GDAL and python3-dbf read every field of a table with a 300-character
+// remark whole, the fields after the remarks included.
+TEST_F(ExpHeader, OutsideReadersReadEveryFieldAfterALongRemark)
+{
+  const std::string remark = std::string(253, 'a') + " " + std::string(46, 'b');
+  setRemarks(fixture.database, 1, remark);
+  RecordingMeter meter;
+  ASSERT_TRUE(EXP_HEADER(meter, optionsFor(4, "qdhabitx.dbf"), fixture.fields, {1, 4, 6, 7, 3}));
+  const std::string table = fixture.out + "qdhabitx.dbf";
+  // One line per record: the remarks joined, then the fields after them.
+  const std::string script =
+      "import dbf\n"
+      "t = dbf.Table(r'" + table + "')\n"
+      "t.open()\n"
+      "for r in t:\n"
+      "  print(''.join(str(r['remarks' if n == 1 else 'remarks_%d' % n]).strip() for n in range(1, 9))"
+      " + '|%s|%s|%s' % (r['km_hok_x'], r['nr_of_spec'], str(r['_year_']).strip()))\n";
+  EXPECT_EQ(outputOf("/usr/bin/python3 -W ignore " + dir.write("read.py", script)),
+            remark + "|155123.0|3|2023\nline1\r\nline2|0.0|3|1999\n")
+      << "python3-dbf is installed by scripts/install-deps.sh";
+
+  const std::string report = outputOf("ogrinfo -ro -al -q " + table);
+  // The pieces of the first feature, joined.
+  std::string joined;
+  const size_t second = report.find("OGRFeature(qdhabitx):1");
+  for (size_t at = report.find("  REMARKS"); at < second; at = report.find("  REMARKS", at + 1)) {
+    const size_t value = report.find(" = ", at) + 3;
+    const std::string text = report.substr(value, report.find('\n', value) - value);
+    if (text != "(null)")
+      joined += text;
+  }
+  EXPECT_EQ(joined, remark) << report;
+  EXPECT_NE(report.find("  KM_HOK_X (Real) = 155123.000\n  NR_OF_SPEC (Integer) = 3\n  _YEAR_ (String) = 2023\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("OGRFeature(qdhabitx):1\n  RELEVE_NR (Integer) = 2\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("  NR_OF_SPEC (Integer) = 3\n  _YEAR_ (String) = 1999\n"), std::string::npos) << report;
+}
+
+// GDAL reads the dBase table without remarks.
 TEST_F(ExpHeader, GdalReadsTheDbaseTable)
 {
   RecordingMeter meter;
   ASSERT_TRUE(EXP_HEADER(meter, optionsFor(4, "qdhabitx.dbf"), fixture.fields, {1, 2, 6, 7, 3}));
-  const std::string command = "ogrinfo -ro -al -q " + fixture.out + "qdhabitx.dbf 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string report;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-    report.append(buffer, n);
-  pclose(pipe);
+  const std::string report = outputOf("ogrinfo -ro -al -q " + fixture.out + "qdhabitx.dbf");
   EXPECT_NE(report.find("OGRFeature(qdhabitx):0\n  RELEVE_NR (Integer) = 1\n  TABLE_NR (String) = 12.5;x\n"
                         "  KM_HOK_X (Real) = 155123.000\n  NR_OF_SPEC (Integer) = 3\n  _YEAR_ (String) = 2023\n"),
             std::string::npos)

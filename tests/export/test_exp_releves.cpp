@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "../export_front/scan_fixture.h"
+#include "foundation/settings/global.h"
+#include "releves/browse.h"
+#include "releves/copyreleves.h"
 #include "recording_meter.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -82,4 +85,49 @@ TEST_F(ExpReleves, OptionSlotsRoundTrip)
   const ReleveSheetOptions empty = ReleveSheetOptions::fromInfo({});
   EXPECT_EQ(empty.file, "releves.txt");
   EXPECT_TRUE(empty.header && empty.remarks && !empty.emptyEntries);
+}
+
+namespace {
+
+// Identification results naming the database open when they were made.
+class DatabaseResults : public IdentificationResults
+{
+public:
+  explicit DatabaseResults(std::string name) : m_name(std::move(name)) {}
+  bool resultsOpen() const override { return true; }
+  int program() const override { return 2; }
+  std::string releveText() override { return "results of " + m_name; }
+
+private:
+  std::string m_name;
+};
+
+} // namespace
+
+// Each database's sheets show its own identification results; a database
+// without results shows none, never those of the browse or of the database before.
+TEST_F(ExpReleves, SheetsShowTheIdentificationResultsOfTheirOwnDatabase)
+{
+  fixture.add("Duin", testDictionary(0), 2, 1);
+  const auto saved = BROWSE::openIdentification;
+  BROWSE::openIdentification = [](const std::string& folder) -> std::unique_ptr<IdentificationResults> {
+    const std::string name = std::filesystem::path(folder).parent_path().filename().string();
+    if (name == "Duin")
+      return nullptr;
+    return std::make_unique<DatabaseResults>(name);
+  };
+  BROWSE* browse = WBROWSE();
+  browse->New();
+  browse->oAssocia = std::make_unique<DatabaseResults>("the browse");
+  options.identification = true;
+  RecordingMeter meter;
+  const std::string text = TempDir::read(EXP_RELEVES(meter, options));
+  BROWSE::openIdentification = saved;
+  OBROWSE(true);
+  EXPECT_EQ(count(text, "=> "), 5u);
+  EXPECT_EQ(count(text, "Syndiat analysis\r\nresults of Heide\r\n"), 3u);
+  EXPECT_EQ(count(text, "Syndiat analysis"), 3u) << text;
+  // Without the option no sheet shows results.
+  options.identification = false;
+  EXPECT_EQ(count(TempDir::read(EXP_RELEVES(meter, options)), "analysis"), 0u);
 }

@@ -380,7 +380,8 @@ TEST_F(MatrixTest, Syntax5FilesWrittenByTheRules)
 {
   standardDatabases();
   ASSERT_TRUE(syntax(1));
-  EXPECT_EQ(TempDir::read(out + "matrix.syn"), crlf({" 38  0  1  3  0  0  0", "  0  0  0  0  0  0  0",
+  // The "r" of relevé 1 (0.1 %) stays present as 1.
+  EXPECT_EQ(TempDir::read(out + "matrix.syn"), crlf({" 38  1  1  3  0  0  0", "  0  0  0  0  0  0  0",
                                                      "  0  0  0  0 63 15  0", "  0  0  0  0  1  0 88",
                                                      "  3  0  0  0  0  0  0"}));
   EXPECT_EQ(TempDir::read(out + "species.syn"), crlf({"ACHIMIL6ACHIMIL7QUERROB1FESTRUB6ANTHODO6   123  FESTRUB6"}));
@@ -402,7 +403,7 @@ TEST_F(MatrixTest, SynTax2000FilesCarryCountLines)
   ASSERT_TRUE(syntax(2));
   const std::string matrix = std::regex_replace(TempDir::read(out + "matrix.dat"),
                                                 std::regex("created on [^\r]*"), "created on DATE");
-  EXPECT_EQ(matrix, crlf({"Export from Quadrell created on DATE", "5 7", " 38  0  1  3  0  0  0",
+  EXPECT_EQ(matrix, crlf({"Export from Quadrell created on DATE", "5 7", " 38  1  1  3  0  0  0",
                           "  0  0  0  0  0  0  0", "  0  0  0  0 63 15  0", "  0  0  0  0  1  0 88",
                           "  3  0  0  0  0  0  0"}));
   EXPECT_EQ(TempDir::read(out + "columns.lab"), crlf({"7", "ACHIMIL6", "ACHIMIL7", "QUERROB1", "FESTRUB6", "ANTHODO6",
@@ -446,7 +447,7 @@ TEST_F(MatrixTest, TaxalFileWrittenByTheRules)
   const std::vector<std::string> head = {"Heath", "5 releves and 7 species", "*", "R_000001", "R_000002",
                                          "R_000003", "R_000011", "R_000012", "@"};
   std::vector<std::string> codes = head;
-  for (const char* line : {"38,0,0,0,3,ACHIMIL6,i", "0,0,0,0,0,ACHIMIL7,i", "1,0,0,0,0,QUERROB1,i",
+  for (const char* line : {"38,0,0,0,3,ACHIMIL6,i", "1,0,0,0,0,ACHIMIL7,i", "1,0,0,0,0,QUERROB1,i",
                            "3,0,0,0,0,FESTRUB6,i", "0,0,63,1,0,ANTHODO6,i", "0,0,15,0,0,*  123*,i",
                            "0,0,0,88,0,FESTRUB6,i,@"})
     codes.push_back(line);
@@ -541,6 +542,19 @@ TEST_F(FileTest, TabelkopLinesWithAndWithoutRelevesWithoutSpecies)
   EXPECT_TRUE(logged().empty());
 }
 
+TEST_F(FileTest, TabelkopWritesAStoredZeroCoverAsBlanks)
+{
+  // Relevé 1 stores 0 in every cover field, relevé 2 leaves them empty: both
+  // lines are the same after the running number and the key.
+  std::map<std::string, std::string> zeros;
+  for (const char* name : {"COV_TOTAL", "COV_TREES", "COV_SHRUBS", "COV_HERBS", "COV_MOSSES", "COV_LICHEN"})
+    zeros[name] = "0";
+  database("Zero", {}, {{1, {{1, "3"}}, "02", zeros}, {2, {{1, "3"}}}});
+  const std::vector<std::string> lines = linesOf(tabelkop(true));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(10), lines[1].substr(10));
+}
+
 TEST_F(FileTest, TabelkopCountTooWideIsWrittenAsStrAndLogged)
 {
   database("Rich", {}, {{4, std::vector<Record>(100, Record{1, "3"})}});
@@ -603,6 +617,17 @@ TEST_F(FileTest, SdfWritesTheWholeCountOfANumberScale)
   const std::vector<std::string> info = linesOf(TempDir::read(out + "qdexport.str"));
   EXPECT_NE(std::find(info.begin(), info.end(), "COVER_CODE C 5    0 "), info.end());
   EXPECT_EQ(logged(), std::vector<std::string>{"     1|Cover percentage (1234) too wide for its column of 6 characters"});
+}
+
+TEST_F(FileTest, SdfWritesTheWholeCodeOfThePercentageScale)
+{
+  // Full cover is stored as "9X" and shown as "100"; the column grows to 3.
+  database("Percent", {}, {{1, {{1, "9X"}, {2, "5 "}}, "00"}});
+  SilentMeter meter;
+  ASSERT_TRUE(sdf(meter));
+  EXPECT_EQ(TempDir::read(out + "qdexport.abu"), crlf({"     1    11006100.00", "     1    25  6  5.00"}));
+  const std::vector<std::string> info = linesOf(TempDir::read(out + "qdexport.str"));
+  EXPECT_NE(std::find(info.begin(), info.end(), "COVER_CODE C 3    0 "), info.end());
 }
 
 TEST_F(FileTest, FuzphyHeaderAndSpeciesLines)

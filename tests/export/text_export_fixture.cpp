@@ -58,7 +58,8 @@ void writeSpeciesList(const std::string& folder)
 }
 
 // Scale "02" in pairs (7 one-character codes), "03" in the four-field
-// layout (5 codes, 23 columns) and "99", the number scale.
+// layout (5 codes, 23 columns), "00", the percentage scale, and "99", the
+// number scale.
 CoverScaleList scales()
 {
   return {
@@ -68,6 +69,7 @@ CoverScaleList scales()
       {std::string("03"), std::string("Five classes"), std::string("fc"), std::string("a"), 5.0, 1.0, 10.0,
        std::string("b"), 25.0, 10.0, 40.0, std::string("c"), 50.0, 40.0, 60.0, std::string("d"), 75.0, 60.0, 90.0,
        std::string("e"), 95.0, 90.0, 100.0},
+      {std::string("00"), std::string("Percentages"), std::string("pc")},
       {std::string("99"), std::string("Counts"), std::string("cn")},
   };
 }

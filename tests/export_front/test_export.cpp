@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "export/exp_quadrell.h"
 #include "export_front/export_writers.h"
 #include "foundation/tables/workspace.h"
 #include "platform/ini/ini_file.h"
@@ -378,3 +379,33 @@ TEST_F(ExportNew, EspressoTakesAtMost2044SelectedReleves)
 }
 
 } // namespace
+
+// The structures of the copy into another database: "Standard" takes the 36
+// core header fields and the four core species fields, LAYER included also
+// for a list without layers (the species table's relevé-number index is keyed
+// on it, so a table without LAYER would not open); "Extended" takes them all.
+TEST(QuadrellCopyStructure, StandardKeepsTheCoreFieldsExtendedKeepsAll)
+{
+  EXPORT exporter;
+  for (int n = 1; n <= 38; ++n)
+    exporter.aCumHabFlds.push_back({"F" + std::to_string(n), 'C', 4, 0});
+  exporter.aCumAbuFlds = {{"RELEVE_NR", 'N', 6, 0}, {"SPECIES_NR", 'N', 5, 0}, {"COVER_CODE", 'C', 2, 0},
+                          {"LAYER", 'N', 1, 0},     {"SOCIAB", 'C', 2, 0}};
+  const struct
+  {
+    int header, species;
+    size_t headerFields;
+    std::vector<std::string> speciesFields;
+  } cases[] = {
+      {1, 1, 36, {"RELEVE_NR", "SPECIES_NR", "COVER_CODE", "LAYER"}},
+      {2, 2, 38, {"RELEVE_NR", "SPECIES_NR", "COVER_CODE", "LAYER", "SOCIAB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    exporter.aInfo = {XbValue::text("Target"), XbValue::logical(false), XbValue::text("/data/"),
+                      XbValue::number(c.header), XbValue::number(c.species), XbValue::number(1)};
+    const QuadrellCopyOptions o = export_front::quadrellOptions(exporter);
+    EXPECT_EQ(o.header.size(), c.headerFields);
+    EXPECT_EQ(names(o.species), c.speciesFields);
+  }
+}

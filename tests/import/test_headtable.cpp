@@ -112,6 +112,26 @@ TEST_F(Headtable, KeyedByReleveNumberWithNewFieldsAndDates)
   EXPECT_TRUE(tablesFree());
 }
 
+// A date known only to its year, or its year and month, is kept with blanks
+// for what it lacks; a month that is none is refused and logged.
+TEST_F(Headtable, PartialDatesAreKeptWithBlanks)
+{
+  addReleves({{1, ""}, {2, ""}, {3, ""}});
+  const std::string file = write("dates.csv", "releve_nr;date\r\n1;2005\r\n2;06/2005\r\n3;13/2005\r\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kSemicolon);
+  EXPECT_EQ(t.SetField(0, "releve_nr", true, 1), "");
+  EXPECT_EQ(t.SetField(1, "DATE", false, 1, "dd/mm/yyyy"), "");
+  ASSERT_TRUE(t.Complete());
+  WorkArea* hab = Workspace::instance().area("hab");
+  std::vector<std::string> stored;
+  hab->setOrder("");
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    stored.push_back(hab->getString("DATE"));
+  EXPECT_EQ(stored, (std::vector<std::string>{"2005    ", "200506  ", "        "}));
+  EXPECT_EQ(logMessages(), std::vector<std::string>{"Input error field 'DATE' (not a date: 13/2005)"});
+}
+
 TEST_F(Headtable, AnotherKeyMatchesWholeValuesOnly)
 {
   addReleves({{1, "A"}, {2, "A"}, {12, "12"}, {123, "123"}});

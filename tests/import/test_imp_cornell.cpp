@@ -63,6 +63,15 @@ std::vector<std::tuple<long, std::string, std::string>> headerRows(const std::st
   return rows;
 }
 
+// The relevé numbers of the header table of the database in `folder`, in record order.
+std::vector<long> numbersOf(const std::string& folder)
+{
+  std::vector<long> numbers;
+  for (const auto& row : headerRows(folder + "qdhabita.dbf"))
+    numbers.push_back(std::get<0>(row));
+  return numbers;
+}
+
 // The shadow list's rows as {code, number}.
 std::vector<std::pair<std::string, int>> shadowRows()
 {
@@ -349,19 +358,46 @@ TEST_F(ImpCornell, RelevesAreNumberedAfterTheHighestOrFromTheRange)
   const DbEntry ranged = emptyDatabase("Ranged", 100);
   importFile(file);
   CLOSEDATABASE();
-  std::vector<long> numbers;
-  for (const auto& row : headerRows(ranged.folder + "qdhabita.dbf"))
-    numbers.push_back(std::get<0>(row));
-  EXPECT_EQ(numbers, (std::vector<long>{100, 101, 102}));
+  EXPECT_EQ(numbersOf(ranged.folder), (std::vector<long>{100, 101, 102}));
   DbEntry again = ranged;
   ASSERT_TRUE(OPENDATABASE_(again));
   OGLOBAL()->aDbfSels = {again};
   importFile(file);
   CLOSEDATABASE();
-  numbers.clear();
-  for (const auto& row : headerRows(ranged.folder + "qdhabita.dbf"))
-    numbers.push_back(std::get<0>(row));
-  EXPECT_EQ(numbers, (std::vector<long>{100, 101, 102, 103, 104, 105}));
+  EXPECT_EQ(numbersOf(ranged.folder), (std::vector<long>{100, 101, 102, 103, 104, 105}));
+}
+
+// Numbered from 999998 on, two relevés fit and three would pass 999999: that
+// file is refused before anything is written, never cut short.
+TEST_F(ImpCornell, RelevesPastTheHighestNumberRefuseTheFileWhole)
+{
+  const struct
+  {
+    const char* name;
+    int releves;
+    std::vector<long> numbers;
+    const char* refusal;
+  } cases[] = {
+      {"Two", 2, {999998, 999999}, nullptr},
+      {"Three", 3, {}, "The releves of this file would be numbered up to 1000000, past the highest releve number "
+                       "999999. Nothing has been imported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines, labels;
+    for (int n = 1; n <= c.releves; ++n) {
+      lines.push_back("    " + std::to_string(n) + "    1   10.00");
+      labels.push_back("r" + std::to_string(n));
+    }
+    const std::string file = write(std::string(c.name) + ".cc", condensedFile(lines, {"CALUVUL6"}, labels));
+    ui.clear();
+    const DbEntry high = emptyDatabase(c.name, 999998);
+    importFile(file);
+    CLOSEDATABASE();
+    EXPECT_EQ(numbersOf(high.folder), c.numbers);
+    EXPECT_EQ(speciesRows(high.folder + "qdabund.dbf").size(), c.numbers.size());
+    EXPECT_EQ(ui.texts("stop"), c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(ImpCornell, NumbersOutOfOrderStartRelevesAndDoubleSpeciesAreKeptOnce)

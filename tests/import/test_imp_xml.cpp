@@ -32,6 +32,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether another handle can lock the header, species and remarks tables of
+// the database in `folder`, that is, nothing holds their locks.
+bool lockableByOthers(const std::string& folder)
+{
+  for (const char* name : {"qdhabita.dbf", "qdabund.dbf", "remarks.dbf"}) {
+    TableStatus status;
+    auto other = WorkArea::open(folder + name, "probe", {true, false}, status);
+    if (!other || !other->lockFile().isOk())
+      return false;
+    other->unlock();
+  }
+  return true;
+}
+
 TEST_F(ImpXml, DemoDatabaseComesBackWithTheSameReleves)
 {
   const std::string file = exportDemo();
@@ -99,7 +113,11 @@ TEST_F(ImpXml, UnknownSpeciesGoThroughTheMapping)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<SpeciesMappingRow> shown;
+    std::string target;
+    bool free = false;
     imp_xml::mappingDialog() = [&](std::vector<SpeciesMappingRow>& rows, const std::string&, bool) {
+      // While the user maps species the target's tables are not locked.
+      free = lockableByOthers(target);
       for (SpeciesMappingRow& row : rows)
         if (row.fileNr == 53) {
           shown.push_back(row);
@@ -109,8 +127,10 @@ TEST_F(ImpXml, UnknownSpeciesGoThroughTheMapping)
       return true;
     };
     const DbEntry copy = emptyDatabase(std::string("Map") + c.action);
+    target = copy.folder;
     importFile(file);
     CLOSEDATABASE();
+    EXPECT_TRUE(free);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front().action, "ignore");
     EXPECT_EQ(shown.front().listNr, 0);

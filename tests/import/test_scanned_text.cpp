@@ -84,11 +84,24 @@ TEST(ScannedText, FormatDateReadsEveryLayout)
       {"spring", "dd/mm/yyyy", ""},
       {"1234567", "dd/mm/yyyy", ""},
       {" 20050201", "", "20050201"},
+      // A year, or a year and month, keeps blanks for what it lacks.
+      {"2005", "yyyy/mm/dd", "2005    "},
+      {"2005/06", "yyyy/mm/dd", "200506  "},
+      {"200506", "yyyy/mm/dd", "200506  "},
+      {"06-2005", "dd/mm/yyyy", "200506  "},
+      {"2005", "dd/mm/yyyy", "2005    "},
+      {"05", "yy/mm/dd", "2005    "},
+      {"2005/13", "yyyy/mm/dd", ""},
+      {"5/06", "yyyy/mm/dd", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " " + c.layout);
     EXPECT_EQ(scanned_text::FORMATDATE(c.value, c.layout, 2026), c.expected);
   }
+  for (const char* stored : {"20050201", "200506  ", "2005    "})
+    EXPECT_TRUE(scanned_text::storedDate(stored)) << stored;
+  for (const char* stored : {"2005  01", "20  0101", "2005060", "200506 1", ""})
+    EXPECT_FALSE(scanned_text::storedDate(stored)) << stored;
 }
 
 TEST(ScannedText, NewFieldsAreTypedFromEveryValue)

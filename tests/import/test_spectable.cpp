@@ -374,21 +374,40 @@ TEST_F(Spectable, RelevesAreNumberedOnWithinTheDatabaseRange)
   EXPECT_EQ(releveNumbers().size(), 4u);
 }
 
-TEST_F(Spectable, UnmappableRowsAreReportedAndLeftOut)
+// Rows marked unmappable (F5) are written with species number -1 and their
+// name as it stood in the source; rows left unmatched (0) are named in the
+// log and left out.
+TEST_F(Spectable, UnmappableRowsAreWrittenWithTheirSourceName)
 {
   // The log shows an accented name of the file as it is: converted once, on reading.
-  const std::string file = write("unmappable.csv", "Calluna vulgaris,3\r\nErica t\xE9tralix,1\r\n");
+  const std::string file = write("unmappable.csv", "Calluna vulgaris,3\r\n[Erica tetralix x],1\r\nPlanta ignóta,2\r\n"
+                                                   "Carex spec,2\r\n");
   SPECTABLE t;
   ASSERT_TRUE(toStep2(t, file, 1, {1}));
   t.ToggleUnmappable(1);
+  t.ToggleUnmappable(3);
   EXPECT_EQ(t.speciesNr[1], -1);
   t.Next();
   EXPECT_EQ(t.speciesNr[1], -1);
+  EXPECT_EQ(t.speciesNr[2], 0);
   t.cScale = "01";
+  std::vector<std::string> asked;
+  spectable::coverQuestion() = [&](const std::string& code, const TCOVER&) -> CoverAnswer {
+    asked.push_back(code);
+    return code;
+  };
   ASSERT_TRUE(t.Next());
+  // The covers of the unmappable rows are asked for too; the unmatched row's are not.
+  EXPECT_EQ(asked, (std::vector<std::string>{"3", "1", "2"}));
   ASSERT_TRUE(t.Complete());
-  EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "3", 0}}));
-  EXPECT_EQ(logMessages(), std::vector<std::string>{"Species 'Erica t\xE9tralix' is not in the species list: left out"});
+  EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "3", 0}, {1, -1, "1", 0}, {1, -1, "2", 0}}));
+  std::multiset<std::string> originals;
+  WorkArea* abu = Workspace::instance().area("abu");
+  abu->setOrder("");
+  for (abu->goTop(); !abu->eof(); abu->skip())
+    originals.insert(xbase_text::trim(abu->getString("_ORIG_NAME")));
+  EXPECT_EQ(originals, (std::multiset<std::string>{"Calluna vulgaris", "Erica tetralix x", "Carex spec"}));
+  EXPECT_EQ(logMessages(), std::vector<std::string>{"Species 'Planta ignóta' is not in the species list: left out"});
 }
 
 TEST_F(Spectable, AWorkbookOfSeveralSheetsAsksForOne)
@@ -490,6 +509,27 @@ TEST_F(Spectable, TheMenuRunsTheWizardAndSurvivesItsErrors)
   EXPECT_EQ(ui.texts("alert").back(), "Something went wrong while importing the species table\ndisk full");
   EXPECT_TRUE(tablesFree());
   EXPECT_EQ(speciesRecords(), kExpected);
+}
+
+// After an import the header table stands on the relevÃ© it stood on before.
+TEST_F(Spectable, TheBrowseStaysOnTheCurrentReleve)
+{
+  const std::string file = source("comma");
+  spectable::wizard() = [&](SPECTABLE& t) { return importTable(t, scanned_text::kComma); };
+  ui.answerText(file);
+  IMPORT_(3);
+  const std::vector<long> first = releveNumbers();
+  ASSERT_GE(first.size(), 2u);
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("releve_nr");
+  hab->goBottom();
+  const long current = static_cast<long>(hab->getDouble("RELEVE_NR"));
+  ASSERT_NE(current, first.front());
+  ui.answerText(file);
+  IMPORT_(3);
+  hab = Workspace::instance().area("hab");
+  EXPECT_EQ(static_cast<long>(hab->getDouble("RELEVE_NR")), current);
+  EXPECT_GT(releveNumbers().size(), first.size());
 }
 
 TEST_F(Spectable, GarbledSourcesGiveAClearErrorAndWriteNothing)

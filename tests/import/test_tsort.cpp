@@ -1,5 +1,6 @@
 #include "import/tsort.h"
 
+#include <filesystem>
 #include <random>
 
 #include "foundation/tables/workspace.h"
@@ -170,6 +171,9 @@ TEST_F(Tsort, ARepeatedReleveNumberStopsBeforeAnythingIsWritten)
   EXPECT_TRUE(releveNumbers().empty());
   EXPECT_TRUE(speciesRecords().empty());
   EXPECT_TRUE(tablesFree());
+  // Neither the new header field SOIL nor the mapping file came before the refusal.
+  EXPECT_EQ(Workspace::instance().area("hab")->fieldIndex("SOIL"), -1);
+  EXPECT_FALSE(std::filesystem::exists(TSORT::mappingFile()));
 }
 
 TEST_F(Tsort, TheMappingFileBringsBackHandChosenSpecies)

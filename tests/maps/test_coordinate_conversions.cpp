@@ -119,7 +119,7 @@ TEST(CoordinateConversions, UtmBothWaysWithoutService)
   std::string zone = "keep";
   double x = 0, y = 0;
   LNGLATTOUTMXY(5.38720621, 52.15517440, zone, x, y);
-  EXPECT_EQ(zone, "31");
+  EXPECT_EQ(zone, "31U");
   double longitude = 0, latitude = 0;
   UTMXYTOLNGLAT(x, y, zone, longitude, latitude);
   EXPECT_NEAR(longitude, 5.38720621, 1e-7);
@@ -132,6 +132,32 @@ TEST(CoordinateConversions, UtmBothWaysWithoutService)
   UTMXYTOLNGLAT(500000, 5000000, "zone", longitude, latitude);
   EXPECT_EQ(longitude, 0);
   EXPECT_EQ(latitude, 0);
+}
+
+// A position goes to UTM and back within a metre in either hemisphere: the
+// zone carries the latitude band, which tells the southern hemisphere.
+TEST(CoordinateConversions, UtmRoundTripKeepsTheHemisphere)
+{
+  struct Case
+  {
+    double longitude, latitude;
+    const char* zone;
+  };
+  const Case cases[] = {{151.2, -33.9, "56H"},    {10, 0.0001, "32N"},   {10, -0.0001, "32M"},
+                        {-78.5, -0.2, "17M"},     {-43.2, -22.9, "23K"}, {5.3872, 52.1552, "31U"},
+                        {174.78, -41.29, "60G"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.longitude) + " " + std::to_string(c.latitude));
+    std::string zone;
+    double x = 0, y = 0;
+    LNGLATTOUTMXY(c.longitude, c.latitude, zone, x, y);
+    EXPECT_EQ(zone, c.zone);
+    double longitude = 0, latitude = 0;
+    UTMXYTOLNGLAT(x, y, zone, longitude, latitude);
+    constexpr double kMetresPerDegree = 111320;
+    EXPECT_LT(std::fabs(latitude - c.latitude) * kMetresPerDegree, 1);
+    EXPECT_LT(std::fabs(longitude - c.longitude) * kMetresPerDegree * std::cos(c.latitude * M_PI / 180), 1);
+  }
 }
 
 // The coordinate web service at the address of [Webservice] Root.
@@ -191,6 +217,18 @@ TEST_F(CoordinateService, UtmOfLongitudeAndLatitude)
   EXPECT_EQ(zone, "31U");
   EXPECT_EQ(server->requests(),
             std::vector<std::string>{"GET /quadrell/.net/lnglattoxy.aspx?grid=1&lng=4.89000000&lat=52.37000000 HTTP/1.1"});
+}
+
+// A zone the service gives without its band gets the band of the latitude,
+// as the program's own series gives it.
+TEST_F(CoordinateService, AZoneWithoutBandGetsTheBandOfTheLatitude)
+{
+  serve("334000|6248000|56");
+  std::string zone;
+  double x = 0, y = 0;
+  LNGLATTOUTMXY(151.2, -33.9, zone, x, y);
+  EXPECT_EQ(zone, "56H");
+  EXPECT_EQ(y, 6248000);
 }
 
 TEST_F(CoordinateService, AReplyOutOfFormOrRangeCountsAsEmpty)

@@ -59,7 +59,9 @@ BackupDialog::BackupDialog(const std::string& title, const std::string& what, co
 
 void BackupDialog::chooseFile()
 {
-  const std::string file = GETFILE("Pkzip file (*.zip) |*.zip|", "Save " + m_what + " as pkzip file...", m_folder);
+  // A save dialog: the backup may be given a new name in any folder.
+  const std::string file =
+      GETFILE("Pkzip file (*.zip) |*.zip|", "Save " + m_what + " as pkzip file...", m_folder, true);
   if (!file.empty())
     m_file->setText(toQt(paths::fromDos(file)));
 }

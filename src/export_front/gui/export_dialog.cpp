@@ -171,7 +171,7 @@ bool ExportDialog::checkFile()
 {
   if (!m_file)
     return true;
-  return FILEEXISTS(fileName(), m_folder ? paths::withSlash(dialog_controls::trimmedText(m_folder)) : std::string(), true);
+  return FILEEXISTS(targetFile(), folderName(), true);
 }
 
 std::vector<QWidget*> ExportDialog::lockForRun()

@@ -59,6 +59,9 @@ protected:
   virtual bool checkOptions() { return true; }
   // The check of the output file: asks before it is replaced.
   virtual bool checkFile();
+  // The file the writer will write: the name given, unless the chosen format
+  // saves under another name (a workbook always as .xlsx).
+  virtual std::string targetFile() const { return fileName(); }
   // Fills the slots of aInfo taken from the controls and saves the ini preferences.
   virtual void collectOptions() {}
   // After a run of a dialog that stays open.

@@ -16,6 +16,7 @@
 #include "foundation/settings/gui/global_dialogs.h"
 #include "foundation/files/option_slots.h"
 #include "foundation/office/write2excel.h"
+#include "platform/paths/paths.h"
 
 namespace {
 
@@ -81,6 +82,19 @@ void HeaderExportDialog::formatChosen(int format)
   m_structure->setEnabled(!structure.empty());
   if (format == HeaderExportOptions::Delimited)
     runDefFormat();
+}
+
+// The workbook is saved as .xlsx, the dBase table as .dbf, whatever the name's extension.
+std::string HeaderExportDialog::targetFile() const
+{
+  const std::string file = fileName();
+  if (file.empty() || !m_format)
+    return file;
+  switch (m_format->currentIndex() + 1) {
+  case HeaderExportOptions::Spreadsheet: return excelFileName(file);
+  case HeaderExportOptions::Dbase: return paths::replaceExtension(file, "") + ".dbf";
+  default: return file;
+  }
 }
 
 bool HeaderExportDialog::checkOptions()

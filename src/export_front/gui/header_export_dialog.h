@@ -21,6 +21,7 @@ public:
 protected:
   bool checkOptions() override;
   void collectOptions() override;
+  std::string targetFile() const override;
 
 private:
   void formatChosen(int format);

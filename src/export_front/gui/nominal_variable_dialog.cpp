@@ -17,6 +17,7 @@ namespace {
 constexpr int kValueWidth = 120;
 constexpr int kLabelWidth = 80;
 constexpr int kLabelLength = 8;
+constexpr int kHelpTopic = 79;
 
 // Labels are typed into an entry of eight characters.
 class LabelDelegate : public QStyledItemDelegate
@@ -62,6 +63,7 @@ NominalVariableDialog::NominalVariableDialog(const HeaderVariableField& field, Q
   buttons->addStretch(1);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
+  buttons->addWidget(dialog_controls::helpButton(kHelpTopic, this));
   layout->addLayout(buttons);
   connect(fillButton, &QPushButton::clicked, this, &NominalVariableDialog::fill);
   connect(blankButton, &QPushButton::clicked, this, &NominalVariableDialog::blank);

@@ -57,6 +57,13 @@ std::string TableExportDialog::fileForFormat(const std::string& file, int format
   return (point == std::string::npos ? file + "." : file.substr(0, point + 1)) + extension;
 }
 
+std::string TableExportDialog::targetFile() const
+{
+  const std::string file = fileName();
+  const bool workbook = m_format && m_format->currentIndex() + 1 == TableExportOptions::Spreadsheet;
+  return workbook && !file.empty() ? excelFileName(file) : file;
+}
+
 QRadioButton* TableExportDialog::radio(const char* text, int number, bool checked)
 {
   auto* button = new QRadioButton(text, this);

@@ -21,6 +21,7 @@ public:
 
 protected:
   void collectOptions() override;
+  std::string targetFile() const override;
 
 private:
   QRadioButton* radio(const char* text, int number, bool checked);

@@ -33,12 +33,12 @@ std::vector<FilterPair> filterPairs(const std::string& filter)
   return pairs;
 }
 
-std::string GETFILE(const std::string& filter, const std::string& title, const std::string& folder)
+std::string GETFILE(const std::string& filter, const std::string& title, const std::string& folder, bool asked)
 {
   std::string full = filter;
   if (full.find("*.*") == std::string::npos)
     full += kAllFiles;
-  const bool save = title.find("as..") != std::string::npos || title.find("als..") != std::string::npos;
+  const bool save = asked || title.find("as..") != std::string::npos || title.find("als..") != std::string::npos;
   int chosen = 0;
   std::string name = ui().chooseFile(full, title, folder, save, chosen);
   if (!save || name.empty())

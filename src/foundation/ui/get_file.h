@@ -13,9 +13,10 @@ struct FilterPair
 
 // The pairs of a filter text "desc|pattern|desc|pattern|".
 std::vector<FilterPair> filterPairs(const std::string& filter);
-// A file chosen in the picker, empty after Cancel. A title holding "as.." or
-// "als.." makes it a save picker, which adds the chosen pattern's extension
-// to a name without one.
-std::string GETFILE(const std::string& filter, const std::string& title = {}, const std::string& folder = {});
+// A file chosen in the picker, empty after Cancel. `save`, or a title
+// holding "as.." or "als..", makes it a save picker, which takes a new name
+// and adds the chosen pattern's extension to a name without one.
+std::string GETFILE(const std::string& filter, const std::string& title = {}, const std::string& folder = {},
+                    bool save = false);
 // A folder chosen in the folder picker, empty after Cancel.
 std::string GETDIR(const std::string& title = {}, const std::string& folder = {});

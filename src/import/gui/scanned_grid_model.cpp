@@ -91,7 +91,7 @@ QVariant ScannedGridModel::data(const QModelIndex& index, int role) const
 {
   if (!index.isValid() || !m_view.cell)
     return {};
-  if (role == Qt::DisplayRole)
+  if (role == Qt::DisplayRole || role == Qt::EditRole)
     return toQt(m_view.cell(index.row(), index.column()));
   if (role == Qt::BackgroundRole && m_view.signal && m_view.signal(index.row()))
     return QBrush(QColor(255, 200, 200));
@@ -105,4 +105,21 @@ QVariant ScannedGridModel::headerData(int section, Qt::Orientation orientation, 
   if (orientation == Qt::Vertical)
     return section + 1;
   return m_view.header ? toQt(m_view.header(section)) : QVariant();
+}
+
+Qt::ItemFlags ScannedGridModel::flags(const QModelIndex& index) const
+{
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (index.isValid() && m_view.editable && m_view.setCell && m_view.editable(index.row(), index.column()))
+    flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool ScannedGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    return false;
+  m_view.setCell(index.row(), index.column(), fromQt(value.toString()));
+  emit dataChanged(index, index);
+  return true;
 }

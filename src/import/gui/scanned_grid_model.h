@@ -16,6 +16,9 @@ struct ScannedGridView
   std::function<std::string(int column)> header;
   // Rows shown in the signal colour (names not yet matched).
   std::function<bool(int row)> signal;
+  // Cells typed into in place: which ones, and what a typed text does.
+  std::function<bool(int row, int column)> editable;
+  std::function<void(int row, int column, const std::string& text)> setCell;
 };
 
 class QComboBox;
@@ -53,6 +56,8 @@ public:
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
   ScannedGridView m_view;

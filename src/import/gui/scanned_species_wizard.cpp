@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +79,8 @@ void ScannedSpeciesWizard::createControls()
   m_addValues->setObjectName("c113");
   m_model = new ScannedGridModel(this);
   m_browse = new QTableView(this);
+  // Editing starts only where the wizard says so (a double click or Enter on a cover cell).
+  m_browse->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_browse->setObjectName("c101");
   m_browse->setModel(m_model);
   m_browse->installEventFilter(this);
@@ -160,6 +161,11 @@ void ScannedSpeciesWizard::TableBrowse()
     return t.isReleve(source) ? std::string("*") : std::to_string(source + 1);
   };
   view.signal = [&t](int row) { return t.nWizard >= 3 && t.speciesNr[static_cast<size_t>(row)] == 0; };
+  // From step 3 the cells right of the species column are typed into in place.
+  view.editable = [&t](int, int column) { return t.nWizard >= 3 && column - kFirstSourceColumn >= t.nColSpec; };
+  view.setCell = [&t](int row, int column, const std::string& text) {
+    t.EditCell(static_cast<size_t>(row), column - kFirstSourceColumn, text);
+  };
   m_model->show(view);
   m_browse->horizontalHeader()->setDefaultSectionSize(80);
   // The name column is as wide as its longest name; the rest keep one width, however many there are.
@@ -250,14 +256,10 @@ void ScannedSpeciesWizard::doubleClicked(const QModelIndex& index)
   if (source < m_table.nColSpec) {
     if (m_table.PickSpecies(row))
       m_browse->setCurrentIndex(m_model->index(index.row() + 1, index.column()));
+    m_model->refresh();
   } else {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, "Edit cell", "Value", QLineEdit::Normal,
-                                               toQt(m_table.source.cell(row, source)), &ok);
-    if (ok)
-      m_table.EditCell(row, source, fromQt(text));
+    m_browse->edit(index);
   }
-  m_model->refresh();
 }
 
 void ScannedSpeciesWizard::contextMenu(const QPoint& at)

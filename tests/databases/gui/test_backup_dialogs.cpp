@@ -42,6 +42,12 @@ TEST(BackupDialogs, BackupDialogHandsBackTheFileAndTheMailChoice)
   EXPECT_EQ(dialog.choice().file, "/tmp/elsewhere.zip");
   EXPECT_TRUE(dialog.choice().email);
   EXPECT_EQ(ui.texts("file").size(), 1u) << "the save picker was asked";
+  EXPECT_TRUE(ui.lastFileDialogWasSave()) << "a new name is chosen in a save dialog, not an open one";
+  EXPECT_EQ(ui.shown().back().title, "Save database as pkzip file...");
+  // A new name without an extension gets the filter's .zip.
+  ui.answerText("/tmp/newname");
+  QMetaObject::invokeMethod(dialog.findChild<QObject*>("c1004"), "click");
+  EXPECT_EQ(dialog.choice().file, "/tmp/newname.zip");
 }
 
 TEST(BackupDialogs, RestoreDialogRefusesAFolderWithASeparator)

@@ -266,3 +266,83 @@ TEST_F(HeaderTableDialogs, ColumnCheckWarnsOnlyForTheSecondFormatPosition)
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"The total number of columns may not exceed 256\n"
                                                          "(= # of selected releves + # of selected ecological parameters)"});
 }
+
+// The overwrite question names the file the writer replaces: a workbook is
+// saved as .xlsx and the header dBase table as .dbf, whatever name was typed.
+TEST_F(HeaderTableDialogs, OverwriteQuestionNamesTheFileThatWillBeReplaced)
+{
+  struct Case
+  {
+    const char* name;
+    bool table;            // the spreadsheet table, else the header-data file
+    int format;            // position in the format combo box
+    const char* typed;     // the name typed, empty for the dialog's default
+    const char* existing;  // the file already in the folder
+  };
+  const Case cases[] = {
+      {"table default", true, 1, "", "qdexport.xlsx"},
+      {"table typed .xls", true, 1, "mine.xls", "mine.xlsx"},
+      {"table delimited", true, 2, "", "qdexport.sht"},
+      {"header typed .xls", false, 1, "head.xls", "head.xlsx"},
+      {"header dBase", false, 4, "head.txt", "head.dbf"},
+  };
+  fixture.env.global.cExportDir = dir.path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string existing = dir.write(c.existing, "old");
+    std::unique_ptr<ExportDialog> dialog;
+    int combo = 125;
+    if (c.table) {
+      dialog = std::make_unique<TableExportDialog>(exporter, std::vector<std::string>{});
+    } else {
+      dialog = std::make_unique<HeaderExportDialog>(exporter);
+      combo = 106;
+      pick(*dialog, 103, {1});
+    }
+    // The first format is the one each dialog opens with, under its default name.
+    if (c.format != 1) {
+      control<QComboBox>(*dialog, combo)->setCurrentIndex(c.format - 1);
+      emit control<QComboBox>(*dialog, combo)->activated(c.format - 1);
+    }
+    if (*c.typed)
+      control<QLineEdit>(*dialog, 102)->setText(c.typed);
+    bool ran = false;
+    dialog->setWriter([&](Meter&) { ran = true; });
+    ui.answerNo();
+    const size_t asked = ui.texts("yesno").size();
+    EXPECT_FALSE(dialog->exportNow());
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ui.texts("yesno").size(), asked + 1);
+    if (ui.texts("yesno").size() > asked)
+      EXPECT_EQ(ui.texts("yesno").back(), "File '" + existing + "' exists. Overwrite ?");
+    EXPECT_EQ(TempDir::read(existing), "old");
+  }
+}
+
+// The nominal labels close only through their two buttons: Escape, on the
+// dialog or on its table, leaves them open; Help shows topic 79.
+TEST_F(HeaderTableDialogs, NominalLabelsCloseOnlyThroughTheirButtonsAndOfferHelp)
+{
+  const HeaderVariableField soil{"Soil", "SOIL", 'C', 6, 0, {"clay", "peat"}};
+  NominalVariableDialog nominal(soil);
+  ASSERT_NE(control<QPushButton>(nominal, 998), nullptr);
+  control<QPushButton>(nominal, 998)->click();
+  EXPECT_EQ(ui.texts("help"), std::vector<std::string>{"79"});
+  nominal.show();
+  auto* table = nominal.findChild<QTableWidget*>();
+  // The dialog, its table, and the entry of a label being typed.
+  table->editItem(table->item(0, 1));
+  auto* entry = table->findChild<QLineEdit*>();
+  ASSERT_NE(entry, nullptr);
+  for (QWidget* target : {static_cast<QWidget*>(entry), static_cast<QWidget*>(table), static_cast<QWidget*>(&nominal)}) {
+    target->setFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &escape);
+    EXPECT_TRUE(nominal.isVisible());
+  }
+  nominal.close();
+  EXPECT_TRUE(nominal.isVisible());
+  control<QPushButton>(nominal, 1002)->click();
+  EXPECT_FALSE(nominal.isVisible());
+  EXPECT_EQ(nominal.result(), QDialog::Rejected);
+}

@@ -1,3 +1,6 @@
+#include <QTimer>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -79,6 +82,49 @@ TEST_F(FreeFormatWizards, SpeciesWizardWalksItsFourSteps)
   control<QPushButton>(wizard, "c1003")->click();
   EXPECT_EQ(wizard.result(), QDialog::Accepted);
   EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, 55, "3", 6}, {2, 56, "2", 0}}));
+}
+
+// In step 3 a cell right of the species column is typed into in place, in
+// the browse itself: no window comes up.
+TEST_F(FreeFormatWizards, CoverCellsAreEditedInPlace)
+{
+  const std::string file = write("table.csv", "Species,R1\r\nCalluna vulgaris,3\r\n");
+  SPECTABLE t;
+  ASSERT_TRUE(t.Load(file));
+  ScannedSpeciesWizard wizard(t);
+  wizard.show();
+  auto* format = control<QComboBox>(wizard, "c103");
+  auto* browse = control<QTableView>(wizard, "c101");
+  format->setCurrentIndex(1);
+  emit format->activated(1);
+  control<QPushButton>(wizard, "c1002")->click();
+  control<QSpinBox>(wizard, "c107")->setValue(1);
+  emit browse->horizontalHeader()->sectionClicked(3);
+  control<QPushButton>(wizard, "c1002")->click();
+  ASSERT_EQ(t.nWizard, 3);
+  // Row 2 is Calluna; column 3 is R1 (after species number, layer and the species column).
+  const QModelIndex cell = browse->model()->index(1, 3);
+  ASSERT_EQ(browse->model()->data(cell).toString(), "3");
+  EXPECT_FALSE(browse->model()->flags(browse->model()->index(1, 2)) & Qt::ItemIsEditable);
+  int windows = 0;
+  QTimer::singleShot(0, [&windows] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ++windows;
+      modal->close();
+    }
+  });
+  emit browse->doubleClicked(cell);
+  QApplication::processEvents();
+  EXPECT_EQ(windows, 0);
+  auto* editor = browse->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("4");
+  shot(wizard, "species-edit-in-place");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  QApplication::processEvents();  // the view commits the typed text queued
+  EXPECT_EQ(t.source.cell(1, 1), "4");
+  EXPECT_EQ(browse->model()->data(cell).toString(), "4");
 }
 
 TEST_F(FreeFormatWizards, CoverQuestionAnswersOnceForTheWholeTable)
