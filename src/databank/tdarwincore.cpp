@@ -9,7 +9,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
-#include "foundation/text/xml_text.h"
+#include "platform/codepage/text_encoding.h"
 #include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
@@ -72,8 +72,8 @@ TDarwinCore::TDarwinCore(const DarwinCoreOptions& options, const DictGroup& comH
   aOutputFiles = {fileIn("qdexport.txt"), fileIn("meta.xml"), fileIn("qdexport.eml")};
   if (const SELECTION* selection = OSELECT())
     m_selectionName = xbase_text::trim(selection->cSelection);
-  m_encoder = std::make_unique<xml_text::Encoder>(aInfo.encodingName(), xml_text::Missing::Substitute);
-  if (!m_encoder->ok()) {
+  m_encoder = std::make_unique<codepage::TextEncoder>(aInfo.encodingName(), codepage::Missing::Substitute);
+  if (!m_encoder->known()) {
     ui().alert("Unknown character set " + aInfo.encodingName());
     return;
   }
@@ -93,7 +93,7 @@ void TDarwinCore::writeLine(const std::vector<std::string>& cells, long releveNr
   for (const std::string& cell : cells)
     line += (line.empty() ? "" : "\t") + cell;
   size_t substituted = 0;
-  m_out << (*m_encoder)(line, &substituted) << "\r\n";
+  m_out << m_encoder->encode(line, &substituted) << "\r\n";
   // One line per relevé is enough to find what to look at.
   if (substituted > 0 && releveNr != m_substitutedReleve) {
     m_substitutedReleve = releveNr;

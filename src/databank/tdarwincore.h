@@ -13,8 +13,8 @@
 #include "databank/darwin_core_options.h"
 #include "foundation/dictionary/dictionary_types.h"
 
-namespace xml_text {
-class Encoder;
+namespace codepage {
+class TextEncoder;
 }
 class ErrorBatch;
 class TCOVER;
@@ -90,7 +90,7 @@ private:
   std::string cCountry;
   std::string m_selectionName;
   long m_substitutedReleve = -1;  // the last relevé named for characters the set lacks
-  std::unique_ptr<xml_text::Encoder> m_encoder;
+  std::unique_ptr<codepage::TextEncoder> m_encoder;
   // The relevé whose shared cells are kept, and whether it writes rows.
   long m_releveNr = -1;
   bool m_releveWrites = false;

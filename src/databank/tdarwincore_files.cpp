@@ -12,6 +12,7 @@
 #include "foundation/settings/sendemail.h"
 #include "foundation/text/xbase_text.h"
 #include "foundation/text/xml_text.h"
+#include "platform/codepage/text_encoding.h"
 #include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
@@ -174,8 +175,7 @@ bool TDarwinCore::CreateEML()
   for (const auto& [marker, value] : kMarkers)
     text = xbase_text::replaceAll(text, marker, xml_text::escape(value));
   text = xbase_text::replaceAll(text, "[KEYWORDSET]", KEYWORDS(aInfo.keywords));
-  bool known = true;
-  const std::string bytes = xml_text::encode(text, aInfo.encodingName(), xml_text::Missing::CharacterReference, known);
+  const std::string bytes = codepage::TextEncoder(aInfo.encodingName()).encode(text);
   if (writeBytes(aOutputFiles[2], bytes) && writeBytes(paths::replaceExtension(cArchive, ".eml"), bytes))
     return true;
   ui().alert("Creation of Darwin Core Archive failed");
@@ -204,8 +204,7 @@ bool TDarwinCore::CreateXML()
     xml += "<field index='" + std::to_string(i) + "'" +
            attribute("term", (terms()[i] == "modified" ? kDc : kDwc) + terms()[i]) + "/>";
   xml += "</core></archive>";
-  bool known = true;
-  return writeBytes(aOutputFiles[1], xml_text::encode(xml, "UTF-8", xml_text::Missing::CharacterReference, known));
+  return writeBytes(aOutputFiles[1], codepage::TextEncoder("UTF-8").encode(xml));
 }
 
 bool TDarwinCore::Zip()

@@ -7,7 +7,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
-#include "foundation/text/xml_text.h"
+#include "platform/codepage/text_encoding.h"
 #include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
@@ -110,8 +110,7 @@ void XML_ESVEG::Write(const std::string& line)
 
 std::string XML_ESVEG::Close() const
 {
-  bool known = true;
-  return xml_text::encode(m_text + "</ESVeg>\r\n", "ISO-8859-1", xml_text::Missing::CharacterReference, known);
+  return codepage::TextEncoder("ISO-8859-1").encode(m_text + "</ESVeg>\r\n");
 }
 
 bool XML_ESVEG::Export()

@@ -38,7 +38,8 @@ size_t decodeOne(std::string_view utf8, size_t at, char32_t& codePoint)
 
 } // namespace
 
-TextEncoder::TextEncoder(const std::string& encoding) : m_windows1252(isWindows1252(encoding))
+TextEncoder::TextEncoder(const std::string& encoding, Missing missing)
+    : m_windows1252(isWindows1252(encoding)), m_missing(missing)
 {
   if (m_windows1252) {
     m_known = true;
@@ -56,8 +57,17 @@ TextEncoder::~TextEncoder()
     iconv_close(static_cast<iconv_t>(m_converter));
 }
 
-std::string TextEncoder::encode(std::string_view ansi)
+std::string TextEncoder::missingOne(char32_t codePoint, size_t* substituted) const
 {
+  if (substituted)
+    ++*substituted;
+  return m_missing == Missing::CharacterReference ? reference(codePoint) : "?";
+}
+
+std::string TextEncoder::encode(std::string_view ansi, size_t* substituted)
+{
+  if (substituted)
+    *substituted = 0;
   std::string out;
   out.reserve(ansi.size());
   if (m_windows1252) {
@@ -65,7 +75,7 @@ std::string TextEncoder::encode(std::string_view ansi)
     for (const char c : ansi) {
       const char32_t point = tables::kAnsiToUnicode[static_cast<unsigned char>(c)];
       if (static_cast<unsigned char>(c) >= 0x80 && point < 0xA0)
-        out += reference(point);
+        out += missingOne(point, substituted);
       else
         out += c;
     }
@@ -90,7 +100,7 @@ std::string TextEncoder::encode(std::string_view ansi)
     size_t targetLeft = sizeof buffer;
     if (iconv(converter, &in, &inLeft, &target, &targetLeft) == static_cast<size_t>(-1) || inLeft != 0) {
       iconv(converter, nullptr, nullptr, nullptr, nullptr);
-      out += reference(point);
+      out += missingOne(point, substituted);
     } else {
       out.append(buffer, static_cast<size_t>(target - buffer));
     }

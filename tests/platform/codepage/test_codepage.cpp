@@ -1,4 +1,5 @@
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,37 @@ TEST(Codepage, OemCaseFoldsByCodePage850)
         c = codepage::upperOem(c);
       EXPECT_EQ(inPlace, oneByOne) << from << " " << length;
     }
+}
+
+// Program text written in a file's declared encoding: what the encoding
+// holds comes out as its bytes, what it lacks as a character reference or
+// "?", and each missing character is counted.
+TEST(TextEncoder, WritesTheDeclaredEncodingAndCountsWhatItLacks)
+{
+  struct Case
+  {
+    const char* encoding;
+    codepage::Missing missing;
+    const char* ansi;
+    const char* bytes;
+    size_t substituted;
+  };
+  const Case cases[] = {
+      {"UTF-8", codepage::Missing::CharacterReference, "Gen\xE9ve \x80", "Gen\xC3\xA9ve \xE2\x82\xAC", 0},
+      {"ISO-8859-1", codepage::Missing::CharacterReference, "Gen\xE9ve \x80", "Gen\xE9ve &#8364;", 1},
+      {"ISO-8859-1", codepage::Missing::Substitute, "\x80 \x8C \xFC", "? ? \xFC", 2},
+      {"ASCII", codepage::Missing::Substitute, "Fa\xDF", "Fa?", 1},
+      {"Windows-1252", codepage::Missing::CharacterReference, "\xE9\x81", "\xE9&#129;", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + " " + c.ansi);
+    codepage::TextEncoder encoder(c.encoding, c.missing);
+    ASSERT_TRUE(encoder.known());
+    size_t substituted = 99;
+    EXPECT_EQ(encoder.encode(c.ansi, &substituted), c.bytes);
+    EXPECT_EQ(substituted, c.substituted);
+  }
+  codepage::TextEncoder unknown("NO-SUCH-SET");
+  EXPECT_FALSE(unknown.known());
+  EXPECT_EQ(unknown.encode("abc"), "");
 }
