@@ -14,7 +14,8 @@ packages=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb mariadb-server
   libreoffice-calc-nogui xdg-utils python3
   libwmf-bin fonts-urw-base35 proj-bin libproj-dev
-  libxml2-utils unzip python3-pyftpdlib
+  libxml2-utils unzip python3-pyftpdlib python3-openssl
+  libpq-dev postgresql-15 postgresql-15-postgis-3 libshp-dev
 )
 
 missing=()

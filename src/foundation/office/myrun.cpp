@@ -93,12 +93,14 @@ ProgramRun runProgram(const std::vector<std::string>& arguments)
   return runProgram(arguments, RunOptions{});
 }
 
-ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOptions& options)
+namespace {
+
+// Starts the program; false with `run.error` when it could not start.
+bool spawn(const std::vector<std::string>& arguments, const RunOptions& options, ProgramRun& run, pid_t& pid)
 {
-  ProgramRun run;
   if (arguments.empty() || arguments.front().empty()) {
     run.error = "No program to start";
-    return run;
+    return false;
   }
   std::vector<char*> argv;
   for (const std::string& a : arguments)
@@ -106,16 +108,35 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOption
   argv.push_back(nullptr);
 
   const SpawnSetup setup(options);
-  pid_t pid = 0;
   const char* program = arguments.front().c_str();
   const bool hasFolder = arguments.front().find('/') != std::string::npos;
   const int error = hasFolder ? posix_spawn(&pid, program, setup.actions(), setup.attributes(), argv.data(), environ)
                               : posix_spawnp(&pid, program, setup.actions(), setup.attributes(), argv.data(), environ);
   if (error != 0) {
     run.error = "Cannot start " + arguments.front() + " (" + std::strerror(error) + ")";
-    return run;
+    return false;
   }
   run.started = true;
+  return true;
+}
+
+} // namespace
+
+ProgramRun startProgram(const std::vector<std::string>& arguments, int* pid)
+{
+  ProgramRun run;
+  pid_t started = 0;
+  if (spawn(arguments, RunOptions{}, run, started) && pid)
+    *pid = started;
+  return run;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOptions& options)
+{
+  ProgramRun run;
+  pid_t pid = 0;
+  if (!spawn(arguments, options, run, pid))
+    return run;
   int status = 0;
   if (!options.keepWaiting && options.timeoutSeconds <= 0) {
     pid_t waited = 0;

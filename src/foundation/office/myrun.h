@@ -36,5 +36,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments);
 // request. A program ended by us gets SIGTERM, then SIGKILL when it is still
 // there a second later; the call returns only after it is gone.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const RunOptions& options);
+// Starts arguments[0] from the argument vector like runProgram and returns
+// at once, without waiting for its end; `pid` receives its process id.
+ProgramRun startProgram(const std::vector<std::string>& arguments, int* pid = nullptr);
 // True when the program started and ended with exit code 0.
 bool MYRUN(const std::vector<std::string>& arguments);
