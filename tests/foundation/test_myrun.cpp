@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include "foundation/office/myrun.h"
 #include "office_fixture.h"
 #include "temp_dir.h"
@@ -35,6 +40,28 @@ TEST(MyRun, AProgramThatCannotStartIsAFailureWithItsReason)
   EXPECT_FALSE(MYRUN({}));
   // A file that is not executable does not start either.
   EXPECT_FALSE(MYRUN({dir.write("script.sh", "#!/bin/sh\nexit 0\n")}));
+}
+
+TEST(MyRun, AProgramStartedWithoutWaitingRunsOnItsOwn)
+{
+  TempDir dir;
+  // The program waits at a gate that only this test opens after the start returned.
+  const std::string gate = dir.file("gate");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  int pid = -1;
+  const ProgramRun run =
+      startProgram({"sh", "-c", "read line < \"$1\"; printf '%s' \"$line\" > \"$2\"", "probe", gate, dir.file("out")}, &pid);
+  ASSERT_TRUE(run.started) << run.error;
+  ASSERT_GT(pid, 0);
+  {
+    std::ofstream open(gate);
+    open << "passed\n";
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TempDir::read(dir.file("out")), "passed");
+  EXPECT_FALSE(startProgram({dir.file("no-such-loader")}).started);
 }
 
 TEST(MyRun, ANameWithoutFolderIsLookedUpAlongThePath)

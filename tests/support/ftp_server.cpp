@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +28,16 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.servers import FTPServer
+import threading, time
 logging.disable(logging.CRITICAL)
 home, user, password, control, security = sys.argv[1:6]
+# The server ends with the test program, even when that one dies.
+parent = os.getppid()
+def watch():
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    os._exit(0)
+threading.Thread(target=watch, daemon=True).start()
 def table(name):
     try:
         with open(os.path.join(control, name)) as f:
@@ -82,6 +92,7 @@ auth.add_user(user, password, home, perm="elradfmwM")
 handler.authorizer = auth
 handler.abstracted_fs = FS
 handler.passive_ports = None
+handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), handler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
@@ -101,6 +112,7 @@ std::string quoted(const std::string& text)
 } // namespace
 
 FtpServer::FtpServer(const std::string& home, const std::string& user, const std::string& password, Security security)
+    : m_home(home.ends_with('/') ? home : home + "/")
 {
   std::filesystem::create_directories(home);
   m_control = std::filesystem::path(home).parent_path().string() + ".control/";
@@ -113,6 +125,7 @@ FtpServer::FtpServer(const std::string& home, const std::string& user, const std
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::string python = kPython, flag = "-c", script = kScript;
   std::string h = home, u = user, p = password, c = m_control;
   std::string s = security == Security::Tls ? "tls" : "plain";
@@ -180,4 +193,47 @@ void FtpServer::writeControl() const
   }
   std::ofstream(m_control + "sizes.json") << sizes << "}";
   std::ofstream(m_control + "names.json") << names << "}";
+}
+
+void FtpServer::clear()
+{
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(m_home, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+  resetListings();
+}
+
+namespace {
+
+// A server and the folder it serves, both gone when the program ends.
+struct SharedServer
+{
+  explicit SharedServer(FtpServer::Security security)
+  {
+    std::string folder = (std::filesystem::temp_directory_path() / "qdftp-XXXXXX").string();
+    if (::mkdtemp(folder.data()))
+      root = folder + "/";
+    server = std::make_unique<FtpServer>(root + "home/", "Quadrell", "Vorlamp", security);
+  }
+  ~SharedServer()
+  {
+    server.reset();
+    std::error_code ignored;
+    if (!root.empty())
+      std::filesystem::remove_all(root, ignored);
+  }
+  std::string root;
+  std::unique_ptr<FtpServer> server;
+};
+
+} // namespace
+
+FtpServer& sharedFtpServer(FtpServer::Security security)
+{
+  if (security == FtpServer::Security::Plain) {
+    static SharedServer plain(FtpServer::Security::Plain);
+    return *plain.server;
+  }
+  static SharedServer tls(FtpServer::Security::Tls);
+  return *tls.server;
 }

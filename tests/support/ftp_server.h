@@ -33,9 +33,15 @@ public:
   // Listings and sizes as the files are.
   void resetListings();
 
+  // The server's folder, with a trailing "/".
+  const std::string& home() const { return m_home; }
+  // Erases everything in the server's folder and puts listings back as the files are.
+  void clear();
+
 private:
   void writeControl() const;
 
+  std::string m_home;
   int m_pid = -1;
   int m_port = 0;
   std::string m_control;
@@ -43,3 +49,8 @@ private:
   std::map<std::string, long long> m_sizes;
   std::map<std::string, std::vector<std::string>> m_names;
 };
+
+// The test program's one server of each kind, with the account "Quadrell" /
+// "Vorlamp", started at first use and ended when the program ends. Tests
+// clear() it before they use it.
+FtpServer& sharedFtpServer(FtpServer::Security security);

@@ -6,6 +6,8 @@
 #include "app/main_module.h"
 #include "databases/gui/backup_dialogs.h"
 #include "foundation/log/errors.h"
+#include "foundation/office/ftp_download.h"
+#include "foundation/ui/gui/progress_bar_dialog.h"
 #include "species/gui/qt_eco_dialogs.h"
 #include "foundation/settings/gui/access_dialogs.h"
 #include "foundation/log/gui/error_log_window.h"
@@ -85,6 +87,9 @@ FrameHooks::FrameHooks(MainFrame& frame)
   SpeciesPickDialog::install();
   SpeciesEditDialog::install();
   SpeciesSelectDialog::install();
+  FtpDialogs::progressBar = [&frame](const std::function<void(Meter&)>& transfer) {
+    ProgressBarDialog::run(transfer, &frame);
+  };
   ERRORS::setViewFactory([&frame](ERRORS& log) { return makeErrorLogView(log, frame.mdiArea()); });
 }
 
@@ -92,6 +97,7 @@ FrameHooks::~FrameHooks()
 {
   installHeaderDialogs(false);
   ERRORS::setViewFactory({});
+  FtpDialogs::progressBar = nullptr;
   BROWSE::openHabWindow = nullptr;
   BROWSE::openAbuWindow = nullptr;
   BROWSE::multipleCheckDialog = nullptr;

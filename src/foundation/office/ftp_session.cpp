@@ -18,6 +18,9 @@ void initialiseOnce()
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Takes what a call does not ask for (the header lines of a size query).
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
 size_t appendText(char* data, size_t size, size_t count, void* out)
 {
   static_cast<std::string*>(out)->append(data, size * count);
@@ -99,6 +102,7 @@ bool FtpSession::open()
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_account.timeout);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+  reset();
   // The login and the change to the login folder, nothing transferred.
   curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   m_open = perform("", FtpFault::Connect);
@@ -213,7 +217,7 @@ void FtpSession::reset()
   curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
   curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
   curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
