@@ -27,7 +27,7 @@ void splitPattern(const std::string& serverPath, std::string& folder, std::strin
 
 bool matches(const std::string& pattern, const std::string& name)
 {
-  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
 // The name a listing of `folder` gives, without the folder some servers put
