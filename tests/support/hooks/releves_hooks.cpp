@@ -1,6 +1,7 @@
 // Puts the relevé layer's hooks back after each test.
 #include "releves/browse.h"
 #include "releves/selection.h"
+#include "releves/table_entry.h"
 #include "test_hooks.h"
 
 namespace {
@@ -12,6 +13,9 @@ const bool kRegistered = TestHooks::addReset(5, [] {
   BROWSE::openMultipleWindow = nullptr;
   BROWSE::closeDatabase = nullptr;
   BROWSE::reopenDatabase = nullptr;
+  TableEntry::pickSpecies = nullptr;
+  TableEntryDialogs::setup = nullptr;
+  TableEntryDialogs::entry = nullptr;
   OBROWSE(true);
   setOSELECT(nullptr);
 });
