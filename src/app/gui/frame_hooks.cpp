@@ -17,6 +17,8 @@
 #include "maps/gui/map_commands.h"
 #include "identification/gui/identify_dialogs.h"
 #include "releves/browse.h"
+#include "releves/gui/add_table_dialog.h"
+#include "releves/gui/add_table_window.h"
 #include "releves/gui/releve_tool_dialogs.h"
 #include "releves/gui/browse_hab_window.h"
 #include "releves/gui/browse_multi_window.h"
@@ -83,6 +85,8 @@ FrameHooks::FrameHooks(MainFrame& frame)
   ReleveEditorDialog::install();
   ReleveRecordListDialog::install();
   SpeciesEntryDialog::install();
+  AddTableDialog::install();
+  AddTableWindow::install();
   installIdentifyDialogs();
   SpeciesPickDialog::install();
   SpeciesEditDialog::install();
@@ -98,6 +102,8 @@ FrameHooks::~FrameHooks()
   installHeaderDialogs(false);
   ERRORS::setViewFactory({});
   FtpDialogs::progressBar = nullptr;
+  TableEntryDialogs::setup = nullptr;
+  TableEntryDialogs::entry = nullptr;
   BROWSE::openHabWindow = nullptr;
   BROWSE::openAbuWindow = nullptr;
   BROWSE::multipleCheckDialog = nullptr;
