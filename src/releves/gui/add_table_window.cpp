@@ -126,6 +126,13 @@ void AddTableGrid::resizeEvent(QResizeEvent* event)
   placeFrozen();
 }
 
+// The row selectors' width changes with the number of rows.
+void AddTableGrid::updateGeometries()
+{
+  QTableView::updateGeometries();
+  placeFrozen();
+}
+
 // Moving left keeps the cell out from under the frozen column.
 QModelIndex AddTableGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {

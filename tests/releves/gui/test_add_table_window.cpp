@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -146,6 +147,31 @@ TEST_F(AddTableWindowTest, TypedCodesAreStoredAndTheCursorMovesAlongRowsOrColumn
   settle();
   EXPECT_EQ(cell(0, 1), "3 ");
   EXPECT_TRUE(ui.shown().empty());
+}
+
+TEST_F(AddTableWindowTest, TheNameColumnStaysInViewWhileTheRelevesScroll)
+{
+  entry->discard();
+  entry = std::make_unique<TableEntry>(env->global.aDbfSels[0]);
+  ASSERT_TRUE(entry->Create({40, "02", false}));
+  entry->addRows({{101, 0, "Calluna vulgaris"}, {102, 0, "Erica tetralix"}});
+  AddTableWindow window(*entry);
+  window.show();
+  AddTableGrid* grid = window.grid();
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(1, 40));
+  grid->scrollTo(grid->currentIndex());
+  QApplication::processEvents();
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+    window.grab().save(QString::fromLocal8Bit(folder) + "/add_table_scrolled.png");
+  ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+  QTableView* frozen = grid->frozen();
+  EXPECT_TRUE(frozen->isVisible());
+  EXPECT_EQ(frozen->x(), grid->verticalHeader()->width() + grid->frameWidth());
+  EXPECT_EQ(frozen->columnWidth(0), 150);
+  EXPECT_EQ(frozen->model()->index(1, 0).data().toString(), "Erica tetralix");
+  // The relevé cell in view lies right of the frozen names.
+  EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), frozen->columnWidth(0));
 }
 
 TEST_F(AddTableWindowTest, LettersFindSpeciesAndTheNameHeadersSort)
