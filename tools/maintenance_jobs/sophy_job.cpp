@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "foundation/tables/table_swap.h"
 #include "foundation/text/xbase_text.h"
@@ -48,7 +49,10 @@ struct Block
 class ArchiveReader
 {
 public:
-  ArchiveReader(std::map<std::string, long> releves, WorkArea& out) : m_releves(std::move(releves)), m_out(out) {}
+  ArchiveReader(std::map<std::string, long> releves, std::set<long> present, WorkArea& out)
+      : m_releves(std::move(releves)), m_present(std::move(present)), m_out(out)
+  {
+  }
 
   bool read(const std::string& file, std::string& error)
   {
@@ -89,7 +93,8 @@ private:
     const double layer = xbase_text::val(columns(line, kLayerColumn, 1));
     for (long i = 0; i < block.count && kFirstCoverColumn - 1 + i < line.size(); ++i) {
       const char cover = line[kFirstCoverColumn - 1 + static_cast<size_t>(i)];
-      if (cover == ' ')
+      // A count past the relevés the header table has adds nothing for them.
+      if (cover == ' ' || !m_present.count(block.first + i))
         continue;
       m_out.appendBlank();
       m_out.putDouble("RELEVE_NR", static_cast<double>(block.first + i));
@@ -102,6 +107,7 @@ private:
   }
 
   std::map<std::string, long> m_releves;
+  std::set<long> m_present;
   WorkArea& m_out;
 };
 
@@ -114,6 +120,7 @@ JobResult DOSOPHY(const JobArguments& args)
   const std::string folder = paths::withSlash(args[0]);
   std::string error;
   std::map<std::string, long> releves;
+  std::set<long> present;
   {
     auto hab = openTable(paths::resolve(folder + "qdhabita.dbf"), error, true);
     if (!hab)
@@ -121,6 +128,7 @@ JobResult DOSOPHY(const JobArguments& args)
     // The first relevé of a reference and table is the block's first.
     for (hab->goTop(); !hab->eof(); hab->skip())
       releves.emplace(zeroPadded(text(*hab, "REFERENCE")) + zeroPadded(text(*hab, "TABLE_NR")), number(*hab, "RELEVE_NR"));
+    present = numbersOf(*hab, "RELEVE_NR");
   }
   // The new species table is built aside; the old one stays whole until the swap.
   const std::string table = paths::resolve(folder + "qdabund.dbf");
@@ -132,7 +140,7 @@ JobResult DOSOPHY(const JobArguments& args)
   }
   if (ok) {
     auto out = openTable(build, error);
-    ArchiveReader reader(releves, *out);
+    ArchiveReader reader(releves, present, *out);
     for (size_t i = 1; ok && i < args.size(); ++i)
       ok = reader.read(args[i], error);
     ok = ok && out->close().isOk();

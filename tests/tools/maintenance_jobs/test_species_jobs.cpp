@@ -137,6 +137,21 @@ TEST_F(SpeciesJobs, TheArchiveFillsTheSpeciesTableAnewAndAFaultyFileLeavesItWhol
   EXPECT_FALSE(runMaintenanceJob("DOSOPHY", {folder, dir.file("missing.txt")}).ok);
   EXPECT_EQ(jobs_fixture::rows(folder + "qdabund.dbf"), rows);
   EXPECT_FALSE(fs::exists(folder + "qdabund.swap"));
+  // Every cut of the archive, and bytes turned into others, read without harm:
+  // species only for relevés the header table holds.
+  const S whole = TempDir::read(archive);
+  for (size_t length = 0; length <= whole.size(); length += 3) {
+    for (const char garble : {'\0', '9', 'x'}) {
+      SCOPED_TRACE(std::to_string(length) + " " + std::to_string(garble));
+      S bytes = whole.substr(0, length);
+      if (length > 0 && garble != 'x')
+        bytes[length / 2] = garble;
+      std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+      ASSERT_TRUE(runMaintenanceJob("DOSOPHY", {folder, archive}).ok);
+      for (const auto& row : jobs_fixture::rows(folder + "qdabund.dbf"))
+        EXPECT_TRUE(row.at("RELEVE_NR") == "10" || row.at("RELEVE_NR") == "11") << row.at("RELEVE_NR");
+    }
+  }
 }
 
 } // namespace
