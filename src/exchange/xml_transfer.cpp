@@ -88,6 +88,8 @@ bool FTPPUTFILES(const FtpAccount& account, const std::vector<std::string>& loca
     FtpSession session(account);
     if (!session.open()) {
       runLog("FTP: " + session.error());
+      if (session.fault() == FtpFault::NoSession)
+        ui().alert("Internet session not available!");
       ui().stop("Cannot connect to the specified FTP site!");
       return;
     }

@@ -57,8 +57,8 @@ bool OUTOFRANGE(int releves)
     ui().alert("The releves will be out of range. Redefine minimum and maximum releve number");
     MODIATTR();
   } else {
-    ui().stop("The releves will be out of range\r\nPlease contact the manager to redefine minimum and maximum releve "
-              "number");
+    const char* const contact = "Please contact the manager to redefine minimum and maximum releve number";
+    ui().stop(std::string("The releves will be out of range\r\n") + contact);
   }
   return true;
 }

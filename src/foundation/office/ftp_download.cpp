@@ -80,6 +80,10 @@ bool connectOrSay(FtpSession& session)
   case FtpFault::NoServer:
     ui().alert("No FTP server is set (the server is set in section [Upload] of the ini file)");
     break;
+  case FtpFault::NoSession:
+    ui().alert("Internet session not available!");
+    ui().alert(kNoConnection);
+    break;
   case FtpFault::NoTls:
     ui().alert("The FTP server offers no secure connection (TLS): nothing is downloaded");
     break;

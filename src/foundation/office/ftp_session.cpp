@@ -84,7 +84,7 @@ bool FtpSession::open()
     m_curl = curl_easy_init();
   CURL* curl = handle(m_curl);
   if (!curl) {
-    m_fault = FtpFault::Connect;
+    m_fault = FtpFault::NoSession;
     m_error = "No Internet session";
     return false;
   }

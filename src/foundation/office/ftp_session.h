@@ -21,6 +21,7 @@ enum class FtpFault
 {
   None,
   NoServer,     // the account names no server
+  NoSession,    // no Internet session could be made
   Connect,      // no connection, or the login was refused
   NoTls,        // TLS required, the server offers none
   Certificate,  // the server's certificate could not be verified
