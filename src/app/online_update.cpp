@@ -66,16 +66,8 @@ bool isNewer(const fs::path& copy, const std::string& target)
 // erases the working copies; the number copied.
 int copyNewer(const std::string& work, const std::string& target)
 {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(paths::toDisk(work), error)) {
-    std::error_code kind;
-    if (entry.is_regular_file(kind) && !entry.is_symlink(kind))
-      files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
   int count = 0;
-  for (const fs::path& file : files) {
+  for (const fs::path file : filesDirectlyIn(work)) {
     const std::string into = paths::resolve(target + paths::fromDisk(file.filename().string()));
     if (isNewer(file, into) && FCOPY(paths::fromDisk(file.string()), into))
       ++count;

@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/online_update.h"
 #include "foundation/files/run_log.h"
 #include "foundation/files/zip_archive.h"
 #include "foundation/ui/terminate.h"
+#include "file_times.h"
 #include "ftp_server.h"
 #include "installation_test.h"
 #include "platform/codepage/codepage.h"
@@ -24,31 +23,6 @@ namespace {
 
 const char* const kTemplates = "Download/Templates/International/";
 const char* const kCore = "Download/Core/Version2/";
-
-time_t mtimeOf(const std::string& path)
-{
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
-}
-
-void setMtime(const std::string& path, time_t when)
-{
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-// Even local times, as ZIP keeps them (to two seconds).
-time_t localTime(int year, int month, int day, int hour, int minute)
-{
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 std::vector<std::string> filesIn(const std::string& folder)
 {
@@ -261,8 +235,9 @@ TEST_F(OnlineUpdateTest, NothingIsUnpackedFromAShortDownloadOrAnUnsafeName)
     EXPECT_FALSE(fs::exists(access.cPopUpDir + "x"));
     EXPECT_FALSE(fs::exists(workFolder()));
     EXPECT_EQ(reloads, 0);
-    if (c.listedName)
+    if (c.listedName) {
       EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"Template name not allowed: ../X"});
+    }
   }
 }
 

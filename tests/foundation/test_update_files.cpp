@@ -3,10 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "foundation/files/update_files.h"
+#include "file_times.h"
 #include "foundation/files/zip_archive.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -15,32 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file's modification time in whole seconds.
-time_t mtimeOf(const std::string& path)
-{
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
-}
-
-void setMtime(const std::string& path, time_t when)
-{
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-// 2 March 2021, 10:20:30 local time: ZIP keeps local times to two seconds.
-time_t memberTime()
-{
-  std::tm tm{};
-  tm.tm_year = 121;
-  tm.tm_mon = 2;
-  tm.tm_mday = 2;
-  tm.tm_hour = 10;
-  tm.tm_min = 20;
-  tm.tm_sec = 30;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
+// ZIP keeps local times to two seconds.
+time_t memberTime() { return localTime(2021, 3, 2, 10, 20, 30); }
 
 // Every file below `folder`, relative, sorted.
 std::vector<std::string> filesBelow(const std::string& folder)

@@ -150,13 +150,10 @@ JobResult MTBQUADRANT(const JobArguments& args)
 
 JobResult DOAUSTRIA(const JobArguments& args)
 {
-  if (args.size() < 3)
-    return JobResult::failed("Missing table or output file");
   std::string error;
-  auto first = openTable(args[0], error, true);
-  auto second = first ? openTable(args[1], error, true) : nullptr;
-  if (!second)
-    return JobResult::failed(error);
+  std::unique_ptr<WorkArea> first, second;
+  if (args.size() < 3 || !openTwo(args, first, second, false, error))
+    return JobResult::failed(args.size() < 3 ? "Missing table or output file" : error);
   const std::set<long> present = numbersOf(*second, "RELEVE_NR");
   std::vector<std::string> lines;
   for (first->goTop(); !first->eof(); first->skip())
@@ -249,13 +246,10 @@ JobResult DOGERMANY(const JobArguments& args)
 
 JobResult PROVENANCEMAP(const JobArguments& args)
 {
-  if (args.size() < 3)
-    return JobResult::failed("Missing table or output file");
   std::string error;
-  auto old = openTable(args[0], error, true);
-  auto now = old ? openTable(args[1], error, true) : nullptr;
-  if (!now)
-    return JobResult::failed(error);
+  std::unique_ptr<WorkArea> old, now;
+  if (args.size() < 3 || !openTwo(args, old, now, false, error))
+    return JobResult::failed(args.size() < 3 ? "Missing table or output file" : error);
   std::map<std::string, long> byGuid;
   for (now->goTop(); !now->eof(); now->skip())
     byGuid[xbase_text::trim(text(*now, "GUID"))] = number(*now, "RELEVE_NR");

@@ -20,6 +20,20 @@ std::unique_ptr<WorkArea> openTable(const std::string& path, std::string& error,
   return area;
 }
 
+bool openTwo(const std::vector<std::string>& args, std::unique_ptr<WorkArea>& first,
+             std::unique_ptr<WorkArea>& second, bool writeSecond, std::string& error)
+{
+  if (args.size() < 2) {
+    error = "Missing table";
+    return false;
+  }
+  first = openTable(args[0], error, true);
+  second = first ? openTable(args[1], error, !writeSecond) : nullptr;
+  if (!second)
+    first.reset();
+  return second != nullptr;
+}
+
 std::string text(const WorkArea& area, const std::string& field)
 {
   const int index = area.fieldIndex(field);

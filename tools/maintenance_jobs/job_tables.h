@@ -26,6 +26,10 @@ namespace jobs {
 // Opens a table of its own (not through the open-database list), exclusive
 // unless `readOnly`; nullptr with the reason in `error`.
 std::unique_ptr<WorkArea> openTable(const std::string& path, std::string& error, bool readOnly = false);
+// The tables named by the first two arguments, the first read-only, the
+// second writable when `writeSecond`; false with `error` set (nothing open).
+bool openTwo(const std::vector<std::string>& args, std::unique_ptr<WorkArea>& first,
+             std::unique_ptr<WorkArea>& second, bool writeSecond, std::string& error);
 // A text field of the current record as ANSI without trailing blanks; empty when the table lacks it.
 std::string text(const WorkArea& area, const std::string& field);
 // Writes an ANSI text (stored in the OEM code page), a number field as its value.

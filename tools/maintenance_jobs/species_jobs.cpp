@@ -104,12 +104,9 @@ void appendSpecies(WorkArea& list, long number, const std::string& name)
 
 JobResult DRENTHE(const JobArguments& args)
 {
-  if (args.size() < 2)
-    return JobResult::failed("Missing species list");
   std::string error;
-  auto from = openTable(args[0], error, true);
-  auto to = from ? openTable(args[1], error) : nullptr;
-  if (!to)
+  std::unique_ptr<WorkArea> from, to;
+  if (!openTwo(args, from, to, true, error))
     return JobResult::failed(error);
   const std::set<long> present = numbersOf(*to, "SPECIES_NR");
   for (from->goTop(); !from->eof(); from->skip()) {
@@ -297,12 +294,9 @@ void completeBrambles(WorkArea& list, const std::vector<Bramble>& brambles)
 
 JobResult RUBUSLIJST(const JobArguments& args)
 {
-  if (args.size() < 2)
-    return JobResult::failed("Missing bramble table or species list");
   std::string error;
-  auto table = openTable(args[0], error, true);
-  auto list = table ? openTable(args[1], error) : nullptr;
-  if (!list)
+  std::unique_ptr<WorkArea> table, list;
+  if (!openTwo(args, table, list, true, error))
     return JobResult::failed(error);
   const std::vector<Bramble> brambles = readBrambles(*table);
   std::set<long> taken = numbersOf(*list, "SPECIES_NR");

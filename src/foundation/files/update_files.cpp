@@ -12,23 +12,18 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The regular files directly in `folder`, sorted by name.
-std::vector<fs::path> filesIn(const std::string& folder)
+std::vector<std::string> filesDirectlyIn(const std::string& folder)
 {
-  std::vector<fs::path> files;
+  std::vector<std::string> files;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(paths::toDisk(folder), error)) {
     std::error_code kind;
     if (entry.is_regular_file(kind) && !entry.is_symlink(kind))
-      files.push_back(entry.path());
+      files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
 }
-
-} // namespace
 
 bool DECOMPRESSFILE(const std::string& folder, const std::string& archive)
 {
@@ -46,7 +41,7 @@ bool DECOMPRESSFILE(const std::string& folder, const std::string& archive)
 
 void CLEARDIR(const std::string& folder)
 {
-  for (const fs::path& file : filesIn(folder)) {
+  for (const std::string& file : filesDirectlyIn(folder)) {
     std::error_code ignored;
     fs::remove(file, ignored);
   }
@@ -64,7 +59,7 @@ std::vector<std::string> FINDFILES(const std::string& folder)
   std::sort(folders.begin(), folders.end());
   std::vector<std::string> found;
   for (const fs::path& sub : folders)
-    for (const fs::path& file : filesIn(sub.string()))
-      found.push_back(codepage::upper(paths::fromDisk(file.string())));
+    for (const std::string& file : filesDirectlyIn(paths::fromDisk(sub.string())))
+      found.push_back(codepage::upper(paths::fromDisk(file)));
   return found;
 }

@@ -9,6 +9,9 @@
 // archive when a member's path leaves the folder. The archive is erased in
 // any case. True when everything was extracted.
 bool DECOMPRESSFILE(const std::string& folder, const std::string& archive);
+// The regular files directly in `folder` (no links, no sub-folders), as
+// paths on disk, sorted by name.
+std::vector<std::string> filesDirectlyIn(const std::string& folder);
 // Erases every file directly in `folder` (sub-folders and their files stay).
 void CLEARDIR(const std::string& folder);
 // The full paths, in upper case, of the files in the immediate sub-folders
