@@ -378,3 +378,21 @@ TEST_F(CoreUpdateTest, WithoutTheLoaderNothingIsAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OnlineUpdateTest, TheShortcutPointsAtTheInstallerOfTheEdition)
+{
+  IniFile ini(access.cIniFile);
+  ini.set("Update", "Network installer", "https://example.org/updates/network.exe");
+  ini.set("Update", "Single-user installer", "https://example.org/updates/single.exe");
+  for (const bool network : {false, true}) {
+    access.lIsNetwork = network;
+    const std::string file = URLFILE();
+    EXPECT_EQ(file, global.cTempDir + "wwwqdmain.url");
+    EXPECT_EQ(TempDir::read(file), std::string("[InternetShortcut]\r\nURL=https://example.org/updates/") +
+                                       (network ? "network" : "single") + ".exe\r\n");
+  }
+}
+
+} // namespace
