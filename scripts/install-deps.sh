@@ -15,7 +15,8 @@ packages=(
   libreoffice-calc-nogui xdg-utils python3
   libwmf-bin fonts-urw-base35 proj-bin libproj-dev
   libxml2-utils unzip python3-pyftpdlib sqlite3 python3-dbf
-  odbc-mdbtools
+  odbc-mdbtools python3-openssl
+  libpq-dev postgresql-15 postgresql-15-postgis-3 libshp-dev
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "platform/table/work_area.h"
 #include "releves/browse.h"
 #include "releves/releve_editor.h"
+#include "releves/table_entry.h"
 #include "foundation/ui/command_registry.h"
 #include "app/menu.h"
 #include "app/menu_state.h"
@@ -54,6 +55,7 @@ void registerBrowseCommands()
       EDITSPECIES(false);
   });
   r.add("ADDRELEVE", whileBrowsing(ADDRELEVE));
+  r.add("ADDTABLE", whileBrowsing(ADDTABLE));
   r.add("BROWSE:CopyReleve", [] {
     if (BROWSE* browse = OBROWSE())
       browse->CopyReleve();

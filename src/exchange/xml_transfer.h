@@ -4,21 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/office/ftp_account.h"
+
 class Meter;
-
-// The upload account: settings of section "Upload" of the program's ini
-// file, with the documented values as defaults. The password is never
-// logged or shown.
-struct FtpAccount
-{
-  std::string server;
-  int port = 21;
-  std::string user = "Quadrell";
-  std::string password = "Vorlamp";
-  std::string remoteFolder = "Quadrell/Upload/International/";
-
-  static FtpAccount fromSettings();
-};
 
 // Compresses `file` into an archive beside it (its name in lower case with
 // ".zip", member the same name with ".xml", highest level); returns the

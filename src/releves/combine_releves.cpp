@@ -14,6 +14,7 @@
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
+#include "releves/both_locked.h"
 #include "releves/browse.h"
 #include "releves/header_field.h"
 #include "releves/releve_species.h"
@@ -27,43 +28,6 @@ constexpr long kHighestReleve = 999999;
 WorkArea* area(const char* alias) { return Workspace::instance().area(alias); }
 
 long releveOf(const WorkArea& a) { return static_cast<long>(a.getDouble("RELEVE_NR")); }
-
-// File locks on "hab" and "abu" for the life of the object; both or none.
-class BothLocked
-{
-public:
-  BothLocked()
-  {
-    Workspace& ws = Workspace::instance();
-    const WorkArea* previous = ws.current();
-    m_previous = previous ? previous->alias() : std::string();
-    ws.select("hab");
-    if (!NETLOCK(2))
-      return;
-    ws.select("abu");
-    if (!NETLOCK(2)) {
-      area("hab")->unlock();
-      return;
-    }
-    m_locked = true;
-  }
-  ~BothLocked()
-  {
-    if (m_locked) {
-      area("abu")->unlock();
-      area("hab")->unlock();
-    }
-    if (!m_previous.empty())
-      Workspace::instance().select(m_previous);
-  }
-  BothLocked(const BothLocked&) = delete;
-  BothLocked& operator=(const BothLocked&) = delete;
-  bool locked() const { return m_locked; }
-
-private:
-  bool m_locked = false;
-  std::string m_previous;
-};
 
 // The message log open for the length of a command.
 class LogOpen

@@ -107,6 +107,12 @@ long highestReleve(WorkArea& h)
   return highest;
 }
 
+long nextReleveNumber(WorkArea& h, const std::optional<DbEntry>& db)
+{
+  const long highest = highestReleve(h);
+  return highest == 0 ? (db && db->rangeMin > 0 ? db->rangeMin : 1) : highest + 1;
+}
+
 namespace {
 
 // The mandatory-field report of field i, added to `lines`.
@@ -193,8 +199,7 @@ void writeNew(WorkArea& h, const HeaderValues& values, int count, bool monitorin
   if (BROWSE* browse = OBROWSE())
     browse->SetDefOrdFilt();
   const std::optional<DbEntry> db = editedDatabase();
-  const long highest = highestReleve(h);
-  const long number = highest == 0 ? (db && db->rangeMin > 0 ? db->rangeMin : 1) : highest + 1;
+  const long number = nextReleveNumber(h, db);
   h.appendBlank();
   h.putDouble("RELEVE_NR", static_cast<double>(number));
   for (int i = 2; i <= count; ++i)

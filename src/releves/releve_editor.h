@@ -65,6 +65,9 @@ bool writeSpeciesRows(std::vector<SpeciesRow> rows, bool isNew);
 
 // The highest relevé number of the header table (0 when it has no rows); the position stays.
 long highestReleve(WorkArea& h);
+// The number of the next new relevé of `db`: one above the highest, the
+// range's lowest (at least 1) in an empty table.
+long nextReleveNumber(WorkArea& h, const std::optional<DbEntry>& db);
 // Add mode may start: edit right and a free number within the range (with
 // the stop messages). False when it may not.
 bool addReleveAllowed();

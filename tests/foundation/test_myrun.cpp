@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include "foundation/office/myrun.h"
 #include "office_fixture.h"
 #include "temp_dir.h"

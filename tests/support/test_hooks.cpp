@@ -17,6 +17,7 @@
 #include "foundation/files/program_ini.h"
 #include "foundation/ui/terminate.h"
 #include "foundation/text/text_files.h"
+#include "foundation/office/ftp_download.h"
 #include "foundation/office/transfer_tool.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
@@ -59,6 +60,7 @@ void resetFoundation()
   setPasswordHashIterations(0);
   FLINELEN(0);
   transfer_tool::programPath().clear();
+  FtpDialogs::progressBar = nullptr;
   CommandRegistry::instance() = CommandRegistry();
 }
 

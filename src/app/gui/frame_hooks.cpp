@@ -12,6 +12,8 @@
 #include "databases/gui/modify_dictionary_dialog.h"
 #include "databases/gui/modify_structure_dialog.h"
 #include "foundation/log/errors.h"
+#include "foundation/office/ftp_download.h"
+#include "foundation/ui/gui/progress_bar_dialog.h"
 #include "species/gui/qt_eco_dialogs.h"
 #include "foundation/settings/gui/access_dialogs.h"
 #include "foundation/log/gui/error_log_window.h"
@@ -21,6 +23,8 @@
 #include "maps/gui/map_commands.h"
 #include "identification/gui/identify_dialogs.h"
 #include "releves/browse.h"
+#include "releves/gui/add_table_dialog.h"
+#include "releves/gui/add_table_window.h"
 #include "releves/gui/releve_tool_dialogs.h"
 #include "releves/gui/browse_hab_window.h"
 #include "releves/gui/browse_multi_window.h"
@@ -94,10 +98,15 @@ FrameHooks::FrameHooks(MainFrame& frame)
   ReleveEditorDialog::install();
   ReleveRecordListDialog::install();
   SpeciesEntryDialog::install();
+  AddTableDialog::install();
+  AddTableWindow::install();
   installIdentifyDialogs();
   SpeciesPickDialog::install();
   SpeciesEditDialog::install();
   SpeciesSelectDialog::install();
+  FtpDialogs::progressBar = [&frame](const std::function<void(Meter&)>& transfer) {
+    ProgressBarDialog::run(transfer, &frame);
+  };
   ERRORS::setViewFactory([&frame](ERRORS& log) { return makeErrorLogView(log, frame.mdiArea()); });
 }
 
@@ -105,6 +114,9 @@ FrameHooks::~FrameHooks()
 {
   installHeaderDialogs(false);
   ERRORS::setViewFactory({});
+  FtpDialogs::progressBar = nullptr;
+  TableEntryDialogs::setup = nullptr;
+  TableEntryDialogs::entry = nullptr;
   BROWSE::openHabWindow = nullptr;
   BROWSE::openAbuWindow = nullptr;
   BROWSE::multipleCheckDialog = nullptr;

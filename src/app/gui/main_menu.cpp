@@ -33,6 +33,7 @@
 #include "platform/paths/paths.h"
 #include "foundation/ui/command_registry.h"
 #include "app/gui/main_frame.h"
+#include "app/online_update.h"
 #include "app/menu.h"
 #include "app/menu_table.h"
 #include "app/mru_list.h"
@@ -297,6 +298,7 @@ void registerMenuCommands(MainFrame* frame)
         ui().alert("Unable to open " + url);
     });
   }
+  r.add("CHECKNEWVERSION:templates", [] { CHECKNEWVERSION("templates"); });
   r.add("GLOBAL:DefFormat", [] { runDefFormat(); });
   r.add("GLOBAL:Perc2Ord", [] { runPerc2Ord(); });
   r.add("GLOBAL:Synchronize", [] {

@@ -1,9 +1,12 @@
 #include "foundation/files/zip_archive.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include "platform/paths/paths.h"
@@ -38,6 +41,37 @@ Archive openForReading(const std::string& path, std::string* error)
     zip_error_fini(&e);
   }
   return Archive(z);
+}
+
+// Writes member `index` to `target` through a temporary name; with
+// `keepTime` the file takes the member's modification time.
+bool copyMember(zip_t* z, zip_uint64_t index, const std::string& target, bool keepTime)
+{
+  zip_file_t* file = zip_fopen_index(z, index, 0);
+  if (!file)
+    return false;
+  const std::string aside = target + ".tmp~";
+  bool ok = true;
+  {
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    char buffer[1 << 16];
+    zip_int64_t n = 0;
+    while (out && (n = zip_fread(file, buffer, sizeof buffer)) > 0)
+      out.write(buffer, n);
+    ok = out && n == 0;
+  }
+  zip_fclose(file);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (ok && keepTime && zip_stat_index(z, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME)) {
+    const struct timespec times[2] = {{stat.mtime, 0}, {stat.mtime, 0}};
+    ::utimensat(AT_FDCWD, aside.c_str(), times, 0);
+  }
+  if (!ok || std::rename(aside.c_str(), target.c_str()) != 0) {
+    std::remove(aside.c_str());
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -135,29 +169,67 @@ bool extract(const std::string& zipPath, const std::string& member, const std::s
   Archive z = openForReading(zipPath, error);
   if (!z)
     return false;
-  zip_file_t* file = zip_fopen(z.get(), member.c_str(), ZIP_FL_ENC_RAW);
-  if (!file) {
-    fail(error, "Unable to read " + member + " in " + zipPath);
-    return false;
-  }
-  const std::string target = paths::withSlash(folder) + member;
-  const std::string aside = target + ".tmp~";
-  bool ok = true;
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    char buffer[1 << 16];
-    zip_int64_t n = 0;
-    while (out && (n = zip_fread(file, buffer, sizeof buffer)) > 0)
-      out.write(buffer, n);
-    ok = out && n == 0;
-  }
-  zip_fclose(file);
-  if (!ok || std::rename(aside.c_str(), target.c_str()) != 0) {
-    std::remove(aside.c_str());
+  const zip_int64_t index = zip_name_locate(z.get(), member.c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0 || !copyMember(z.get(), static_cast<zip_uint64_t>(index), paths::withSlash(folder) + member, false)) {
     fail(error, "Unable to extract " + member + " in " + folder);
     return false;
   }
   return true;
+}
+
+bool safePath(const std::string& member)
+{
+  if (member.empty() || member.front() == '/' || member.find('\\') != std::string::npos ||
+      member.find(':') != std::string::npos)
+    return false;
+  const std::string steps = member.back() == '/' ? member.substr(0, member.size() - 1) : member;
+  size_t start = 0;
+  while (start <= steps.size()) {
+    const size_t end = std::min(steps.find('/', start), steps.size());
+    const std::string step = steps.substr(start, end - start);
+    if (step.empty() || step == "." || step == "..")
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool extractAll(const std::string& zipPath, const std::string& folder, std::vector<std::string>* written,
+                std::string* error)
+{
+  std::vector<std::string> names;
+  if (!members(zipPath, names, error))
+    return false;
+  for (const std::string& name : names)
+    if (!safePath(name)) {
+      fail(error, "Member name not allowed: " + name);
+      return false;
+    }
+  Archive z = openForReading(zipPath, error);
+  if (!z)
+    return false;
+  std::vector<std::string> files;
+  bool ok = true;
+  for (zip_uint64_t i = 0; ok && i < names.size(); ++i) {
+    const std::string target = paths::withSlash(folder) + names[i];
+    std::error_code ignored;
+    if (names[i].back() == '/') {
+      std::filesystem::create_directories(target, ignored);
+      continue;
+    }
+    std::filesystem::create_directories(paths::folderOf(target), ignored);
+    ok = copyMember(z.get(), i, target, true);
+    if (ok)
+      files.push_back(target);
+    else
+      fail(error, "Unable to extract " + names[i] + " in " + folder);
+  }
+  if (!ok)
+    for (const std::string& file : files)
+      std::remove(file.c_str());
+  if (written)
+    *written = ok ? files : std::vector<std::string>();
+  return ok;
 }
 
 } // namespace zip_archive

@@ -26,5 +26,15 @@ bool plainName(const std::string& member);
 // or cannot be read or written.
 bool extract(const std::string& zipPath, const std::string& member, const std::string& folder,
              std::string* error = nullptr);
+// A member path that stays inside the folder it is extracted to: relative,
+// "/" between its steps, no step empty, "." or "..", no backslash or colon.
+// A name ending in "/" is a folder.
+bool safePath(const std::string& member);
+// Extracts every member into `folder` with its path (folders made as
+// needed), each file keeping the member's time. Nothing is extracted when a
+// member's path is not safe, and the files of a failed extraction are
+// erased again. `written` receives the files written.
+bool extractAll(const std::string& zipPath, const std::string& folder, std::vector<std::string>* written = nullptr,
+                std::string* error = nullptr);
 
 } // namespace zip_archive

@@ -37,6 +37,7 @@
 #include "releves/gui/window_places.h"
 #include "releves/header_field.h"
 #include "releves/releve_editor.h"
+#include "releves/table_entry.h"
 #include "releves/selection.h"
 #include "databases/tadmin.h"
 
@@ -199,6 +200,8 @@ void BrowseHabWindow::connectButton(QAction* action)
     connect(action, &QAction::triggered, this, [] { EDITHEADER(false); });
   else if (name == "_new")
     connect(action, &QAction::triggered, this, [] { ADDRELEVE(); });
+  else if (name == "_browse")
+    connect(action, &QAction::triggered, this, [] { ADDTABLE(); });
   else if (name == "_filter")
     connect(action, &QAction::triggered, this, [this] { m_browse.Filter(); });
   else if (name == "_help")

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -28,6 +29,7 @@
 #include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
+#include "foundation/text/xbase_text.h"
 #include "releves/browse.h"
 #include "releves/gui/browse_abu_window.h"
 #include "releves/gui/browse_hab_window.h"
@@ -38,6 +40,14 @@
 #include "releves/gui/species_entry_dialog.h"
 #include "releves/species_entry.h"
 #include "releves/selection.h"
+#include "releves/gui/add_table_dialog.h"
+#include "releves/gui/add_table_window.h"
+#include "releves/table_entry.h"
+#include "species/flora.h"
+#include "species/species.h"
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTest>
 #include "platform/table/work_area.h"
 #include "foundation/ui/command_registry.h"
 #include "app/database_commands.h"
@@ -326,4 +336,78 @@ TEST_F(DemoFrame, SpeciesEntryAddsAtOnceInTheVhEditionAndLettersRestartTheSearch
   QTest::keyClick(modify, Qt::Key_F);
   EXPECT_TRUE(list->hasFocus() || list->viewport()->hasFocus());
   OGLOBAL()->lVhVersion = false;
+}
+
+// A user types three relevés as a table into the demo database: the set-up,
+// two species with covers in the first and last column, and Save. The
+// window's picture goes to QD_SCREENSHOT_DIR/add_table_demo.png when set.
+TEST_F(DemoFrame, ThreeRelevesTypedAsATableJoinTheDemoDatabase)
+{
+  frame->resize(1280, 800);
+  AddTableDialog::install();
+  AddTableWindow::install();
+  ASSERT_NO_FATAL_FAILURE(openChosen({demo}));
+  WorkArea* hab = Workspace::instance().area("hab");
+  ASSERT_NE(hab, nullptr);
+  const uint32_t before = hab->recCount();
+  std::vector<TableRow> picked;
+  for (const int number : {1, 2})
+    picked.push_back({number, 0, xbase_text::trim(OFLORA()->GetSpeciesName(number))});
+  TableEntry::pickSpecies = [picked] { return std::optional<std::vector<TableRow>>(picked); };
+  bool setUp = false, entered = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->objectName(), "Add_Table_Dialog");
+    setUp = true;
+    dialog->findChild<QSpinBox*>("c101")->setValue(3);
+    auto* scale = dialog->findChild<QComboBox*>("c102");
+    scale->setCurrentIndex(scale->findData("02"));
+    QTimer::singleShot(0, [&] {
+      auto* window = qobject_cast<AddTableWindow*>(QApplication::activeModalWidget());
+      ASSERT_NE(window, nullptr);
+      entered = true;
+      window->findChild<QPushButton*>("c101")->click();
+      AddTableGrid* grid = window->grid();
+      grid->setFocus();
+      const auto typeAt = [grid](int row, int column, const char* code) {
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* editor = grid->findChild<QLineEdit*>("cell");
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, code);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      };
+      typeAt(0, 1, "2a");
+      typeAt(1, 1, "r");
+      typeAt(1, 3, "=");
+      if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+        window->grab().save(QString::fromLocal8Bit(folder) + "/add_table_demo.png");
+      ui.answerYes();
+      window->findChild<QPushButton*>("c103")->click();
+    });
+    dialog->findChild<QPushButton*>("c1")->click();
+  });
+  ASSERT_TRUE(CommandRegistry::instance().run("ADDTABLE"));
+  TableEntry::pickSpecies = nullptr;
+  ASSERT_TRUE(setUp);
+  ASSERT_TRUE(entered);
+  EXPECT_TRUE(ui.texts("stop").empty());
+  EXPECT_TRUE(ui.texts("alert").empty());
+  ASSERT_EQ(hab->recCount(), before + 3);
+  // The new relevés follow the highest, in column order; the middle one has no species.
+  const long highest = static_cast<long>(before);
+  std::map<long, std::vector<std::string>> covers;
+  WorkArea* abu = Workspace::instance().area("abu");
+  abu->clearScope();
+  abu->setOrder("");
+  for (abu->goTop(); !abu->eof(); abu->skip())
+    if (abu->getDouble("RELEVE_NR") > highest)
+      covers[static_cast<long>(abu->getDouble("RELEVE_NR"))].push_back(xbase_text::trim(abu->getString("COVER_CODE")));
+  EXPECT_EQ(covers, (std::map<long, std::vector<std::string>>{{highest + 1, {"2a", "r"}}, {highest + 3, {"+"}}}));
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    if (hab->getDouble("RELEVE_NR") > highest)
+      EXPECT_EQ(hab->getString("COVERSCALE"), "02");
 }

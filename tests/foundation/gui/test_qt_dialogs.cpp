@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QValidator>
@@ -11,6 +13,7 @@
 #include "foundation/ui/gui/dialog_geometry.h"
 #include "foundation/ui/gui/msg_get_dialog.h"
 #include "foundation/ui/gui/msg_list_dialog.h"
+#include "foundation/ui/gui/progress_bar_dialog.h"
 #include "foundation/ui/gui/range_dialog.h"
 #include "foundation/ui/gui/wait_dialog.h"
 #include "modal.h"
@@ -137,3 +140,30 @@ TEST(WaitDialog, CaptionOnlyWithATitle)
 }
 
 } // namespace
+
+// The transfer runs while the dialog shows its bar, which follows the work's
+// position; the dialog is gone when the work ends. Its picture goes to
+// QD_SCREENSHOT_DIR/progress_bar.png when set.
+TEST(ProgressBarDialog, ShowsTheTransferAndClosesAfterIt)
+{
+  QPointer<ProgressBarDialog> seen;
+  ProgressBarDialog::run([&](Meter& meter) {
+    auto* dialog = dynamic_cast<ProgressBarDialog*>(&meter);
+    ASSERT_NE(dialog, nullptr);
+    seen = dialog;
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->objectName(), "ProgressBar");
+    EXPECT_EQ(dialog->bar()->objectName(), "c101");
+    meter.setTotal(6000);
+    meter.set(2000);
+    EXPECT_EQ(dialog->bar()->value(), 2000);
+    EXPECT_EQ(dialog->bar()->maximum(), 6000);
+    meter.set(4000);
+    if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+      dialog->grab().save(QString::fromLocal8Bit(folder) + "/progress_bar.png");
+    // Esc does not end a transfer.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+  });
+  EXPECT_TRUE(seen.isNull() || !seen->isVisible());
+}

@@ -2,6 +2,7 @@
 #include "releves/browse.h"
 #include "releves/grid_code_link.h"
 #include "releves/selection.h"
+#include "releves/table_entry.h"
 #include "test_hooks.h"
 
 namespace {
@@ -14,6 +15,9 @@ const bool kRegistered = TestHooks::addReset(5, [] {
   BROWSE::closeDatabase = nullptr;
   BROWSE::reopenDatabase = nullptr;
   BROWSE::openTimeSeries = nullptr;
+  TableEntry::pickSpecies = nullptr;
+  TableEntryDialogs::setup = nullptr;
+  TableEntryDialogs::entry = nullptr;
   OBROWSE(true);
   setOSELECT(nullptr);
   gridCodeLink() = {};
