@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "databank/tlvdmysql.h"
 #include "databank_fixture.h"
@@ -187,6 +188,89 @@ TEST_F(LvdMySql, EveryRunReplacesTheRowsAndLogsTheRowsTheDatabankRefuses)
   EXPECT_EQ(rows("SELECT v2 FROM kopgegevens ORDER BY v2"), (std::vector<OdbcRow>{{"1"}, {"2"}}));
   EXPECT_EQ(rows("SELECT releve_nr, species_nr FROM soortgegevens ORDER BY releve_nr, species_nr"),
             (std::vector<OdbcRow>{{"1", "1"}, {"1", "2"}, {"1", "5"}, {"2", "4"}}));
+}
+
+// The dictionary's popup tables: cover scales in the four-field layout, a
+// reference list, a list with text, logical and number fields, and a file
+// whose name the databank cannot take.
+class LvdMySqlPopups : public LvdMySql
+{
+protected:
+  void SetUp() override
+  {
+    LvdMySql::SetUp();
+    const std::string folder = fixture.env.global.DictFolder();
+    auto scales = createAndOpen(folder + "qdscale.dbf",
+                                {{"SCALE", 'C', 2, 0}, {"NAME", 'C', 40, 0}, {"IDENT", 'C', 20, 0},
+                                 {"SCH1", 'C', 2, 0}, {"MEAN1", 'N', 5, 1}, {"MIN1", 'N', 5, 1}, {"MAX1", 'N', 5, 1},
+                                 {"SCH2", 'C', 2, 0}, {"MEAN2", 'N', 5, 1}, {"MIN2", 'N', 5, 1}, {"MAX2", 'N', 5, 1},
+                                 {"SCH3", 'C', 2, 0}, {"MEAN3", 'N', 5, 1}, {"MIN3", 'N', 5, 1}, {"MAX3", 'N', 5, 1}});
+    const auto scale = [&](const char* code, const char* name, std::vector<std::pair<const char*, double>> codes) {
+      scales->appendBlank();
+      scales->putString("SCALE", code);
+      scales->putString("NAME", name);
+      for (size_t i = 0; i < codes.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        scales->putString("SCH" + n, codes[i].first);
+        scales->putDouble("MEAN" + n, codes[i].second);
+        scales->putDouble("MIN" + n, codes[i].second / 2);
+        scales->putDouble("MAX" + n, codes[i].second * 2);
+      }
+    };
+    scale("02", "Braun-Blanquet (Barkman, Doing & Segal)", {{"r", 1}, {"3", 37.5}});
+    scale("04", "Presence", {{"x", 1}});
+    scales->close();
+    auto references = createAndOpen(folder + "qdrefenc.dbf", {{"CODE", 'C', 6, 0}, {"AUTHOR", 'C', 30, 0}});
+    references->appendBlank();
+    references->putString("CODE", "R1");
+    references->putString("AUTHOR", "O'Neill");
+    references->close();
+    auto countries = createAndOpen(folder + "country.dbf",
+                                   {{"CODE", 'C', 2, 0}, {"NAME", 'C', 20, 0}, {"EU", 'L', 1, 0}, {"AREA", 'N', 8, 1}});
+    for (const auto& [code, name, eu, area] :
+         {std::tuple{"NL", "Nederland", true, 41543.5}, std::tuple{"CH", "Schweiz", false, 41285.0}}) {
+      countries->appendBlank();
+      countries->putString("CODE", code);
+      countries->putString("NAME", name);
+      countries->putBool("EU", eu);
+      countries->putDouble("AREA", area);
+    }
+    countries->close();
+    createAndOpen(folder + "bad-name.dbf", {{"CODE", 'C', 2, 0}})->close();
+    fixture.env.global.aFiles.clear();
+    for (const char* file : {"qdadmin", "qdhabita", "qdabund", "remarks", "qdrefenc", "qdscale", "country", "bad-name"})
+      fixture.env.global.aFiles.push_back({XbValue::number(fixture.env.global.aFiles.size() + 1), XbValue::text(file)});
+  }
+};
+
+TEST_F(LvdMySqlPopups, CoverScalesAndPopupListsFillTheirTablesAgainAtEveryRun)
+{
+  database("Heide", {}, {{1, {{1, "3"}}}});
+  // A list the databank already holds keeps its own definition and loses its old rows.
+  ASSERT_TRUE(admin.execute("CREATE TABLE country (CODE varchar(2) NOT NULL, NAME varchar(30), EU int, AREA double, "
+                            "PRIMARY KEY (CODE))"));
+  ASSERT_TRUE(admin.execute("INSERT INTO country VALUES ('XX', 'old', 0, 0)"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    upload(true);
+    EXPECT_EQ(rows("SELECT schaalID, naam FROM schaalnamen ORDER BY schaalID"),
+              (std::vector<OdbcRow>{{"02", "Braun-Blanquet (Barkman, "}, {"04", "Presence"}}));
+    // One row per code: never a class bound read as a code.
+    EXPECT_EQ(rows("SELECT schaalID, code, percentage FROM schaalcodes ORDER BY schaalID, code"),
+              (std::vector<OdbcRow>{{"02", "3", "38"}, {"02", "r", "1"}, {"04", "x", "1"}}));
+    EXPECT_EQ(rows("SELECT CODE, AUTHOR FROM qdrefenc"), (std::vector<OdbcRow>{{"R1", "ONeill"}}));
+    EXPECT_EQ(rows("SELECT CODE, NAME, EU, AREA FROM country ORDER BY CODE"),
+              (std::vector<OdbcRow>{{"CH", "Schweiz", "0", "41285"}, {"NL", "Nederland", "1", "41543.5"}}));
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'lvd' "
+                   "AND TABLE_NAME = 'qdrefenc' ORDER BY ORDINAL_POSITION"),
+              (std::vector<OdbcRow>{{"CODE", "varchar(6)"}, {"AUTHOR", "varchar(30)"}}));
+  }
+  EXPECT_EQ(rows("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'lvd' "
+                 "AND TABLE_NAME = 'country' AND COLUMN_NAME = 'NAME'"),
+            (std::vector<OdbcRow>{{"varchar(30)"}}));
+  // Each run names the list it cannot write.
+  EXPECT_EQ(logged(), std::vector<std::string>(2, "      |Error updating popup list bad-name"));
+  EXPECT_EQ(rows("SELECT v2 FROM kopgegevens"), (std::vector<OdbcRow>{{"1"}}));
 }
 
 } // namespace
