@@ -4,6 +4,7 @@
 
 namespace {
 
+// cover_code holds the counts of the number scales too (up to five digits).
 // Dropping in cascade removes what hangs on the tables (keys of the species
 // and identification tables), so every run starts from empty tables.
 const char* const kBegin[] = {
@@ -26,7 +27,7 @@ const char* const kBegin[] = {
     "CONSTRAINT kopgegevens_pkey PRIMARY KEY (releve_nr))",
     "DROP TABLE IF EXISTS soortgegevens CASCADE",
     "CREATE TABLE soortgegevens (releve_nr int4 NOT NULL DEFAULT 0, species_nr int4 NOT NULL DEFAULT 0, "
-    "cover_code char(3), cover_perc float8 NOT NULL DEFAULT 0, layer int2 NOT NULL DEFAULT 0, "
+    "cover_code char(5), cover_perc float8 NOT NULL DEFAULT 0, layer int2 NOT NULL DEFAULT 0, "
     "CONSTRAINT soortgegevens_pkey PRIMARY KEY (releve_nr, species_nr, layer), "
     "CONSTRAINT soortgegevens_fkey01 FOREIGN KEY (releve_nr) REFERENCES kopgegevens (releve_nr) "
     "ON UPDATE CASCADE ON DELETE CASCADE)",

@@ -38,6 +38,8 @@ bool PgConnection::open(const std::vector<std::pair<std::string, std::string>>& 
     PQfinish(conn);
     return false;
   }
+  // Notices (a dropped table that did not exist) are no errors; they stay off the console.
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   m_conn = conn;
   m_error.clear();
   return true;

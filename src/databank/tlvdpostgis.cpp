@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -175,6 +176,7 @@ int TLvdPostGIS::Export(bool append, Meter& progress)
   const CoverScaleList none;
   TCOVER scale(g ? g->aCoverScales : none);
   int failed = 0;
+  std::set<std::string> unwritable;
   SelectionWalker(&progress).writable().walk([&](const SelectedReleve& row, const DbEntry& entry, bool first) {
     ui().processEvents();
     const WorkArea* hab = Workspace::instance().area("hab");
@@ -183,7 +185,7 @@ int TLvdPostGIS::Export(bool append, Meter& progress)
     if (first) {
       OPENASSOCIA(entry.folder);
       m_writable = writable(*hab);
-      if (!m_writable)
+      if (!m_writable && unwritable.insert(entry.folder).second)
         log(0, "No write access to " + entry.name + ": DOUBLE_REL and NAT2000GEB are not written");
     }
     if (!exportReleve(row, scale))

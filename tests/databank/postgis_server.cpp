@@ -149,6 +149,7 @@ bool PostgisServer::run(const std::string& database, const std::string& sql)
   PGconn* conn = PQconnectdb(connectionText(database).c_str());
   bool ok = PQstatus(conn) == CONNECTION_OK;
   if (ok) {
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     PGresult* result = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(result);
     ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
