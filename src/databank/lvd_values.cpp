@@ -141,31 +141,31 @@ GridPosition completedPosition(double xKm, double yKm, const std::string& blok)
   return p;
 }
 
-std::optional<std::vector<std::string>> squareCorners(const GridPosition& p, int precisionClass)
+std::optional<GridSquare> precisionSquare(const GridPosition& p, int precisionClass)
 {
   if (precisionClass < 1 || precisionClass > 5)
     return std::nullopt;
-  double x = p.x, y = p.y, side = 0;
-  if (precisionClass == 5) {
-    x -= kPointHalfSide;
-    y -= kPointHalfSide;
-    side = 2 * kPointHalfSide;
-  } else if (precisionClass == 1) {
+  if (precisionClass == 5)
+    return GridSquare{p.x - kPointHalfSide, p.y - kPointHalfSide, 2 * kPointHalfSide, 2 * kPointHalfSide};
+  if (precisionClass == 1) {
     const auto corner = gridCodeLink().corner(xbase_text::left(p.code, 4) + kSouthWestSquare);
     if (!corner)
       return std::nullopt;
-    x = corner->first * 1000;
-    y = corner->second * 1000;
-    side = kSquareSide[1];
-  } else {
-    side = kSquareSide[precisionClass];
-    x = std::floor(x / side) * side;
-    y = std::floor(y / side) * side;
+    return GridSquare{corner->first * 1000, corner->second * 1000, kSquareSide[1], kSquareSide[1]};
   }
+  const double side = kSquareSide[precisionClass];
+  return GridSquare{std::floor(p.x / side) * side, std::floor(p.y / side) * side, side, side};
+}
+
+std::optional<std::vector<std::string>> squareCorners(const GridPosition& p, int precisionClass)
+{
+  const std::optional<GridSquare> s = precisionSquare(p, precisionClass);
+  if (!s)
+    return std::nullopt;
   const auto corner = [](double cx, double cy) { return numberText(cx) + " " + numberText(cy); };
-  // Class 5 goes round from its south-west corner as the wider squares do.
-  return std::vector<std::string>{corner(x, y), corner(x, y + side), corner(x + side, y + side), corner(x + side, y),
-                                  corner(x, y)};
+  return std::vector<std::string>{corner(s->x, s->y), corner(s->x, s->y + s->height),
+                                  corner(s->x + s->width, s->y + s->height), corner(s->x + s->width, s->y),
+                                  corner(s->x, s->y)};
 }
 
 std::vector<SyntaxonResult> identificationResults(long releveNr)

@@ -50,11 +50,22 @@ struct GridPosition
 // characters of the position's code.
 GridPosition completedPosition(double xKm, double yKm, const std::string& blok);
 
-// The square of a precision class (1 to 5) as five corners "x y" of a
-// closed ring: class 5 the 2 m square around the point, class 1 the 5 km
-// square of the code's first 4 characters, classes 2 to 4 the 1000, 100 and
-// 10 m square the point lies in. Nothing for class 0 or a code whose 5 km
+// A square (or rectangle) in national-grid metres: its south-west corner and sides.
+struct GridSquare
+{
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+};
+// The square of a precision class: 5 the 2 m square around the point, 1 the
+// 5 km square of the code's first 4 characters, 2 to 4 the 1000, 100 and 10
+// m square the point lies in. Nothing for class 0 or a code whose 5 km
 // square has no corner.
+std::optional<GridSquare> precisionSquare(const GridPosition& position, int precisionClass);
+
+// The square of a precision class as five corners "x y" of a closed ring,
+// clockwise from its south-west corner.
 std::optional<std::vector<std::string>> squareCorners(const GridPosition& position, int precisionClass);
 
 // One syntaxon of the identification results: its code and the four values
