@@ -31,6 +31,25 @@ using Shp = std::unique_ptr<SHPInfo, ShpCloser>;
 using Dbf = std::unique_ptr<DBFInfo, DbfCloser>;
 using Object = std::unique_ptr<SHPObject, ObjectDeleter>;
 
+// shapelib's file calls with its messages kept off the console: each failure is reported by the caller.
+SAHooks* quietHooks()
+{
+  static SAHooks hooks = [] {
+    SAHooks h;
+    SASetupDefaultHooks(&h);
+    h.Error = [](const char*) {};
+    return h;
+  }();
+  return &hooks;
+}
+
+Shp openShp(const std::string& path) { return Shp(SHPOpenLL(paths::toDisk(path).c_str(), "rb", quietHooks())); }
+
+Dbf openDbf(const std::string& shpPath)
+{
+  return Dbf(DBFOpenLL(paths::toDisk(paths::replaceExtension(shpPath, ".dbf")).c_str(), "rb", quietHooks()));
+}
+
 bool fail(std::string* error, const std::string& text)
 {
   if (error)
@@ -135,7 +154,7 @@ std::string codeText(const std::string& raw)
 std::vector<std::string> fields(const std::string& shpPath, std::string* error)
 {
   std::vector<std::string> names;
-  const Dbf dbf(DBFOpen(paths::toDisk(paths::replaceExtension(shpPath, ".dbf")).c_str(), "rb"));
+  const Dbf dbf = openDbf(shpPath);
   if (!dbf) {
     fail(error, "The attribute table of " + shpPath + " cannot be read");
     return names;
@@ -152,8 +171,8 @@ bool read(const std::string& shpPath, const std::string& codeField,
           std::vector<std::pair<std::string, std::string>>& shapes, std::string* error)
 {
   shapes.clear();
-  const Shp shp(SHPOpen(paths::toDisk(shpPath).c_str(), "rb"));
-  const Dbf dbf(DBFOpen(paths::toDisk(paths::replaceExtension(shpPath, ".dbf")).c_str(), "rb"));
+  const Shp shp = openShp(shpPath);
+  const Dbf dbf = openDbf(shpPath);
   if (!shp || !dbf)
     return fail(error, "The shapefile " + shpPath + " cannot be read");
   const int field = DBFGetFieldIndex(dbf.get(), codeField.c_str());

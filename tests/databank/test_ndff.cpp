@@ -1,11 +1,14 @@
 // The loader files of the flora and fauna databank: golden files, the location check, the archive and the mail.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "../exchange/xml_checks.h"
 #include "foundation/dictionary/tcover.h"
+#include "foundation/files/zip_archive.h"
 #include "ndff_fixture.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +121,207 @@ TEST_F(NdffFiles, GridSquaresOfEachPrecisionClassAndTheObservationsOfTheirSpecie
   // Every relevé written was checked once by the location service.
   EXPECT_EQ(service->requests().size(), 6u);
   EXPECT_EQ(writer->nTotObservations, 9);
+}
+
+TEST_F(NdffFiles, TheLocationServiceDecidesWhetherAReleveIsInTheCountry)
+{
+  database("Heide", kNdffFields,
+           {{1, {{1, "3"}, {2, "+"}}, "02", {{"KM_HOK_X", "155.123"}, {"KM_HOK_Y", "463.456"}, {"DATE", "20240501"}}}});
+  provenance("Heide", {{1, guid(1)}});
+  struct Case
+  {
+    std::string reply;
+    bool answer;
+    std::string logged;  // empty: the relevé is written
+  };
+  const Case cases[] = {{"1", true, ""},
+                        {"0", true, "Opname buiten Nederland gelocaliseerd"},
+                        {"2", true, "Ongeldige geometry"},
+                        {"-1", true, "Server-fout tijdens controleren geometrie"},
+                        {"<html>busy</html>", true, "Opname niet geexporteerd; ligging niet gecontroleerd"},
+                        {"", false, "Opname niet geexporteerd; ligging niet gecontroleerd"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? c.reply : "silence");
+    locationService(c.reply, c.answer);
+    log.CloseDatabase();
+    ASSERT_TRUE(writeFiles());
+    EXPECT_EQ(logged(), c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{"     1|" + c.logged});
+    EXPECT_EQ(count(outFile("qdexport00004.xml"), "<ns:Folder>"), c.logged.empty() ? 1u : 0u);
+    EXPECT_EQ(count(outFile("qdexport00005.xml"), "<ns:Observation>"), c.logged.empty() ? 2u : 0u);
+    // The polygon goes in the query percent-encoded.
+    ASSERT_EQ(service->requests().size(), 1u);
+    EXPECT_EQ(service->requests().front(),
+              "GET /quadrell/.net/geocheck.aspx?geometrie=POLYGON%28%28155122.00%20463455.00%2C155124.00%20463455.00"
+              "%2C155124.00%20463457.00%2C155122.00%20463457.00%2C155122.00%20463455.00%29%29&restrictie=nederland "
+              "HTTP/1.1");
+  }
+}
+
+TEST_F(NdffFiles, AFullObservationsFileStartsANewSetBeforeTheNextReleve)
+{
+  // 15 observations a relevé (three species in the five layer classes):
+  // after 34 relevés the file holds 510 and the 35th starts files 6 to 8.
+  std::vector<Releve> releves;
+  std::vector<ProvenanceRow> rows;
+  for (long nr = 1; nr <= 35; ++nr) {
+    Releve r{nr, {}, "02", {{"KM_HOK_X", "155.123"}, {"KM_HOK_Y", "463.456"}, {"DATE", "20240501"}}};
+    for (const int species : {1, 2, 4})
+      for (const int layer : {0, 1, 4, 6, 9})
+        r.records.push_back({species, "1", layer});
+    releves.push_back(r);
+    rows.push_back({nr, guid(static_cast<int>(nr))});
+  }
+  database("Heide", kNdffFields, releves);
+  provenance("Heide", rows);
+  ASSERT_TRUE(writeFiles());
+  EXPECT_EQ(count(outFile("qdexport00004.xml"), "<ns:Folder>"), 34u);
+  EXPECT_EQ(count(outFile("qdexport00005.xml"), "<ns:Observation>"), 510u);
+  EXPECT_EQ(count(outFile("qdexport00003.xml"), "<ns:Location>"), 1u);
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_TRUE(xmllintAccepts(out + "qdexport0000" + std::to_string(i) + ".xml"));
+  // The second set holds relevé 35 whole; its location was written in the first set.
+  for (const char* name : {"qdexport00006.xml", "qdexport00007.xml", "qdexport00008.xml"}) {
+    SCOPED_TRACE(name);
+    expectGolden(outFile(name), std::string("rollover/") + name);
+    EXPECT_TRUE(xmllintAccepts(out + name));
+  }
+  EXPECT_FALSE(fs::exists(out + "qdexport00009.xml"));
+  EXPECT_EQ(writer->nTotObservations, 525);
+}
+
+class NdffExport : public NdffTest
+{
+protected:
+  NdffExport()
+  {
+    database("Heide", kNdffFields,
+             {{1, {{1, "3"}, {5, "1"}, {123, "+"}}, "02",
+               {{"KM_HOK_X", "155.123"}, {"KM_HOK_Y", "463.456"}, {"DATE", "20240501"}}},
+              {2, {{2, "3"}}, "02", {{"BLOK", "3234"}, {"DATE", "20240502"}}}});
+    provenance("Heide", {{1, guid(1)}, {2, guid(2)}});
+    options.folder = out;
+    options.contactUri = contact(settings);
+  }
+
+  void run(const std::vector<std::string>& client)
+  {
+    SilentMeter meter;
+    EXP_NDFF(meter, options, settings, client);
+  }
+
+  std::vector<std::string> mailArguments() const
+  {
+    std::vector<std::string> arguments;
+    const std::string bytes = TempDir::read(dir.file("mail-arguments"));
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t end = bytes.find('\0', at);
+      arguments.push_back(bytes.substr(at, end - at));
+      at = end + 1;
+    }
+    return arguments;
+  }
+
+  NdffOptions options;
+};
+
+TEST_F(NdffExport, TheFilesOfTheRunGoZippedToTheHelpDeskWithTheRefusedSpecies)
+{
+  // Files of the folder that this run did not write stay as they are.
+  dir.write("out/notes.xml", "<notes/>");
+  dir.write("out/qdexport00009.xml", "<old/>");
+  run({QD_ARGV_PROBE, dir.file("mail-arguments"), "0"});
+  EXPECT_EQ(ui.texts("info"), std::vector<std::string>{"Aantal geexporteerde soortobserbaties: 2"});
+  EXPECT_TRUE(ui.texts("alert").empty());
+  const std::string archive = out + "kelmora.zip";
+  EXPECT_EQ(std::system(("unzip -tq '" + archive + "' >/dev/null").c_str()), 0);
+  std::vector<std::string> members;
+  ASSERT_TRUE(zip_archive::members(archive, members));
+  EXPECT_EQ(members, (std::vector<std::string>{"qdexport00001.xml", "qdexport00002.xml", "qdexport00003.xml",
+                                               "qdexport00004.xml", "qdexport00005.xml"}));
+  for (const std::string& member : members)
+    EXPECT_FALSE(fs::exists(out + member));
+  EXPECT_TRUE(fs::exists(out + "notes.xml"));
+  EXPECT_FALSE(fs::exists(out + "qdexport00009.xml"));
+  EXPECT_EQ(mailArguments(),
+            (std::vector<std::string>{"--utf8", "--subject", "Quadrell-export voor NDFF", "--body",
+                                      "NDFF-vreemde soorten: \r\n\r\n5\tQuercus robur\r\n123\t123\r\n", "--attach",
+                                      archive, "helpdesk@codes.test"}));
+}
+
+TEST_F(NdffExport, RefusalsBeforeAnythingIsWritten)
+{
+  const std::string table = dir.path() + "SPECIES/Floraned/ndff_taxa_translation.dbf";
+  struct Case
+  {
+    std::string name;
+    // Changes the run's options or the installation; gives back what puts it right again.
+    std::function<std::function<void()>(NdffOptions&, NdffSettings&)> arrange;
+    std::vector<std::string> stops;
+  };
+  const Case cases[] = {
+      {"a user above the manager level",
+       [&](NdffOptions&, NdffSettings&) -> std::function<void()> {
+         fixture.env.access.nLevel = 1;
+         return [&] { fixture.env.access.nLevel = 0; };
+       },
+       {}},
+      {"no output folder",
+       [](NdffOptions& o, NdffSettings&) -> std::function<void()> {
+         o.folder = "  ";
+         return [] {};
+       },
+       {}},
+      {"another dictionary",
+       [&](NdffOptions&, NdffSettings&) -> std::function<void()> {
+         fixture.env.global.cDefDict = "Other";
+         return [&] { fixture.env.global.cDefDict.clear(); };
+       },
+       {"The database is not connected to the default database dictionary"}},
+      {"no translation table",
+       [&](NdffOptions&, NdffSettings&) -> std::function<void()> {
+         fs::rename(table, table + ".away");
+         return [&] { fs::rename(table + ".away", table); };
+       },
+       {"Unable to open the translation table 'ndff_taxa_translation' of the species list"}},
+      {"no databank addresses",
+       [](NdffOptions&, NdffSettings& s) -> std::function<void()> {
+         s.ownBase.clear();
+         return [] {};
+       },
+       {"The addresses of the flora and fauna databank are not set (section [NDFF] of the ini file)"}},
+      {"no converter's file",
+       [](NdffOptions& o, NdffSettings&) -> std::function<void()> {
+         o.shapefiles = true;
+         return [] {};
+       },
+       {"Geometrien kunnen NIET worden geladen"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear();
+    NdffOptions o = options;
+    NdffSettings s = settings;
+    const std::function<void()> restore = c.arrange(o, s);
+    SilentMeter meter;
+    EXP_NDFF(meter, o, s, {QD_ARGV_PROBE, dir.file("mail-arguments"), "0"});
+    restore();
+    EXPECT_EQ(ui.texts("stop"), c.stops);
+    EXPECT_TRUE(ui.texts("info").empty());
+    EXPECT_FALSE(fs::exists(dir.file("mail-arguments")));
+    EXPECT_TRUE(fs::is_empty(out));
+  }
+}
+
+TEST_F(NdffExport, ACancelledRunKeepsItsFilesAndAFailedMailIsSaid)
+{
+  CancellingMeter cancelled(1);
+  EXP_NDFF(cancelled, options, settings, {QD_ARGV_PROBE, dir.file("mail-arguments"), "0"});
+  EXPECT_TRUE(fs::exists(out + "qdexport00005.xml"));
+  EXPECT_FALSE(fs::exists(out + "kelmora.zip"));
+  EXPECT_FALSE(fs::exists(dir.file("mail-arguments")));
+  run({QD_ARGV_PROBE, dir.file("mail-arguments"), "1"});
+  EXPECT_TRUE(fs::exists(out + "kelmora.zip"));
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unable to send e-mail"});
 }
 
 } // namespace
