@@ -1,10 +1,12 @@
 #include "databank/tndffxml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "databases/tadmin.h"
 #include "foundation/dictionary/tcover.h"
+#include "foundation/files/option_slots.h"
 #include "foundation/files/program_ini.h"
 #include "foundation/log/errors.h"
 #include "foundation/settings/access.h"
@@ -71,6 +73,43 @@ bool startsWithQdexport(const std::string& name)
 
 } // namespace
 
+NdffOptions NdffOptions::fromInfo(const std::vector<XbValue>& info)
+{
+  NdffOptions o;
+  o.folder = xbase_text::trim(option_slots::text(info, 1));
+  o.contactUri = option_slots::text(info, 2);
+  o.shapefiles = option_slots::flag(info, 3);
+  o.linkField = xbase_text::trim(option_slots::text(info, 4));
+  return o;
+}
+
+void NdffOptions::toInfo(std::vector<XbValue>& info) const
+{
+  option_slots::put(info, 2, XbValue::text(contactUri));
+  option_slots::put(info, 3, XbValue::logical(shapefiles));
+  option_slots::put(info, 4, XbValue::text(linkField));
+}
+
+std::vector<std::pair<std::string, std::string>> ndffOwners(const std::string& codeListBase)
+{
+  std::vector<std::pair<std::string, std::string>> owners = {{"Kelmora, Dalvenrijk", "contacts/kelmora"},
+                                                             {"Rijkswaterstaat", "contacts/rijkswaterstaat"}};
+  for (const char* province : {"Drenthe", "Flevoland", "Friesland", "Gelderland", "Groningen", "Limburg",
+                               "Noord-Brabant", "Noord-Holland", "Overijssel", "Utrecht", "Zeeland", "Zuid-Holland"})
+    owners.emplace_back(std::string("Provincie ") + province, "contacts/provincie/" + codepage::lower(province));
+  // Sorted as pairs, so every name keeps its own address.
+  std::sort(owners.begin(), owners.end());
+  for (auto& owner : owners)
+    owner.second = codeListBase + "/" + owner.second;
+  return owners;
+}
+
+std::string ndffWktFile()
+{
+  const GLOBAL* g = OGLOBAL();
+  return paths::withSlash(g && !g->cTempDir.empty() ? g->cTempDir : paths::privateTempDir()) + "quadrell_wkt.txt";
+}
+
 NdffSettings NdffSettings::fromSettings()
 {
   NdffSettings s;
@@ -110,8 +149,7 @@ TNdffXml::TNdffXml(const std::string& folder, const std::string& contactUri, Ndf
   const size_t own = cFolderUri.find("/folders/");
   cParentFolderUri = m_settings.registerBase + "/folders/lvd/start/" +
                      (own == std::string::npos ? std::string() : cFolderUri.substr(own + 9));
-  const GLOBAL* g = OGLOBAL();
-  cWKTFile = paths::withSlash(g ? g->cTempDir : paths::privateTempDir()) + "quadrell_wkt";
+  cWKTFile = paths::replaceExtension(ndffWktFile(), "");
 }
 
 TNdffXml::~TNdffXml() { CloseXMLFiles(); }

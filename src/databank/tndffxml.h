@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/xbase/xb_value.h"
+
 class Meter;
 class TCOVER;
 class WorkArea;
@@ -25,14 +27,22 @@ struct NdffSettings
   std::string wwwRegisterBase() const;
 };
 
-// The options of export 36.
+// The options of export 36 and their slots in the export's option array.
 struct NdffOptions
 {
-  std::string folder;       // the output folder
-  std::string contactUri;   // the data owner's contact URI
-  bool shapefiles = false;  // geometries from the shapefile converter's file
-  std::string linkField;    // the header field that links a relevé to its geometry
+  std::string folder;       // slot 1: the output folder (held padded)
+  std::string contactUri;   // slot 2: the data owner's contact URI
+  bool shapefiles = false;  // slot 3: geometries from the shapefile converter's file
+  std::string linkField;    // slot 4: the header field that links a relevé to its geometry
+
+  static NdffOptions fromInfo(const std::vector<XbValue>& info);
+  void toInfo(std::vector<XbValue>& info) const;
 };
+
+// The data owners the databank knows: {name, contact URI behind the code-list base}, sorted by name.
+std::vector<std::pair<std::string, std::string>> ndffOwners(const std::string& codeListBase);
+// The shapefile converter's file: the temporary folder's quadrell_wkt.txt.
+std::string ndffWktFile();
 
 // One geometry of the shapefile converter's file.
 struct NdffShape

@@ -6,6 +6,8 @@
 #include "export_front/export_writers.h"
 #include "export_front/gui/cornell_export_dialog.h"
 #include "export_front/gui/juice_export_dialog.h"
+#include "export_front/gui/lvd_export_dialog.h"
+#include "export_front/gui/ndff_export_dialog.h"
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
 #include "export_front/gui/fuzphy_dialog.h"
@@ -133,6 +135,13 @@ bool showShapefileDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return runDialog(dialog, exporter, entry);
 }
 
+// One dialog serves both databank uploads; the export number tells which.
+bool showLvdDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  LvdExportDialog dialog(exporter, entry.nMode, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -157,6 +166,8 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Map", &showDialog<MapExportDialog>);
   export_writers::installDialog("Dialog_Export_Shapefile_int", &showShapefileDialog);
   export_writers::installDialog("Dialog_Export_GoogleEarth", &showDialog<GoogleEarthDialog>);
+  export_writers::installDialog("_Dialog_Export_lvd", &showLvdDialog);
+  export_writers::installDialog("_Dialog_Export_ndff", &showDialog<NdffExportDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

@@ -69,7 +69,9 @@ ExportDialog::ExportDialog(EXPORT& exporter, const QString& title, int helpTopic
   m_cancel = dialog_controls::numberedButton("&Cancel", 1002, this);
   buttons->addWidget(m_export);
   buttons->addWidget(m_cancel);
-  buttons->addWidget(dialog_controls::helpButton(helpTopic, this));
+  // A dialog without a help topic has no Help button.
+  if (helpTopic != 0)
+    buttons->addWidget(dialog_controls::helpButton(helpTopic, this));
   m_layout->addLayout(buttons);
   connect(m_export, &QPushButton::clicked, this, [this] { exportNow(); });
   connect(m_cancel, &QPushButton::clicked, this, [this] {

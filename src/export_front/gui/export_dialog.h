@@ -27,7 +27,7 @@ class ExportDialog : public QDialog, public Meter
   Q_OBJECT
 public:
   // `defaultFile` empty: the dialog has no output-file field; without
-  // `withFolder` it has no target-folder field either.
+  // `withFolder` it has no target-folder field either; `helpTopic` 0: no Help button.
   ExportDialog(EXPORT& exporter, const QString& title, int helpTopic, const std::string& defaultFile,
                QWidget* parent = nullptr, bool withFolder = true);
 
