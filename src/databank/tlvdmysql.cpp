@@ -27,6 +27,8 @@ constexpr const char* kLocalServer = "localhost";
 // The relevé tables, emptied in this order before every upload.
 const char* const kReleveTables[] = {"kopgegevens", "soortgegevens", "associa"};
 
+constexpr long kRelevesPerTransaction = 500;
+
 std::string placeholders(size_t count)
 {
   std::string text;
@@ -68,7 +70,9 @@ std::string TLvdMySQL::connectionText() const
   const auto value = [](const std::string& v) { return OdbcConnection::connectionValue(v); };
   std::string text = "DRIVER=" + value(m_settings.driver) + ";SERVER=" + value(cServer) +
                      ";PORT=" + std::to_string(m_settings.port) + ";DATABASE=" + value(m_settings.database) +
-                     ";UID=" + value(m_settings.user) + ";PWD=" + value(m_settings.password) + ";CHARSET=utf8mb4;";
+                     ";UID=" + value(m_settings.user) + ";PWD=" + value(m_settings.password) + ";CHARSET=utf8mb4;" +
+                     // Values are bound in the driver, which escapes them: one round trip a row.
+                     "NO_SSPS=1;";
   if (m_local && !m_settings.socket.empty())
     text += "SOCKET=" + value(m_settings.socket) + ";";
   if (m_settings.requireTls)
@@ -110,6 +114,10 @@ void TLvdMySQL::Export(Meter& progress)
     if (!oCon->execute("DELETE FROM " + oCon->quoteIdentifier(table)))
       logFailure("", "Error emptying " + std::string(table));
   progress.setText("[" + cServer + "]  Exporting releve data...");
+  // The rows go in transactions of some hundred relevés: a transactional
+  // databank would otherwise write every row to disk on its own.
+  long pending = 0;
+  oCon->execute("START TRANSACTION");
   SelectionWalker walker(&progress);
   walker.walk([&](const SelectedReleve& row, const DbEntry& entry, bool first) {
     WorkArea* hab = Workspace::instance().area("hab");
@@ -121,11 +129,23 @@ void TLvdMySQL::Export(Meter& progress)
     }
     hab->setOrder("releve_nr");
     hab->seek(ReleveSpecies::key(row.releveNr));
-    if (hab->found())
-      exportReleve(row.releveNr, row.database);
+    if (!hab->found())
+      return;
+    exportReleve(row.releveNr, row.database);
+    if (++pending % kRelevesPerTransaction == 0)
+      commit(true);
   });
+  commit(false);
   CLOSEASSOCIA();
   m_log = nullptr;
+}
+
+void TLvdMySQL::commit(bool more)
+{
+  if (!oCon->execute("COMMIT"))
+    logFailure("", "Error exporting releve data");
+  if (more)
+    oCon->execute("START TRANSACTION");
 }
 
 void TLvdMySQL::exportReleve(long releveNr, const std::string& database)
@@ -151,6 +171,7 @@ void TLvdMySQL::insertSpecies(long releveNr)
   TCOVER scale(g ? g->aCoverScales : none);
   const std::string scaleCode = ReleveSpecies::coverScaleOf(*hab);
   scale.Set(scaleCode);
+  std::vector<std::vector<OdbcValue>> rows;
   for (const SpeciesRecord& s : ReleveSpecies::read(*abu, releveNr, scale)) {
     std::string code;
     if (scale.lNumb()) {
@@ -161,11 +182,24 @@ void TLvdMySQL::insertSpecies(long releveNr)
       if (scaleCode == "00")
         code = xbase_text::replaceAll(codepage::upper(code), "9X", "100");
     }
-    const std::vector<OdbcValue> parameters = {std::to_string(releveNr), std::to_string(s.species), code,
-                                               std::to_string(s.layer)};
-    if (!oCon->execute("INSERT INTO soortgegevens VALUES (?,?,?,?)", parameters))
-      logFailure(ReleveSpecies::key(releveNr), "Error exporting species data");
+    rows.push_back({std::to_string(releveNr), std::to_string(s.species), code, std::to_string(s.layer)});
   }
+  if (rows.empty())
+    return;
+  // All rows of the relevé in one statement, which the databank takes or
+  // refuses whole; when it refuses, row by row, so that only the bad rows
+  // stay out and each is logged.
+  std::vector<OdbcValue> all;
+  for (const auto& row : rows)
+    all.insert(all.end(), row.begin(), row.end());
+  std::string marks;
+  for (size_t i = 0; i < rows.size(); ++i)
+    marks += i ? ",(?,?,?,?)" : "(?,?,?,?)";
+  if (rows.size() > 1 && oCon->execute("INSERT INTO soortgegevens VALUES " + marks, all))
+    return;
+  for (const auto& row : rows)
+    if (!oCon->execute("INSERT INTO soortgegevens VALUES (?,?,?,?)", row))
+      logFailure(ReleveSpecies::key(releveNr), "Error exporting species data");
 }
 
 void TLvdMySQL::insertIdentification(long releveNr)

@@ -47,6 +47,8 @@ public:
 private:
   std::string connectionText() const;
   void exportReleve(long releveNr, const std::string& database);
+  // Ends the open transaction; with `more` the next one starts.
+  void commit(bool more);
   void insertSpecies(long releveNr);
   void insertIdentification(long releveNr);
   void coverScales(WorkArea& pop, Meter& progress);

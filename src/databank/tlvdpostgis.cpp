@@ -49,16 +49,6 @@ double numberField(const WorkArea& hab, const char* name)
   return at < 0 ? 0 : hab.getDouble(at);
 }
 
-std::string insertStatement(const char* table, const std::vector<std::string>& columns)
-{
-  std::string names, marks;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    names += (i ? "," : "") + columns[i];
-    marks += (i ? ",$" : "$") + std::to_string(i + 1);
-  }
-  return "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + marks + ")";
-}
-
 // The precision class and polygon of the relevé's position; class 0 has no polygon.
 int locate(const WorkArea& hab, lvd::GridPosition& position, std::string& polygon)
 {
@@ -271,57 +261,6 @@ bool TLvdPostGIS::exportReleve(const SelectedReleve& row, TCOVER& scale)
     if (const int at = hab.fieldIndex(field); at >= 0 && hab.getDouble(at) != 0)
       add(column, lvd::numberText(hab.getDouble(at)));
   return insertRows(row.releveNr, columns, values, scale);
-}
-
-bool TLvdPostGIS::insertRows(long releveNr, const std::vector<std::string>& columns, const std::vector<PgValue>& values,
-                             TCOVER& scale)
-{
-  const std::string number = std::to_string(releveNr);
-  if (!oServer1.execute("BEGIN"))
-    return false;
-  if (!oServer1.execute(insertStatement("kopgegevens", columns), values)) {
-    log(releveNr, "Error exporting header data: " + oServer1.lastError());
-    oServer1.execute("ROLLBACK");
-    return false;
-  }
-  WorkArea& abu = *Workspace::instance().area("abu");
-  for (const SpeciesRecord& s : ReleveSpecies::read(abu, releveNr, scale)) {
-    // A number scale stores its count packed in two bytes; the databank gets the count.
-    const std::string code = scale.lNumb() ? xbase_text::trim(scale.RestCode(s.code))
-                                           : codepage::oemToAnsi(xbase_text::trim(s.code));
-    const std::vector<PgValue> row = {number, std::to_string(s.species), code,
-                                      lvd::numberText(xbase_text::round(scale.Code2Num(s.code), 1), 1),
-                                      std::to_string(s.layer)};
-    // A savepoint per row: a row the databank refuses drops only itself.
-    oServer1.execute("SAVEPOINT species");
-    if (oServer1.execute("INSERT INTO soortgegevens (releve_nr, species_nr, cover_code, cover_perc, layer) "
-                         "VALUES ($1,$2,$3,$4,$5)",
-                         row)) {
-      oServer1.execute("RELEASE SAVEPOINT species");
-    } else {
-      log(releveNr, "Error exporting species data: " + oServer1.lastError());
-      oServer1.execute("ROLLBACK TO SAVEPOINT species");
-    }
-  }
-  for (const lvd::SyntaxonResult& run : lvd::identificationResults(releveNr)) {
-    std::vector<PgValue> row = {number, run.syntaxon};
-    for (const double v : run.values)
-      row.push_back(lvd::numberText(v));
-    if (!oServer1.execute("INSERT INTO associa (releve_nr, syntaxon, combined_index, normalised_likelyhood, "
-                          "incompleteness, weirdness) VALUES ($1,$2,$3,$4,$5,$6)",
-                          row)) {
-      log(releveNr, "Error exporting identification data: " + oServer1.lastError());
-      oServer1.execute("ROLLBACK");
-      return false;
-    }
-  }
-  // A transaction the server had already given up ends with ROLLBACK instead.
-  if (!oServer1.execute("COMMIT") || oServer1.commandTag() != "COMMIT") {
-    log(releveNr, "Error exporting header data: " + oServer1.lastError());
-    oServer1.execute("ROLLBACK");
-    return false;
-  }
-  return true;
 }
 
 void EXP_LVD_POSTGIS(Meter& progress, bool fromScratch, bool, const LvdPostGisSettings& settings)

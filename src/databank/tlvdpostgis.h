@@ -59,8 +59,12 @@ public:
 private:
   bool addDuplicateField();
   bool exportReleve(const SelectedReleve& row, TCOVER& scale);
+  // The relevé's rows in one transaction: header, species, identification results.
   bool insertRows(long releveNr, const std::vector<std::string>& columns, const std::vector<PgValue>& values,
                   TCOVER& scale);
+  enum class Stored { Yes, No, SpeciesRefused };
+  Stored storeReleve(long releveNr, const std::string& header, const std::vector<PgValue>& values,
+                     const std::vector<std::vector<PgValue>>& species, bool rowByRow);
   bool writeBack(const char* field, const std::string& value);
   void log(long releveNr, const std::string& message);
 
