@@ -153,9 +153,9 @@ void TNdffXml::WriteLocation(const NdffGeometry& geometry)
       type = number;
   const std::string ewkt = xbase_text::replaceAll(geometry.ewkt, "BOX(", "POLYGON(");
   const bool buffered = ewkt.find("LINESTRING(") != std::string::npos || ewkt.find("POINT(") != std::string::npos;
-  if (!m_locations.is_open())
+  if (!nHandleLocations.is_open())
     return;
-  m_locations << "  <ns:Location>" << kLineEnd << "    " << element("locationUri", geometry.uri) << kLineEnd << "    "
+  nHandleLocations << "  <ns:Location>" << kLineEnd << "    " << element("locationUri", geometry.uri) << kLineEnd << "    "
               << element("ewkt", ewkt) << kLineEnd << "    " << element("buffer", buffered ? "5.0" : "0.0") << kLineEnd
               << "    " << element("locationTypeUri", m_settings.registerBase + "/codes/locationtypes/" + std::to_string(type))
               << kLineEnd << "    " << ndff::nil("locationName") << kLineEnd << "  </ns:Location>" << kLineEnd;

@@ -175,8 +175,8 @@ void TNdffXml::WriteFolder(const WorkArea& hab, const std::string& guid, TCOVER&
     out << CustomField(base + row.name, value);
   }
   out << "  </ns:Folder>" << kLineEnd;
-  if (m_folders.is_open())
-    m_folders << out.str();
+  if (nHandleFolders.is_open())
+    nHandleFolders << out.str();
   ++nFolders;
 }
 
@@ -264,8 +264,8 @@ void TNdffXml::WriteObservations(long releveNr, TCOVER& scale, const NdffGeometr
     }
   }
   // The relevé's observations go into the file in one piece.
-  if (m_observations.is_open())
-    m_observations << out.str();
+  if (nHandleObservations.is_open())
+    nHandleObservations << out.str();
   nObservations += written;
   nTotObservations += written;
 }

@@ -69,22 +69,35 @@ void TNdffXml::closeFile(std::ofstream& out, const char* wrapper)
   out.close();
 }
 
-void TNdffXml::OpenXMLFiles()
+void TNdffXml::openData(std::ofstream& out, const char* wrapper)
 {
-  const std::pair<std::ofstream*, const char*> files[] = {
-      {&m_locations, kLocations}, {&m_folders, kFolders}, {&m_observations, kObservations}};
-  for (const auto& [out, wrapper] : files)
-    if (openFile(*out, ++m_sequence, true))
-      *out << "<" << wrapper << ">" << kLineEnd;
-  nLocations = nFolders = nObservations = 0;
+  if (openFile(out, ++m_sequence, true))
+    out << "<" << wrapper << ">" << kLineEnd;
 }
 
-void TNdffXml::CloseXMLFiles()
+void TNdffXml::OpenXMLLocations()
 {
-  closeFile(m_locations, kLocations);
-  closeFile(m_folders, kFolders);
-  closeFile(m_observations, kObservations);
+  openData(nHandleLocations, kLocations);
+  nLocations = 0;
 }
+
+void TNdffXml::OpenXMLFolders()
+{
+  openData(nHandleFolders, kFolders);
+  nFolders = 0;
+}
+
+void TNdffXml::OpenXMLObservations()
+{
+  openData(nHandleObservations, kObservations);
+  nObservations = 0;
+}
+
+void TNdffXml::CloseXMLLocations() { closeFile(nHandleLocations, kLocations); }
+
+void TNdffXml::CloseXMLFolders() { closeFile(nHandleFolders, kFolders); }
+
+void TNdffXml::CloseXMLObservations() { closeFile(nHandleObservations, kObservations); }
 
 void TNdffXml::XMLFolders()
 {

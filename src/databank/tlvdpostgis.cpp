@@ -101,7 +101,10 @@ bool TLvdPostGIS::Connect()
         {"password", m_settings.password}, {"sslmode", m_settings.requireTls ? "require" : "prefer"},
         {"connect_timeout", "10"}};
   };
-  const bool ok = oServer1.open(keywords(m_settings.database)) && oServer3.open(keywords(m_settings.spatialDatabase));
+  // The databank's tables are those of its schema public.
+  std::vector<std::pair<std::string, std::string>> databank = keywords(m_settings.database);
+  databank.emplace_back("options", "-c search_path=public");
+  const bool ok = oServer1.open(databank) && oServer3.open(keywords(m_settings.spatialDatabase));
   if (!ok)
     Disconnect();
   return ok;

@@ -152,12 +152,26 @@ TNdffXml::TNdffXml(const std::string& folder, const std::string& contactUri, Ndf
   cWKTFile = paths::replaceExtension(ndffWktFile(), "");
 }
 
-TNdffXml::~TNdffXml() { CloseXMLFiles(); }
+TNdffXml::~TNdffXml() { closeSet(); }
 
 void TNdffXml::log(long releveNr, const std::string& message)
 {
   if (m_log)
     m_log->write(ReleveSpecies::key(releveNr), message);
+}
+
+void TNdffXml::openSet()
+{
+  OpenXMLLocations();
+  OpenXMLFolders();
+  OpenXMLObservations();
+}
+
+void TNdffXml::closeSet()
+{
+  CloseXMLLocations();
+  CloseXMLFolders();
+  CloseXMLObservations();
 }
 
 void TNdffXml::ClearDir()
@@ -213,7 +227,7 @@ bool TNdffXml::Export(Meter& progress, bool shapefiles, const std::string& linkF
   cShapefileLinkField = linkField;
   progress.setText("Exporting data...");
   XMLFolders();
-  OpenXMLFiles();
+  openSet();
   ErrorBatch batch;
   m_log = &batch;
   const GLOBAL* g = OGLOBAL();
@@ -238,14 +252,14 @@ bool TNdffXml::Export(Meter& progress, bool shapefiles, const std::string& linkF
     if (!WithInTheNetherlands(geometry, row.releveNr))
       return;
     if (nLocations >= kMaxLocations || nFolders >= kMaxFolders || nObservations >= kMaxObservations) {
-      CloseXMLFiles();
-      OpenXMLFiles();
+      closeSet();
+      openSet();
     }
     scale.Set(ReleveSpecies::coverScaleOf(*hab));
     WriteLocation(geometry);
     WriteObservations(row.releveNr, scale, geometry, xbase_text::trim(hab->getString("DATE")));
   });
-  CloseXMLFiles();
+  closeSet();
   m_log = nullptr;
   return completed;
 }

@@ -121,9 +121,18 @@ public:
 
 private:
   void XMLFolders();
-  void OpenXMLFiles();
-  void CloseXMLFiles();
+  // The three data files of a set, opened at the next sequence numbers with
+  // their wrapper element, and closed with their closing tags.
+  void OpenXMLLocations();
+  void OpenXMLFolders();
+  void OpenXMLObservations();
+  void CloseXMLLocations();
+  void CloseXMLFolders();
+  void CloseXMLObservations();
+  void openSet();
+  void closeSet();
   bool openFile(std::ofstream& out, int sequence, bool nil);
+  void openData(std::ofstream& out, const char* wrapper);
   void closeFile(std::ofstream& out, const char* wrapper);
   std::string fileName(int sequence) const;
   std::string skipReason(const WorkArea& hab, long releveNr, NdffGeometry& geometry);
@@ -138,7 +147,7 @@ private:
   void log(long releveNr, const std::string& message);
 
   NdffSettings m_settings;
-  std::ofstream m_locations, m_folders, m_observations;
+  std::ofstream nHandleLocations, nHandleFolders, nHandleObservations;
   int m_sequence = 0;
   class ErrorBatch* m_log = nullptr;
 };
