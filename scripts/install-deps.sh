@@ -16,8 +16,21 @@ packages=(
   libwmf-bin fonts-urw-base35 proj-bin libproj-dev
   libxml2-utils unzip python3-pyftpdlib sqlite3 python3-dbf
   odbc-mdbtools python3-openssl
-  libpq-dev postgresql-15 postgresql-15-postgis-3 libshp-dev
+  libpq-dev postgresql postgresql-15 postgresql-15-postgis-3 libshp-dev
 )
+
+# The unprivileged account the tests start PostgreSQL under when they run as
+# root (the server refuses to run as root).
+test_user=qdtest
+add_test_user() {
+  if ! getent passwd "$test_user" >/dev/null; then
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+      sudo="sudo"
+    fi
+    $sudo useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +40,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  add_test_user
   exit 0
 fi
 
@@ -38,3 +52,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+add_test_user

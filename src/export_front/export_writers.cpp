@@ -8,6 +8,10 @@
 #include "databank/exp_access.h"
 #include "databank/exp_darwincore.h"
 #include "databank/exp_xml_esveg.h"
+#include "databank/lvd_options.h"
+#include "databank/tlvdmysql.h"
+#include "databank/tlvdpostgis.h"
+#include "databank/tndffxml.h"
 #include "exchange/exp_cornell.h"
 #include "exchange/exp_xml.h"
 #include "exchange/exp_xml_ce.h"
@@ -157,6 +161,20 @@ void runDarwinCore(EXPORT& exporter, Meter& progress)
   EXP_DARWINCORE(progress, DarwinCoreOptions::fromInfo(exporter.aInfo), exporter.aComHabFlds, &LONGLATCONVERSION);
 }
 
+void runLvdMySql(EXPORT& exporter, Meter& progress)
+{
+  const LvdExportOptions o = LvdExportOptions::fromInfo(exporter.aInfo);
+  EXP_LVD_MYSQL(progress, o.serverChoice, o.updatePopupLists);
+}
+
+void runLvdPostGis(EXPORT& exporter, Meter& progress)
+{
+  const LvdExportOptions o = LvdExportOptions::fromInfo(exporter.aInfo);
+  EXP_LVD_POSTGIS(progress, o.fromScratch, o.updatePopupLists);
+}
+
+void runNdff(EXPORT& exporter, Meter& progress) { EXP_NDFF(progress, NdffOptions::fromInfo(exporter.aInfo)); }
+
 // The water-board export has no dialog: it asks the file itself.
 void runDaduvuz(EXPORT&, Meter&) { EXP_DADUVUZ(); }
 
@@ -226,14 +244,14 @@ const std::vector<ExportWriterEntry> kTable = {
     {26, "Phylogenetic analysis", "Phylogen", "", "EXP_PHYLOGEN", runPhylogen},
     {27, "Analysis of &ecological data", "Spectra", "Dialog_Export_Spectra", "EXP_SPECTRA", runSpectra},
     {28, "", "SynopticTable", "", "", nullptr},
-    {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", nullptr},
+    {29, "", "LvdMySql", "_Dialog_Export_lvd", "EXP_LVD_MYSQL", runLvdMySql},
     {30, "", "Daduvuz", "", "EXP_DADUVUZ", runDaduvuz},
     {31, "&Shapefile", "Shapefile", "Dialog_Export_Shapefile_int", "EXP_SHAPEFILE", runShapefile},
     {32, "XML project file for QuadrellCE", "XmlCE", "Dialog_Export_Xml32CE", "EXP_XML_CE", runXmlCe},
     {33, "&Google Earth", "GoogleEarth", "Dialog_Export_GoogleEarth", "EXP_GOOGLEEARTH", runGoogleEarth},
     {34, "EsVeg compatible XML file", "XmlESveg", "Dialog_Export_Xml_ESVeg", "EXP_XML_ESVEG", runEsveg},
-    {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", nullptr},
-    {36, "", "NDFF", "_Dialog_Export_ndff", "EXP_NDFF", nullptr},
+    {35, "", "LvdPostGIS", "_Dialog_Export_lvd", "EXP_LVD_POSTGIS", runLvdPostGis},
+    {36, "", "NDFF", "_Dialog_Export_ndff", "EXP_NDFF", runNdff},
     {37, "", "Flor", "", "EXP_FLOR", runFlor},
     {38, "", "SaltTable", "", "EXP_SALTTABLE", runSaltTable},
     {39, "Herbarium labels from template", "Etikettes2", "", "EXP_ETIKETTES2", runEtikettes2},

@@ -12,6 +12,7 @@
 #include "foundation/dictionary/utm_conversion.h"
 #include "foundation/settings/global.h"
 #include "foundation/text/text_functions.h"
+#include "foundation/office/http_client.h"
 #include "foundation/office/web_service.h"
 #include "foundation/text/xbase_text.h"
 #include "maps/map_output.h"
@@ -93,24 +94,6 @@ const GridTransform& gridTransform()
 {
   static const GridTransform transform;
   return transform;
-}
-
-// Unreserved characters stay, every other byte becomes %XX.
-std::string percentEncoded(const std::string& text)
-{
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  return out;
 }
 
 // STR(value, 15, decimals), left-trimmed; empty for a value that is no number.

@@ -1,5 +1,6 @@
 #include "maps/grid_code_install.h"
 
+#include "maps/coordinate_conversions.h"
 #include "maps/national_grid.h"
 #include "releves/grid_code_link.h"
 
@@ -11,4 +12,5 @@ void installGridCodeLink()
       return std::make_pair(p->x, p->y);
     return std::nullopt;
   };
+  gridCodeLink().longLatOf = [](double x, double y) { return RDLONGLATEX(x, y); };
 }

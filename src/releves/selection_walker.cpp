@@ -56,14 +56,23 @@ bool SelectedReleve::sameDatabase(const SelectedReleve& other) const
 
 SelectionWalker::SelectionWalker(Meter* progress) : m_progress(progress) {}
 
-bool SelectionWalker::openReadOnly(const SelectedReleve& row, DbEntry& entry)
+bool SelectionWalker::openReadOnly(const SelectedReleve& row, DbEntry& entry) { return openKnown(row, entry, true); }
+
+bool SelectionWalker::openWritable(const SelectedReleve& row, DbEntry& entry)
+{
+  // A database that cannot be written is still read.
+  return openKnown(row, entry, false) || openKnown(row, entry, true);
+}
+
+bool SelectionWalker::openKnown(const SelectedReleve& row, DbEntry& entry, bool readOnly)
 {
   GLOBAL* g = OGLOBAL();
   const DbEntry* known = g ? g->DbfInfo(row.database, row.folder, row.area) : nullptr;
   if (!known)
     return false;
   entry = *known;
-  if (!OPENDATABASE_(entry, false, true))
+  // Without a forced read-only open the user's edit right decides.
+  if (!OPENDATABASE_(entry, false, readOnly ? std::optional<bool>(true) : std::nullopt))
     return false;
   if (TADMIN* admin = OADMIN())
     admin->SetRelation();
@@ -121,7 +130,7 @@ bool SelectionWalker::run(const std::string& tag, bool perDatabase, const Visit&
     if (changed) {
       // The walker may open other tables; the selection keeps its row through the record number.
       const uint32_t at = sel->recno();
-      isOpen = openReadOnly(row, entry);
+      isOpen = m_writable ? openWritable(row, entry) : openReadOnly(row, entry);
       sel->goTo(at);
       current = row;
       haveCurrent = true;

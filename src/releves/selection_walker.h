@@ -34,9 +34,18 @@ public:
   // row; its cancel flag stops the walk between rows.
   explicit SelectionWalker(Meter* progress = nullptr);
 
+  // Opens each database as the user's edit right allows (for a walk that
+  // writes back into the relevés) instead of strictly read-only.
+  SelectionWalker& writable(bool on = true)
+  {
+    m_writable = on;
+    return *this;
+  }
+
   // Walks the rows in the selection's key order. A database is opened only
   // when a row's database differs from the previous row's, strictly
-  // read-only (never converted, extended or erased); rows of a database
+  // read-only (never converted, extended or erased) unless the walk is
+  // writable; rows of a database
   // that is unknown or cannot be opened are skipped. The last database is
   // closed at the end. False when the walk was cancelled.
   bool walk(const Visit& visit);
@@ -52,9 +61,15 @@ public:
 
   // Opens one known database for reading only; false when it is unknown or does not open.
   static bool openReadOnly(const SelectedReleve& row, DbEntry& entry);
+  // Opens one known database for writing when the user may edit it and its
+  // tables open so, else read-only.
+  static bool openWritable(const SelectedReleve& row, DbEntry& entry);
 
 private:
   bool run(const std::string& tag, bool perDatabase, const Visit& visit);
 
+  static bool openKnown(const SelectedReleve& row, DbEntry& entry, bool readOnly);
+
   Meter* m_progress;
+  bool m_writable = false;
 };

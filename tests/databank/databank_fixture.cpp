@@ -2,10 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
+#include "databases/tadmin.h"
+#include "foundation/text/xbase_text.h"
 #include "make_sample/sample_dictionary.h"
+#include "mariadb_server.h"
+#include "maps/grid_code_install.h"
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr size_t kStandardHeader = 36;
@@ -14,9 +21,12 @@ constexpr size_t kStandardHeader = 36;
 DatabankTest::DatabankTest()
 {
   // The environment leaves an empty dictionary table that would stop the sample's from being written.
-  std::filesystem::remove(fixture.env.access.cPopUpDir + "dbasedic.dbf");
+  fs::remove(fixture.env.access.cPopUpDir + "dbasedic.dbf");
   std::string error;
   EXPECT_TRUE(buildSampleDictionary(fixture.env.access.cPopUpDir, sampleDictionarySources(), error)) << error;
+  // The percentage scale beside the fixture's three.
+  fixture.env.global.aCoverScales.push_back({std::string("00"), std::string("Percentage"), std::string("pc")});
+  installGridCodeLink();
 }
 
 void DatabankTest::loadDictionary()
@@ -36,7 +46,7 @@ std::string DatabankTest::folderOf(const std::string& name) const
   return fixture.env.access.cLocQdDir + name + "/";
 }
 
-void DatabankTest::writeAssocia(const std::string& name, const std::vector<ResultRow>& rows)
+void DatabankTest::writeResults(const std::string& name, const std::vector<ResultRow>& rows)
 {
   const std::string path = folderOf(name) + "associa.dbf";
   WorkArea::create(path, {{"RELEVE_NR", 'N', 6, 0}, {"SYNTAXON", 'C', 7, 0}, {"INDEX", 'N', 1, 0}, {"VALUE", 'N', 5, 1}});
@@ -54,19 +64,32 @@ void DatabankTest::writeAssocia(const std::string& name, const std::vector<Resul
 
 void DatabankTest::writeProvenance(const std::string& name, const std::vector<ProvenanceRow>& rows)
 {
-  const std::string path = folderOf(name) + "QdAdmin.dbf";
-  WorkArea::create(path, {{"RELEVE_NR", 'N', 6, 0}, {"SOURCE_DB", 'C', 38, 0}, {"GUID", 'C', 38, 0},
-                          {"CREAT_USER", 'C', 25, 0}, {"CREAT_DATE", 'D', 8, 0}, {"MOD_USER", 'C', 25, 0},
-                          {"MOD_DATE", 'D', 8, 0}, {"NDFF_QUAL", 'N', 1, 0}});
+  TADMIN admin;
+  ASSERT_TRUE(admin.CreateTable(folderOf(name), false));
   TableStatus status;
-  auto table = WorkArea::open(path, "fill_admin", {false, false}, status);
+  auto table = WorkArea::open(folderOf(name) + "QdAdmin.dbf", "fill_admin", {false, false}, status);
+  ASSERT_TRUE(table);
   for (const ProvenanceRow& r : rows) {
     table->appendBlank();
     table->putDouble("RELEVE_NR", static_cast<double>(r.releve));
     table->putString("GUID", r.guid);
-    table->putDate("MOD_DATE", XDate::fromDtos(r.modified));
+    table->putDouble("NDFF_QUAL", r.quality);
+    if (!r.modified.empty())
+      table->putDate("MOD_DATE", XDate::fromDtos(r.modified));
   }
   table->close();
+}
+
+std::string DatabankTest::headerField(const std::string& name, long releve, const std::string& field) const
+{
+  TableStatus status;
+  auto hab = WorkArea::open(folderOf(name) + "qdhabita.dbf", "check_hab", {true, true}, status);
+  if (!hab || hab->fieldIndex(field) < 0)
+    return "<no field>";
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    if (static_cast<long>(hab->getDouble("RELEVE_NR")) == releve)
+      return xbase_text::trim(hab->getString(field));
+  return "<no relevé>";
 }
 
 std::string commandOutput(const std::string& command)
@@ -91,3 +114,38 @@ std::vector<std::string> sqliteRows(const std::string& file, const std::string& 
     rows.push_back(out.substr(start, end - start));
   return rows;
 }
+
+namespace {
+
+// The server's folder: a short path, since a socket's path must fit in 107 bytes.
+struct SharedMariaDb
+{
+  SharedMariaDb()
+  {
+    std::string templ = "/tmp/qdmy-XXXXXX";
+    if (mkdtemp(templ.data()))
+      folder = templ + "/";
+    server = std::make_unique<MariaDbServer>(folder);
+  }
+  ~SharedMariaDb()
+  {
+    server.reset();
+    std::error_code ec;
+    if (!folder.empty())
+      fs::remove_all(folder, ec);
+  }
+  std::string folder;
+  std::unique_ptr<MariaDbServer> server;
+};
+
+SharedMariaDb& shared()
+{
+  static SharedMariaDb server;
+  return server;
+}
+
+} // namespace
+
+MariaDbServer& sharedMariaDb() { return *shared().server; }
+
+std::string sharedMariaDbSocket() { return shared().folder + "mysqld.sock"; }

@@ -179,7 +179,7 @@ TEST_F(ExpAccess, CoversFindTheirCodesAndRepeatedSpeciesAreLogged)
 TEST_F(ExpAccess, EightResultRowsAreTwoSyntaxaOfARelevé)
 {
   database("Heide", {}, {{1, {{1, "3"}}, "02"}, {2, {{1, "3"}}, "02"}});
-  writeAssocia("Heide", {{1, "R1A", 1, 12.5}, {1, "R1A", 2, 0.7}, {1, "R1A", 3, 3}, {1, "R1A", 4, 40},
+  writeResults("Heide", {{1, "R1A", 1, 12.5}, {1, "R1A", 2, 0.7}, {1, "R1A", 3, 3}, {1, "R1A", 4, 40},
                          {1, "R2B", 1, 8}, {1, "R2B", 2, 0.2}, {1, "R2B", 3, 9.5}, {1, "R2B", 4, 61},
                          {2, "R1A", 1, 1}});
   ASSERT_FALSE(run().empty());
@@ -192,7 +192,7 @@ TEST_F(ExpAccess, ANumberInTwoDatabasesKeepsTheFirstRelevéWhole)
   // The walk takes Duin before Heide.
   database("Duin", {}, {{1, {{1, "3"}, {2, "1"}}, "02"}});
   database("Heide", {}, {{1, {{4, "5"}}, "02"}});
-  writeAssocia("Heide", {{1, "R1A", 1, 5}, {1, "R1A", 2, 5}, {1, "R1A", 3, 5}, {1, "R1A", 4, 5}});
+  writeResults("Heide", {{1, "R1A", 1, 5}, {1, "R1A", 2, 5}, {1, "R1A", 3, 5}, {1, "R1A", 4, 5}});
   ASSERT_FALSE(run().empty());
   EXPECT_EQ(rows("SELECT RELEVE_NR, SPECIES_NR FROM speciesdata ORDER BY SPECIES_NR"),
             (std::vector<std::string>{"1|1", "1|2"}));

@@ -80,7 +80,7 @@ protected:
               {3, {{1, "3"}}, "02", {{"DATE", "20240502"}, {"LONG_DD", "5"}, {"LAT_DD", "52"}}},
               {4, {{1, "3"}}, "02", {{"DATE", "20240503"}, {"COUNTRY", "NL"}, {"LONG_DD", "5"}, {"LAT_DD", "52"}}},
               {5, {{1, "3"}}, "02", {{"DATE", "20240504"}, {"COUNTRY", "NL"}}}});
-    writeProvenance("Heide", {{1, "{ABC-1}", "20240601"}, {2, "{DEF-2}", ""}, {3, "{GHI-3}", ""}, {5, "{JKL-5}", ""}});
+    writeProvenance("Heide", {{1, "{ABC-1}", 0, "20240601"}, {2, "{DEF-2}"}, {3, "{GHI-3}"}, {5, "{JKL-5}"}});
   }
   std::string run(Meter& meter)
   {
@@ -228,7 +228,7 @@ TEST_F(ExpDarwinCore, MetadataTakesTheOptionsExtentAndDates)
 TEST_F(ExpDarwinCore, WithoutARowTheExtentStaysOpenAndTheDatesEmpty)
 {
   database("Heide", {}, {{1, {{1, "3"}}, "02", {{"DATE", "20240501"}, {"COUNTRY", "NL"}}}});
-  writeProvenance("Heide", {{1, "{ABC-1}", ""}});
+  writeProvenance("Heide", {{1, "{ABC-1}"}});
   const std::string archive = run();
   ASSERT_FALSE(archive.empty());
   const std::string eml = fs::path(archive).replace_extension(".eml").string();

@@ -338,6 +338,17 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
         EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"EML template file not found!"});
         ui.clear();
       }
+      // Without accounts in the ini file the databank uploads find no databank,
+      // and the loader files have no addresses.
+      if (entry.nMode == 29 || entry.nMode == 35) {
+        EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"Unable to connect to the database (localhost)"});
+        ui.clear();
+      }
+      if (entry.nMode == 36) {
+        EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"The addresses of the flora and fauna databank are not "
+                                                             "set (section [NDFF] of the ini file)"});
+        ui.clear();
+      }
       // The handheld project file ends by saying where to copy it.
       if (entry.nMode == 32) {
         ASSERT_EQ(ui.texts("alert").size(), 1u);

@@ -18,7 +18,7 @@ constexpr long kPollNanoseconds = 50000000;  // 50 ms between polls
 
 }  // namespace
 
-MariaDbServer::MariaDbServer(const std::string& folder)
+MariaDbServer::MariaDbServer(const std::string& folder, const std::vector<std::string>& options)
 {
   m_socket = folder + "mysqld.sock";
   std::filesystem::create_directories(folder + "data");
@@ -28,6 +28,7 @@ MariaDbServer::MariaDbServer(const std::string& folder)
                                         "--socket=" + m_socket, "--pid-file=" + folder + "mysqld.pid",
                                         "--skip-networking", "--skip-grant-tables", "--user=root",
                                         "--innodb-buffer-pool-size=16M", "--open-files-limit=1024", "--log-error=" + folder + "mysqld.log"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& a : arguments)
     argv.push_back(a.data());

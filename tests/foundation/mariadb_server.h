@@ -2,14 +2,16 @@
 // A private MariaDB server for the ODBC tests: an empty data folder, a socket only, no network.
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 class MariaDbServer
 {
 public:
   // Starts mariadbd on a socket in `folder` (which must be short enough for a
-  // socket path); ready() tells whether it answers.
-  explicit MariaDbServer(const std::string& folder);
+  // socket path); ready() tells whether it answers. `options` follow the
+  // helper's own, so they may override them (a benchmark's buffer pool).
+  explicit MariaDbServer(const std::string& folder, const std::vector<std::string>& options = {});
   ~MariaDbServer();
   MariaDbServer(const MariaDbServer&) = delete;
   MariaDbServer& operator=(const MariaDbServer&) = delete;

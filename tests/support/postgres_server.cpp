@@ -1,9 +1,12 @@
 #include "postgres_server.h"
 
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,132 +21,180 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kTestAccount = "qdtest";
 constexpr int kReadyPolls = 400;             // polls of the socket before giving up
 constexpr long kPollNanoseconds = 50000000;  // 50 ms between polls
-const char* const kPort = "5432";            // only names the socket file
 
-// The programs of the newest PostgreSQL installed (Debian keeps them off PATH).
-std::string programFolder()
+// The newest server installation: /usr/lib/postgresql/<version>/bin.
+std::string serverBinaries()
 {
   std::string best;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/usr/lib/postgresql", error))
-    if (fs::exists(entry.path() / "bin" / "initdb") && entry.path().string() > best)
-      best = entry.path().string();
-  return best.empty() ? std::string() : best + "/bin/";
+  int bestVersion = -1;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+    const int version = std::atoi(entry.path().filename().c_str());
+    if (version > bestVersion && fs::exists(entry.path() / "bin" / "initdb")) {
+      bestVersion = version;
+      best = (entry.path() / "bin").string() + "/";
+    }
+  }
+  return best;
+}
+
+std::string quoted(const std::string& value)
+{
+  std::string text = "'";
+  for (const char c : value)
+    text += c == '\'' || c == '\\' ? std::string(1, '\\') + c : std::string(1, c);
+  return text + "'";
 }
 
 } // namespace
 
-PostgresServer::PostgresServer(const std::string& folder) : m_folder(folder + "pg/")
+PostgresServer::PostgresServer(const std::string& folder, const std::string& user, const std::string& password)
+    : m_user(user), m_password(password)
 {
-  const std::string bin = programFolder();
-  if (bin.empty()) {
-    m_error = "PostgreSQL is not installed (scripts/install-deps.sh installs it)";
+  const std::string binaries = serverBinaries();
+  if (binaries.empty()) {
+    m_error = "no PostgreSQL server installed (scripts/install-deps.sh installs it)";
     return;
   }
-  fs::create_directories(m_folder);
-  // The server refuses to run as root: the cluster then belongs to an
-  // unprivileged user, who must be able to reach the folder.
-  if (::geteuid() == 0) {
-    const passwd* user = ::getpwnam("postgres");
-    if (!user)
-      user = ::getpwnam("nobody");
-    if (!user) {
-      m_error = "no unprivileged user to run PostgreSQL";
+  m_socketFolder = folder + "pg";
+  const std::string data = m_socketFolder + "/data", passwordFile = m_socketFolder + "/pw";
+  fs::create_directories(m_socketFolder);
+  std::ofstream(passwordFile) << password << "\n";
+  if (geteuid() == 0) {
+    const passwd* account = getpwnam(kTestAccount);
+    if (!account) {
+      m_error = std::string("no account ") + kTestAccount + " (scripts/install-deps.sh makes it)";
       return;
     }
-    m_user = user->pw_name;
-    ::chmod(folder.c_str(), 0711);
-    if (::chown(m_folder.c_str(), user->pw_uid, user->pw_gid) != 0) {
-      m_error = "cannot hand " + m_folder + " to " + m_user;
-      return;
-    }
+    // The account passes through the test's folder to its own.
+    chmod(folder.c_str(), 0711);
+    chown(m_socketFolder.c_str(), account->pw_uid, account->pw_gid);
+    chown(passwordFile.c_str(), account->pw_uid, account->pw_gid);
   }
-  if (!run({bin + "initdb", "-D", m_folder + "data", "-U", "postgres", "-A", "trust", "-E", "UTF8", "--locale=C",
-            "--no-sync", "--no-instructions"},
-           true)) {
-    m_error = "initdb failed in " + m_folder;
+  const bool made = spawnAndWait({binaries + "initdb", "-D", data, "-U", user, "--auth=scram-sha-256",
+                                  "--pwfile=" + passwordFile, "-E", "UTF8", "--locale=C", "--no-sync"});
+  fs::remove(passwordFile);
+  if (!made) {
+    m_error = "initdb failed";
     return;
   }
-  if (!run({bin + "postgres", "-D", m_folder + "data", "-k", m_folder, "-p", kPort, "-c", "listen_addresses=",
-            "-c", "fsync=off", "-c", "unix_socket_permissions=0777"},
-           false)) {
-    m_error = "the PostgreSQL server cannot be started";
+  m_pid = spawn({binaries + "postgres", "-D", data, "-k", m_socketFolder, "-p", std::to_string(kPort), "-c",
+                 "listen_addresses=", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off"});
+  if (m_pid <= 0) {
+    m_error = "postgres cannot be started";
     return;
   }
-  const std::string probe = connectionText();
   for (int poll = 0; poll < kReadyPolls && !m_ready; ++poll) {
-    m_ready = PQping(probe.c_str()) == PQPING_OK;
+    m_ready = PQping(connectionText("postgres").c_str()) == PQPING_OK;
     if (!m_ready) {
       const timespec pause{0, kPollNanoseconds};
       nanosleep(&pause, nullptr);
     }
   }
   if (!m_ready)
-    m_error = "the PostgreSQL server did not answer on " + m_folder;
+    m_error = "postgres did not answer";
 }
 
 PostgresServer::~PostgresServer()
 {
   if (m_pid > 0) {
-    // Fast shutdown: open sessions are ended.
-    ::kill(m_pid, SIGINT);
+    // A fast shutdown: open sessions are ended.
+    kill(m_pid, SIGINT);
     int status = 0;
-    ::waitpid(m_pid, &status, 0);
+    waitpid(m_pid, &status, 0);
   }
 }
 
-std::string PostgresServer::connectionText(const std::string& database) const
+pid_t PostgresServer::spawn(const std::vector<std::string>& arguments)
 {
-  return "host=" + m_folder + " port=" + kPort + " user=postgres dbname=" + database;
-}
-
-bool PostgresServer::execute(const std::string& sql, const std::string& database, std::string* error) const
-{
-  PGconn* connection = PQconnectdb(connectionText(database).c_str());
-  bool ok = PQstatus(connection) == CONNECTION_OK;
-  if (ok) {
-    PGresult* result = PQexec(connection, sql.c_str());
-    const ExecStatusType status = PQresultStatus(result);
-    ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    PQclear(result);
-  }
-  if (!ok && error)
-    *error = PQerrorMessage(connection);
-  PQfinish(connection);
-  return ok;
-}
-
-// Starts a program of the server as its user (through setpriv when we are
-// root); with `wait` returns whether it ended well, otherwise keeps its id.
-bool PostgresServer::run(const std::vector<std::string>& arguments, bool wait)
-{
-  std::vector<std::string> full;
-  if (!m_user.empty())
-    full = {"/usr/bin/setpriv", "--reuid=" + m_user, "--regid=" + m_user, "--clear-groups", "--"};
-  full.insert(full.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> all;
+  if (geteuid() == 0)
+    all = {"setpriv", std::string("--reuid=") + kTestAccount, std::string("--regid=") + kTestAccount,
+           "--clear-groups", "--"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& a : full)
+  for (std::string& a : all)
     argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // The server's chatter goes to a file of the folder.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (m_folder + "server.log").c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (m_socketFolder + "/server.log").c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, m_folder.c_str());
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
-    return false;
-  if (!wait) {
-    m_pid = pid;
-    return true;
-  }
+  return pid;
+}
+
+bool PostgresServer::spawnAndWait(const std::vector<std::string>& arguments)
+{
+  const pid_t pid = spawn(arguments);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string PostgresServer::connectionText(const std::string& database) const
+{
+  return "host=" + quoted(m_socketFolder) + " port=" + std::to_string(kPort) + " dbname=" + quoted(database) +
+         " user=" + quoted(m_user) + " password=" + quoted(m_password);
+}
+
+bool PostgresServer::run(const std::string& database, const std::string& sql)
+{
+  PGconn* conn = PQconnectdb(connectionText(database).c_str());
+  bool ok = PQstatus(conn) == CONNECTION_OK;
+  if (ok) {
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PGresult* result = PQexec(conn, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok)
+      m_error = PQresultErrorMessage(result);
+    PQclear(result);
+  } else {
+    m_error = PQerrorMessage(conn);
+  }
+  PQfinish(conn);
+  return ok;
+}
+
+bool PostgresServer::createSpatialDatabase(const std::string& name)
+{
+  return run("postgres", "CREATE DATABASE \"" + name + "\"") && run(name, "CREATE EXTENSION postgis");
+}
+
+namespace {
+
+// The shared server's folder: a short path, since the socket's path must fit in 107 bytes.
+struct SharedServer
+{
+  SharedServer()
+  {
+    std::string templ = "/tmp/qdpg-XXXXXX";
+    if (mkdtemp(templ.data()))
+      folder = templ + "/";
+    server = std::make_unique<PostgresServer>(folder, "lvd", "secret-pg");
+  }
+  ~SharedServer()
+  {
+    server.reset();
+    std::error_code ec;
+    if (!folder.empty())
+      fs::remove_all(folder, ec);
+  }
+  std::string folder;
+  std::unique_ptr<PostgresServer> server;
+};
+
+} // namespace
+
+PostgresServer& sharedPostgresServer()
+{
+  static SharedServer shared;
+  return *shared.server;
 }

@@ -14,6 +14,8 @@
 #include "export_front/gui/esveg_export_dialog.h"
 #include "foundation/office/access_database.h"
 #include "export_front/gui/juice_export_dialog.h"
+#include "export_front/gui/lvd_export_dialog.h"
+#include "export_front/gui/ndff_export_dialog.h"
 #include "export/header_cornell.h"
 #include "export_front/gui/espresso_dialog.h"
 #include "export_front/gui/fuzphy_dialog.h"
@@ -201,6 +203,13 @@ bool showEsvegDialog(EXPORT& exporter, const ExportWriterEntry& entry)
   return showDialog<EsvegExportDialog>(exporter, entry);
 }
 
+// One dialog serves both databank uploads; the export number tells which.
+bool showLvdDialog(EXPORT& exporter, const ExportWriterEntry& entry)
+{
+  LvdExportDialog dialog(exporter, entry.nMode, activeWindow());
+  return runDialog(dialog, exporter, entry);
+}
+
 } // namespace
 
 void registerExportCommands()
@@ -235,6 +244,8 @@ void registerExportCommands()
   export_writers::installDialog("Dialog_Export_Access", &showAccessDialog);
   export_writers::installDialog("Dialog_Export_Xml_ESVeg", &showEsvegDialog);
   export_writers::installDialog("Dialog_Export_DarwinCore", &showDialog<DarwinCoreDialog>);
+  export_writers::installDialog("_Dialog_Export_lvd", &showLvdDialog);
+  export_writers::installDialog("_Dialog_Export_ndff", &showDialog<NdffExportDialog>);
   CommandRegistry& registry = CommandRegistry::instance();
   for (const ExportWriterEntry& entry : export_writers::table()) {
     const int mode = entry.nMode;

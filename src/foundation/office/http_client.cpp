@@ -1,5 +1,6 @@
 #include "foundation/office/http_client.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -87,4 +88,21 @@ HttpReply httpGet(const std::string& url, const HttpOptions& options)
     reply.body = std::move(transfer.body);
   }
   return reply;
+}
+
+std::string percentEncoded(const std::string& text)
+{
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
 }

@@ -20,3 +20,7 @@ struct HttpReply
 // Only http:// and https:// addresses, redirects included, are followed;
 // certificates are checked. The window stays painted while it waits.
 HttpReply httpGet(const std::string& url, const HttpOptions& options = {});
+
+// A text as a query value of an address: unreserved characters (letters,
+// digits, - . _ ~) stay, every other byte becomes %XX.
+std::string percentEncoded(const std::string& text);

@@ -24,6 +24,7 @@ const bool kRegistered = TestHooks::addReset(4, [] {
   popupEditorDialog() = {};
   dictionaryDialog() = {};
   rebuildSwapStop() = -1;
+  databaseExtender() = {};
 });
 
 } // namespace

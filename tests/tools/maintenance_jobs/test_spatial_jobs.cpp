@@ -18,13 +18,8 @@ using S = std::string;
 
 namespace {
 
-// One private PostgreSQL with PostGIS for the program, started at first use.
-PostgresServer& server()
-{
-  static TempDir folder;
-  static PostgresServer instance(folder.path());
-  return instance;
-}
+// The program's private PostgreSQL, started at first use.
+PostgresServer& server() { return sharedPostgresServer(); }
 
 // A rectangle in the national grid (metres) as PostGIS text.
 S box(double x0, double y0, double x1, double y1)
@@ -37,9 +32,7 @@ S box(double x0, double y0, double x1, double y1)
 TEST(SpatialJobs, SoilSharesOfEachKilometreSquareComeFromPostgis)
 {
   ASSERT_TRUE(server().ready()) << server().error();
-  std::string error;
-  ASSERT_TRUE(server().execute("CREATE DATABASE soils", "postgres", &error)) << error;
-  ASSERT_TRUE(server().execute("CREATE EXTENSION postgis", "soils", &error)) << error;
+  ASSERT_TRUE(server().createSpatialDatabase("soils")) << server().error();
   // A square whose code has a leading zero that the table's number drops.
   const S code = "052314";
   const std::optional<GridPoint> corner = UH2AMERSFRT(code);
@@ -54,7 +47,7 @@ TEST(SpatialJobs, SoilSharesOfEachKilometreSquareComeFromPostgis)
                 "('Hn23', " + box(x + 500, y + 500, x + 600, y + 1000) + "),"  // 5 % more of it
                 "('vWp', " + box(x + 999, y + 999, x + 1040, y + 1040) + "),"  // 1 m2: 0 %
                 "('Far', " + box(x + 5000, y, x + 6000, y + 1000) + ")";
-  ASSERT_TRUE(server().execute(sql, "soils", &error)) << error;
+  ASSERT_TRUE(server().run("soils", sql)) << server().error();
   TempDir dir;
   const S out = dir.file("kmhok.dbf");
   const JobResult result = runMaintenanceJob("KMHOK_BODEMTYPE", {server().connectionText("soils"), out});
