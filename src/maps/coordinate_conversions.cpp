@@ -116,7 +116,7 @@ std::string trimmedReply(const std::string& text)
 // A whole reply part that is a number.
 std::optional<double> replyNumber(const std::string& text)
 {
-  return map_output::decimalNumber(trimmedReply(text));
+  return decimalNumber(trimmedReply(text));
 }
 
 // The service root when one is set ("http://host/quadrell/.net/"), else empty.

@@ -1,3 +1,4 @@
+#include "foundation/text/text_functions.h"
 #include "maps/google_earth.h"
 
 #include <cmath>
@@ -39,7 +40,7 @@ std::optional<double> plainNumber(const std::string& text)
 {
   if (text.find_first_not_of("0123456789+-.") != std::string::npos)
     return std::nullopt;
-  return map_output::decimalNumber(text);
+  return decimalNumber(text);
 }
 
 bool inRange(double longitude, double latitude)

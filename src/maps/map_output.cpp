@@ -1,7 +1,5 @@
 #include "maps/map_output.h"
 
-#include <charconv>
-#include <cmath>
 
 #include "foundation/files/file_functions.h"
 #include "foundation/tables/workspace.h"
@@ -26,19 +24,6 @@ std::string baseName(const std::string& file)
 {
   const std::string name = paths::fileName(file);
   return paths::replaceExtension(name, "");
-}
-
-std::optional<double> decimalNumber(const std::string& text)
-{
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+')
-    ++first;
-  double value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (first == last || error != std::errc() || end != last || !std::isfinite(value))
-    return std::nullopt;
-  return value;
 }
 
 bool seekHeader(long releveNr)

@@ -16,10 +16,6 @@ std::string fileOnDisk(const std::string& file);
 // The file name without its extension.
 std::string baseName(const std::string& file);
 
-// A whole text that is a decimal number ("5.38", "-12", "1e3"), read with
-// "." as decimal sign whatever the locale; nothing otherwise.
-std::optional<double> decimalNumber(const std::string& text);
-
 // Moves the open database's header table (hab) to a relevé; false when absent.
 bool seekHeader(long releveNr);
 // The header table of the open database; nullptr when none is open.

@@ -86,3 +86,21 @@ TEST(Resolutie, PrecisionClasses)
 }
 
 } // namespace
+
+// Numbers from web services and answer files are read with "." as their
+// point whatever the locale; anything else in the text makes no number.
+TEST(TextFunctions, DecimalNumberReadsWholeTextsOnly)
+{
+  struct Case
+  {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {{"5.38", 5.38}, {"-12", -12.0}, {"+4.5", 4.5}, {"1e3", 1000.0}, {"", std::nullopt},
+                        {"+", std::nullopt}, {"5,38", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt},
+                        {"12abc", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    EXPECT_EQ(decimalNumber(c.text), c.value);
+  }
+}

@@ -1,7 +1,6 @@
 #include "foundation/office/web_service.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <vector>
 
@@ -26,19 +25,6 @@ std::string trimmed(const std::string& text)
   if (first == std::string::npos)
     return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// A whole decimal number with "." as its point, whatever the locale says
-// (the GUI takes the user's locale, in which strtod may want a comma).
-bool isNumber(const std::string& text)
-{
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+')
-    ++first;
-  double value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  return first != last && error == std::errc() && end == last;
 }
 
 bool isDigits(const std::string& text)
@@ -109,14 +95,14 @@ std::string lngLat(const std::string& reply)
 {
   const std::string text = trimmed(reply);
   const std::vector<std::string> parts = CDADELIMIT(text, "|");
-  return parts.size() == 2 && isNumber(parts[0]) && isNumber(parts[1]) ? text : std::string();
+  return parts.size() == 2 && decimalNumber(parts[0]) && decimalNumber(parts[1]) ? text : std::string();
 }
 
 std::string xyZone(const std::string& reply)
 {
   const std::string text = trimmed(reply);
   const std::vector<std::string> parts = CDADELIMIT(text, "|");
-  return parts.size() == 3 && isNumber(parts[0]) && isNumber(parts[1]) && !parts[2].empty() &&
+  return parts.size() == 3 && decimalNumber(parts[0]) && decimalNumber(parts[1]) && !parts[2].empty() &&
                  gridCode(parts[2]) == parts[2]
              ? text
              : std::string();

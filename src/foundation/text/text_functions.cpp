@@ -1,5 +1,6 @@
 #include "foundation/text/text_functions.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "foundation/text/xbase_text.h"
@@ -62,6 +63,19 @@ std::string STRCAPFIRST(const std::string& text)
   if (text.empty())
     return text;
   return codepage::upper(text.substr(0, 1)) + codepage::lower(text.substr(1));
+}
+
+std::optional<double> decimalNumber(const std::string& text)
+{
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+')
+    ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last || !std::isfinite(value))
+    return std::nullopt;
+  return value;
 }
 
 bool ISNUMBER(const std::string& text) { return std::string(".0123456789").find(text) != std::string::npos; }

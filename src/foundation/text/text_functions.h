@@ -21,6 +21,10 @@ T DEFAULTVALUE(const std::optional<T>& value, const T& def)
   return value ? *value : def;
 }
 
+// The value of a whole decimal number written with "." as its point (an
+// optional leading "+"), whatever the locale says; nothing for any other
+// text, an infinite value or NaN.
+std::optional<double> decimalNumber(const std::string& text);
 // True when `text` occurs within ".0123456789".
 bool ISNUMBER(const std::string& text);
 // 1-based position of `value` in the sorted `array` between the 1-based
