@@ -10,6 +10,7 @@
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
 #include "platform/table/record_key_scan.h"
+#include "platform/table/table_clock.h"
 #include "platform/table/tag_set.h"
 
 // An existing file of the same name in another case is replaced, not joined by a second one.
@@ -62,7 +63,10 @@ TableStatus WorkArea::close()
 {
   if (!m_dbf)
     return {};
-  TableStatus st = flush();
+  // A run still open ends here, its pages written.
+  TableStatus st = endRun();
+  if (TableStatus f = flush(); st)
+    st = f;
   m_relations.clear();
   m_tags->closeAll();
   m_locks->unlockAll();
@@ -155,26 +159,90 @@ void WorkArea::syncCursor()
 
 TableStatus WorkArea::refreshShared()
 {
-  if (!m_options.shared || m_readRun > 0)
+  if (!m_options.shared || m_run.held)
     return {};
   return m_dbf->reloadHeader();
 }
 
-WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area)
+bool WorkArea::startRun(bool write, const void* owner)
 {
-  if (!area.m_options.shared || area.m_readRun > 0 || !area.m_tags || area.m_dirty || !area.refreshShared())
-    return;
-  m_held = area.m_tags->beginRead().isOk();
-  if (m_held)
-    ++area.m_readRun;
+  if (!m_options.shared || m_run.held || !m_tags || (write && m_options.readOnly))
+    return false;
+  // A read run starts with nothing to write; a write run writes the buffer first.
+  if (write ? !commit() : m_dirty)
+    return false;
+  if (!refreshShared())
+    return false;
+  if (!(write ? m_tags->beginWrite() : m_tags->beginRead(true)))
+    return false;
+  m_run = {true, write, tableClock()(), owner};
+  return true;
 }
+
+TableStatus WorkArea::endRun()
+{
+  if (!m_run.held)
+    return {};
+  TableStatus st;
+  if (m_run.write) {
+    st = commit();
+    if (TableStatus end = m_tags->endWrite(true); st)
+      st = end;
+  } else {
+    m_tags->endRead();
+  }
+  m_run.held = false;
+  return st;
+}
+
+TableStatus WorkArea::beforeMove()
+{
+  if (TableStatus st = commit(); !st)
+    return st;
+  return runTurn();
+}
+
+TableStatus WorkArea::runTurn()
+{
+  if (!m_run.held || tableClock()() - m_run.since < kRunSliceNs)
+    return {};
+  const bool write = m_run.write;
+  const void* owner = m_run.owner;
+  TableStatus st = endRun();
+  if (write)
+    m_tags->letReadersIn();
+  if (!st)
+    return st;
+  // Taken again behind the writers that wait; when it cannot be had, the
+  // moves lock one by one from here on.
+  if (TableStatus fresh = refreshShared(); !fresh)
+    return fresh;
+  if (write ? m_tags->beginWrite() : m_tags->beginRead(true))
+    m_run = {true, write, tableClock()(), owner};
+  return {};
+}
+
+WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area), m_held(area.startRun(false, this)) {}
 
 WorkArea::ReadRun::~ReadRun()
 {
+  // A slice that could not be taken again ended the run already.
+  if (m_held && m_area.m_run.held && m_area.m_run.owner == this)
+    m_area.endRun();
+}
+
+WorkArea::WriteRun::WriteRun(WorkArea& area) : m_area(area), m_held(area.startRun(true, this)) {}
+
+WorkArea::WriteRun::~WriteRun() { end(); }
+
+TableStatus WorkArea::WriteRun::end()
+{
   if (!m_held)
-    return;
-  --m_area.m_readRun;
-  m_area.m_tags->endRead();
+    return {};
+  m_held = false;
+  // A slice that could not be taken again ended the run already; the
+  // commits since locked one by one.
+  return m_area.m_run.held && m_area.m_run.owner == this ? m_area.endRun() : m_area.commit();
 }
 
 namespace {
@@ -207,11 +275,11 @@ private:
 
 TableStatus WorkArea::goEnd(bool top)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   uint32_t r = top ? 1 : m_dbf->recordCount();
@@ -231,12 +299,12 @@ TableStatus WorkArea::goBottom() { return goEnd(false); }
 
 TableStatus WorkArea::skip(long count)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (count == 0)
     return afterMove(m_eof ? TableStatus{} : loadRecord(m_recno));
   const bool forward = count > 0;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   TableStatus st;
@@ -266,7 +334,7 @@ TableStatus WorkArea::skip(long count)
 
 TableStatus WorkArea::goTo(uint32_t recno)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (TableStatus st = refreshShared(); !st)
     return st;
@@ -283,13 +351,13 @@ TableStatus WorkArea::goTo(uint32_t recno)
 
 TableStatus WorkArea::seek(std::string_view key, bool soft, bool last)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (m_tags->active() < 0)
     return {TableStatus::Invalid, path() + ": seek without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   m_bof = false;
@@ -345,6 +413,9 @@ void WorkArea::clearRelationsTo(const WorkArea& child)
 
 TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags)
 {
+  // A run holds the locks of the files it began with: it ends here.
+  if (TableStatus st = endRun(); !st)
+    return st;
   return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags);
 }
 
@@ -398,6 +469,8 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
 TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std::vector<TagRequest> tags,
                                 const AreaProgress& progress)
 {
+  if (TableStatus st = endRun(); !st)
+    return st;
   if (TableStatus st = commit(); !st)
     return st;
   if (m_bulk)
@@ -466,6 +539,7 @@ TableStatus WorkArea::createTempTag(const std::string& tempFolder, const CdxTagD
 
 void WorkArea::closeIndexes()
 {
+  endRun();
   endBulk();
   commit();
   // An exclusive table writes what it gathered first, so that its index
@@ -506,20 +580,20 @@ uint32_t WorkArea::keyCount()
 {
   if (m_tags->active() < 0)
     return m_dbf->recordCount();
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   return section.status() ? m_tags->keyCount() : 0;
 }
 
 TableStatus WorkArea::scanKeys(std::string_view prefix, const std::function<void(std::string_view key)>& visit)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   const int active = m_tags->active();
   if (active < 0)
     return {TableStatus::Invalid, path() + ": key scan without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   const TagSet::Tag& tag = m_tags->tag(active);
@@ -537,7 +611,7 @@ uint32_t WorkArea::keyPosition()
 {
   if (m_tags->active() < 0)
     return m_eof ? 0 : m_recno;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return 0;
   if (!m_tags->placed())
@@ -549,9 +623,9 @@ TableStatus WorkArea::goToKeyPosition(uint32_t position)
 {
   if (m_tags->active() < 0)
     return goTo(position);
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   uint32_t r = 0;

@@ -219,13 +219,18 @@ public:
   TableStatus endBulk();
   bool inBulk() const { return m_bulk; }
 
-  // A run of reads of a shared area: while one lives, the area takes the
-  // index lock (shared) and reads the record count once for the run instead
-  // of at every move, so other handles cannot change the index under it and
-  // the run sees the table as it stood when the run began. Only moves and
-  // reads belong in a run; nothing may be written meanwhile. A run inside a
-  // run adds nothing. Without an index lock to be had, the moves lock one by
-  // one as usual.
+  // A run of reads of a shared area (a scan, a query, an export, a page of
+  // a browse): while one lives, the area holds the index lock (shared) and
+  // reads the record count once instead of taking the lock and reading
+  // the count at every move. Every kRunSliceNs it gives the lock back at
+  // its next move, lets a writer that waits go first, and takes it again
+  // with the count read anew; its cursor then goes on from the key it stood
+  // on. So no writer of another process waits longer than a slice, and
+  // within a slice the run sees the table as it stood when the slice began.
+  // A run inside a run adds nothing. Writes meanwhile take the lock for
+  // writing and keep it until the slice ends. Without an index lock to be
+  // had, the moves lock one by one as usual. Opening, building or closing
+  // an index, and closing the area, end the run.
   class ReadRun
   {
   public:
@@ -238,6 +243,33 @@ public:
     WorkArea& m_area;
     bool m_held = false;
   };
+  // A run of writes of a shared area (a batch of updates under the file
+  // lock): it holds the index lock for writing, with every index file
+  // marked as behind its table, from its start to its end, and each commit
+  // within it changes the tags in memory only; the pages go to the file
+  // once, at the end. Every kRunSliceNs it writes the pages and gives the
+  // lock back at the next move, letting readers that wait in first. Moves
+  // within it neither lock nor read the record count. A commit in it may
+  // fail with nothing written as outside one; one that fails part-way
+  // keeps the mark until the tags are rebuilt. A run inside a run (of
+  // either kind) adds nothing.
+  class WriteRun
+  {
+  public:
+    explicit WriteRun(WorkArea& area);
+    ~WriteRun();
+    WriteRun(const WriteRun&) = delete;
+    WriteRun& operator=(const WriteRun&) = delete;
+    // Commits the buffer, writes the pages and gives the lock back now;
+    // the first failure of the run's end.
+    TableStatus end();
+
+  private:
+    WorkArea& m_area;
+    bool m_held = false;
+  };
+  // How long a run holds the index lock before it gives it back: 4 ms.
+  static constexpr int64_t kRunSliceNs = 4000000;
 
   // Locks (lock scheme 2). Taking a lock reads the record count, the current
   // record and the index pages again. Locked is retryable; nothing waits.
@@ -256,6 +288,12 @@ private:
   TableStatus walk(bool forward, bool have, uint32_t recno, bool& atEnd);
   void syncCursor();
   TableStatus refreshShared();
+  bool startRun(bool write, const void* owner);
+  TableStatus endRun();
+  // Commits the buffer before a move; a run gives its lock back and takes
+  // it again once its slice is over.
+  TableStatus beforeMove();
+  TableStatus runTurn();
   TableStatus goEnd(bool top);
   TableStatus afterMove(TableStatus status);
   int fieldOf(FieldRef field, std::string_view types) const;  // -1: missing or of another type
@@ -299,7 +337,16 @@ private:
   bool m_bof = true;
   bool m_found = false;
   bool m_hideDeleted = false;
-  int m_readRun = 0;  // ReadRun objects alive; moves then neither lock nor refresh
+  // The run (ReadRun or WriteRun) holding the index lock, if any: moves
+  // then neither lock nor read the record count.
+  struct Run
+  {
+    bool held = false;
+    bool write = false;
+    int64_t since = 0;  // when the lock was taken, by tableClock()
+    const void* owner = nullptr;  // the ReadRun or WriteRun that took it
+  };
+  Run m_run;
   AreaCondition m_filter;
   std::vector<Relation> m_relations;
 };
