@@ -171,12 +171,21 @@ bool WorkArea::startRun(bool write, const void* owner)
   // A read run starts with nothing to write; a write run writes the buffer first.
   if (write ? !commit() : m_dirty)
     return false;
-  if (!refreshShared())
-    return false;
-  if (!(write ? m_tags->beginWrite() : m_tags->beginRead(true)))
-    return false;
+  return holdRun(write, owner).isOk();
+}
+
+// The count is read once the lock is held: a writer that went first may
+// have added records and their keys.
+TableStatus WorkArea::holdRun(bool write, const void* owner)
+{
+  if (TableStatus st = write ? m_tags->beginWrite() : m_tags->beginRead(true); !st)
+    return st;
+  if (TableStatus st = m_dbf->reloadHeader(); !st) {
+    write ? (void)m_tags->endWrite(true) : m_tags->endRead();
+    return st;
+  }
   m_run = {true, write, tableClock()(), owner};
-  return true;
+  return {};
 }
 
 TableStatus WorkArea::endRun()
@@ -215,10 +224,8 @@ TableStatus WorkArea::runTurn()
     return st;
   // Taken again behind the writers that wait; when it cannot be had, the
   // moves lock one by one from here on.
-  if (TableStatus fresh = refreshShared(); !fresh)
-    return fresh;
-  if (write ? m_tags->beginWrite() : m_tags->beginRead(true))
-    m_run = {true, write, tableClock()(), owner};
+  if (TableStatus again = holdRun(write, owner); !again && again.code() != TableStatus::Locked)
+    return again;
   return {};
 }
 

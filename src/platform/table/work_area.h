@@ -289,6 +289,7 @@ private:
   void syncCursor();
   TableStatus refreshShared();
   bool startRun(bool write, const void* owner);
+  TableStatus holdRun(bool write, const void* owner);
   TableStatus endRun();
   // Commits the buffer before a move; a run gives its lock back and takes
   // it again once its slice is over.

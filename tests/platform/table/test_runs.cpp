@@ -331,7 +331,10 @@ TEST(Runs, AWriterBesideAScanningReaderWaitsLittleAndTheScansStayWhole)
       SCOPED_TRACE("scan " + std::to_string(scans));
       std::set<int> stable;
       std::string last;
-      for (area->goTop(); !area->eof(); area->skip()) {
+      TableStatus moved = area->goTop();
+      ASSERT_TRUE(moved) << moved.message();
+      for (; !area->eof(); moved = area->skip()) {
+        ASSERT_TRUE(moved) << moved.message();
         const std::string key = area->getString("S");
         const int n = int(area->getDouble("N"));
         ASSERT_LE(last, key) << "keys out of order";
