@@ -140,6 +140,8 @@ void BM_IndicatorValues100k(benchmark::State& state)
     indicator.nMethod = kPercentages;
     indicator.lCombine = true;
     double sum = 0;
+    const WorkArea::ReadRun habRun(*hab);
+    const WorkArea::ReadRun abuRun(*Workspace::instance().area("abu"));
     for (hab->goTop(); !hab->eof(); hab->skip()) {
       indicator.Collect();
       sum += *indicator.aResult[0][0];
@@ -157,6 +159,8 @@ void BM_Diversity100k(benchmark::State& state)
   for (auto _ : state) {
     DIVERSITY diversity(scales());
     double sum = 0;
+    const WorkArea::ReadRun habRun(*hab);
+    const WorkArea::ReadRun abuRun(*Workspace::instance().area("abu"));
     for (hab->goTop(); !hab->eof(); hab->skip())
       sum += diversity.Calculate()[1];
     benchmark::DoNotOptimize(sum);

@@ -305,11 +305,30 @@ TableStatus DbfFile::readRecord(uint32_t recno, char* buf)
     return {};
   }
   if (recno < m_cacheFirst || recno >= m_cacheFirst + m_cacheCount) {
+    // A read next to the last one fills the cache ahead; any other read
+    // takes its record alone and leaves the cached block, which a walk
+    // that looked elsewhere for a moment (a seek, a place given back)
+    // comes back to.
+    const bool ahead = recno == m_lastRead + 1 || recno + 1 == m_lastRead;
+    m_lastRead = recno;
+    if (!ahead)
+      return readAlone(recno, buf);
     if (TableStatus st = loadCache(recno); !st)
       return st;
   }
   m_lastRead = recno;
   std::memcpy(buf, m_cache.data() + size_t(recno - m_cacheFirst) * m_recordLength, m_recordLength);
+  return {};
+}
+
+TableStatus DbfFile::readAlone(uint32_t recno, char* buf)
+{
+  size_t got = 0;
+  const uint64_t offset = m_headerLength + uint64_t(recno - 1) * m_recordLength;
+  if (TableStatus st = m_file.readAt(offset, buf, m_recordLength, got); !st)
+    return st;
+  if (got < m_recordLength)
+    return corrupt("the file ends inside record " + std::to_string(recno));
   return {};
 }
 
@@ -333,8 +352,7 @@ TableStatus DbfFile::readRecords(uint32_t first, uint32_t count, char* buf)
 
 TableStatus DbfFile::loadCache(uint32_t recno)
 {
-  const bool ahead = recno == m_lastRead + 1 || recno + 1 == m_lastRead;
-  const uint32_t perBlock = ahead ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / m_recordLength)) : 1;
+  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / m_recordLength));
   const uint32_t onDisk = m_pendingFirst != 0 ? m_pendingFirst - 1 : m_count;
   const uint32_t first = (recno - 1) / perBlock * perBlock + 1;
   const uint32_t count = std::min(perBlock, onDisk - first + 1);

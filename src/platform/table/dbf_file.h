@@ -80,6 +80,7 @@ private:
   TableStatus writeAt(uint32_t recno, const char* buf, size_t count);
   TableStatus writeGathered();
   TableStatus loadCache(uint32_t recno);
+  TableStatus readAlone(uint32_t recno, char* buf);
   bool mapFile();
   void unmap();
   TableStatus corrupt(const std::string& fault) const;
