@@ -10,7 +10,6 @@
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
 #include "platform/table/record_key_scan.h"
-#include "platform/table/table_clock.h"
 #include "platform/table/tag_set.h"
 
 // An existing file of the same name in another case is replaced, not joined by a second one.
@@ -164,94 +163,6 @@ TableStatus WorkArea::refreshShared()
   return m_dbf->reloadHeader();
 }
 
-bool WorkArea::startRun(bool write, const void* owner)
-{
-  if (!m_options.shared || m_run.held || !m_tags || (write && m_options.readOnly))
-    return false;
-  // A read run starts with nothing to write; a write run writes the buffer first.
-  if (write ? !commit() : m_dirty)
-    return false;
-  return holdRun(write, owner).isOk();
-}
-
-// The count is read once the lock is held: a writer that went first may
-// have added records and their keys.
-TableStatus WorkArea::holdRun(bool write, const void* owner)
-{
-  if (TableStatus st = write ? m_tags->beginWrite() : m_tags->beginRead(true); !st)
-    return st;
-  if (TableStatus st = m_dbf->reloadHeader(); !st) {
-    write ? (void)m_tags->endWrite(true) : m_tags->endRead();
-    return st;
-  }
-  m_run = {true, write, tableClock()(), owner};
-  return {};
-}
-
-TableStatus WorkArea::endRun()
-{
-  if (!m_run.held)
-    return {};
-  TableStatus st;
-  if (m_run.write) {
-    st = commit();
-    if (TableStatus end = m_tags->endWrite(true); st)
-      st = end;
-  } else {
-    m_tags->endRead();
-  }
-  m_run.held = false;
-  return st;
-}
-
-TableStatus WorkArea::beforeMove()
-{
-  if (TableStatus st = commit(); !st)
-    return st;
-  return runTurn();
-}
-
-TableStatus WorkArea::runTurn()
-{
-  if (!m_run.held || tableClock()() - m_run.since < kRunSliceNs)
-    return {};
-  const bool write = m_run.write;
-  const void* owner = m_run.owner;
-  TableStatus st = endRun();
-  if (write)
-    m_tags->letReadersIn();
-  if (!st)
-    return st;
-  // Taken again behind the writers that wait; when it cannot be had, the
-  // moves lock one by one from here on.
-  if (TableStatus again = holdRun(write, owner); !again && again.code() != TableStatus::Locked)
-    return again;
-  return {};
-}
-
-WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area), m_held(area.startRun(false, this)) {}
-
-WorkArea::ReadRun::~ReadRun()
-{
-  // A slice that could not be taken again ended the run already.
-  if (m_held && m_area.m_run.held && m_area.m_run.owner == this)
-    m_area.endRun();
-}
-
-WorkArea::WriteRun::WriteRun(WorkArea& area) : m_area(area), m_held(area.startRun(true, this)) {}
-
-WorkArea::WriteRun::~WriteRun() { end(); }
-
-TableStatus WorkArea::WriteRun::end()
-{
-  if (!m_held)
-    return {};
-  m_held = false;
-  // A slice that could not be taken again ended the run already; the
-  // commits since locked one by one.
-  return m_area.m_run.held && m_area.m_run.owner == this ? m_area.endRun() : m_area.commit();
-}
-
 namespace {
 
 // The index lock held shared for one move of a shared area; taking it drops
@@ -403,17 +314,6 @@ TableStatus WorkArea::afterMove(TableStatus status)
       status = st;
   }
   return status;
-}
-
-void WorkArea::setRelation(WorkArea& child, AreaKey key)
-{
-  m_relations.push_back({&child, std::move(key)});
-  afterMove({});
-}
-
-void WorkArea::clearRelationsTo(const WorkArea& child)
-{
-  std::erase_if(m_relations, [&](const Relation& r) { return r.child == &child; });
 }
 
 // ---- indexes ----

@@ -173,7 +173,7 @@ public:
 
   // After every move of this area the child seeks the key computed here.
   void setRelation(WorkArea& child, AreaKey key);
-  void clearRelations() { m_relations.clear(); }
+  void clearRelations();
   void clearRelationsTo(const WorkArea& child);
 
   // Record buffer. Getters read the current record (blank at eof): getString
@@ -227,7 +227,8 @@ public:
   // with the count read anew; its cursor then goes on from the key it stood
   // on. So no writer of another process waits longer than a slice, and
   // within a slice the run sees the table as it stood when the slice began.
-  // A run inside a run adds nothing. Writes meanwhile take the lock for
+  // The children of the area's relations read in runs of their own while
+  // it lasts. A run inside a run adds nothing. Writes meanwhile take the lock for
   // writing and keep it until the slice ends. Without an index lock to be
   // had, the moves lock one by one as usual. Opening, building or closing
   // an index, and closing the area, end the run.
@@ -290,6 +291,12 @@ private:
   TableStatus refreshShared();
   bool startRun(bool write, const void* owner);
   TableStatus holdRun(bool write, const void* owner);
+  TableStatus releaseRun();
+  // Ends the run that `owner` (a ReadRun or WriteRun) started here, and
+  // those it started in relation children; endRun ends every one.
+  void endRunOf(const void* owner);
+  void runInChild(WorkArea& child);
+  void endChildRuns(const void* owner);  // null: all of them
   TableStatus endRun();
   // Commits the buffer before a move; a run gives its lock back and takes
   // it again once its slice is over.
@@ -348,6 +355,13 @@ private:
     const void* owner = nullptr;  // the ReadRun or WriteRun that took it
   };
   Run m_run;
+  // Relation children reading in runs that this area's runs started.
+  struct ChildRun
+  {
+    WorkArea* child;
+    const void* owner;
+  };
+  std::vector<ChildRun> m_runChildren;
   AreaCondition m_filter;
   std::vector<Relation> m_relations;
 };

@@ -32,13 +32,13 @@ AreaKey nameKey()
   return [](WorkArea& a) { return a.getString("S"); };
 }
 
-// t.dbf with records 1..count (N = record number, S = "r<N>") and t.cdx
-// with the tag NAME on S.
-std::string makeIndexed(const TempDir& dir, int count)
+// <name>.dbf with records 1..count (N = record number, S = "r<N>") and
+// <name>.cdx with the tag NAME on S.
+std::string makeIndexed(const TempDir& dir, int count, const std::string& name = "t")
 {
-  const std::string dbf = makeNumbered(dir.file("t.dbf"), count);
+  const std::string dbf = makeNumbered(dir.file(name + ".dbf"), count);
   auto area = openArea(dbf);
-  EXPECT_TRUE(area->createTag(dir.file("t.cdx"), makeTagDef("NAME", 'C', 8, "S"), nameKey()));
+  EXPECT_TRUE(area->createTag(dir.file(name + ".cdx"), makeTagDef("NAME", 'C', 8, "S"), nameKey()));
   return dbf;
 }
 
@@ -189,6 +189,36 @@ TEST(Runs, AReadRunLetsAWaitingWriterInOnceItsSliceIsOver)
       expected.push_back(cdxCharKey("r" + std::to_string(n), 8));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(seen, expected);
+}
+
+// The child of a relation seeks at every move of its parent: it holds its
+// own read lock while the parent's run lasts, and gives it back with the
+// run or when the relation goes.
+TEST(Runs, ARelationChildReadsInTheRunOfItsParent)
+{
+  TempDir dir;
+  auto parent = openInOrder(makeIndexed(dir, 30, "p"), true);
+  auto child = openInOrder(makeIndexed(dir, 30, "c"), true);
+  ASSERT_TRUE(parent && child);
+  parent->setRelation(*child, nameKey());
+  const int probe = ::open(dir.file("c.cdx").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  const auto childLocked = [&] { return !canLock(probe, F_WRLCK, kLockStart, kLockPool + 1); };
+  EXPECT_FALSE(childLocked());
+  {
+    const WorkArea::ReadRun run(*parent);
+    EXPECT_TRUE(childLocked());
+    for (parent->goTop(); !parent->eof(); parent->skip()) {
+      ASSERT_TRUE(child->found());
+      EXPECT_EQ(child->getString("S"), parent->getString("S"));
+    }
+    parent->clearRelationsTo(*child);
+    EXPECT_FALSE(childLocked());
+    parent->setRelation(*child, nameKey());
+    EXPECT_TRUE(childLocked());
+  }
+  EXPECT_FALSE(childLocked());
+  ::close(probe);
 }
 
 // A run of writes changes the tags in memory and writes the index file
