@@ -56,7 +56,11 @@ TableStatus WorkArea::openFiles(const std::string& path)
   return {};
 }
 
-WorkArea::~WorkArea() { close(); }
+WorkArea::~WorkArea()
+{
+  close();
+  forgetRunHolders();
+}
 
 TableStatus WorkArea::close()
 {
@@ -64,6 +68,7 @@ TableStatus WorkArea::close()
     return {};
   // A run still open ends here, its pages written.
   TableStatus st = endRun();
+  forgetRunHolders();
   if (TableStatus f = flush(); st)
     st = f;
   m_relations.clear();

@@ -232,17 +232,28 @@ public:
   // writing and keep it until the slice ends. Without an index lock to be
   // had, the moves lock one by one as usual. Opening, building or closing
   // an index, and closing the area, end the run.
-  class ReadRun
+  class ReadRun;
+  class WriteRun;
+  // What ReadRun and WriteRun share: the area they run on, which forgets
+  // them when it closes first (the run ends with it).
+  class RunHolder
+  {
+  public:
+    RunHolder(const RunHolder&) = delete;
+    RunHolder& operator=(const RunHolder&) = delete;
+
+  protected:
+    RunHolder(WorkArea& area, bool write);
+    ~RunHolder();
+    WorkArea* m_area;
+    bool m_held = false;
+    friend class WorkArea;
+  };
+  class ReadRun : public RunHolder
   {
   public:
     explicit ReadRun(WorkArea& area);
     ~ReadRun();
-    ReadRun(const ReadRun&) = delete;
-    ReadRun& operator=(const ReadRun&) = delete;
-
-  private:
-    WorkArea& m_area;
-    bool m_held = false;
   };
   // A run of writes of a shared area (a batch of updates under the file
   // lock): it holds the index lock for writing, with every index file
@@ -254,20 +265,14 @@ public:
   // fail with nothing written as outside one; one that fails part-way
   // keeps the mark until the tags are rebuilt. A run inside a run (of
   // either kind) adds nothing.
-  class WriteRun
+  class WriteRun : public RunHolder
   {
   public:
     explicit WriteRun(WorkArea& area);
     ~WriteRun();
-    WriteRun(const WriteRun&) = delete;
-    WriteRun& operator=(const WriteRun&) = delete;
     // Commits the buffer, writes the pages and gives the lock back now;
     // the first failure of the run's end.
     TableStatus end();
-
-  private:
-    WorkArea& m_area;
-    bool m_held = false;
   };
   // How long a run holds the index lock before it gives it back: 4 ms.
   static constexpr int64_t kRunSliceNs = 4000000;
@@ -297,6 +302,7 @@ private:
   void endRunOf(const void* owner);
   void runInChild(WorkArea& child);
   void endChildRuns(const void* owner);  // null: all of them
+  void forgetRunHolders();
   TableStatus endRun();
   // Commits the buffer before a move; a run gives its lock back and takes
   // it again once its slice is over.
@@ -362,6 +368,7 @@ private:
     const void* owner;
   };
   std::vector<ChildRun> m_runChildren;
+  std::vector<RunHolder*> m_runHolders;  // the ReadRun and WriteRun objects on this area
   AreaCondition m_filter;
   std::vector<Relation> m_relations;
 };

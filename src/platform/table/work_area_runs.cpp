@@ -8,7 +8,7 @@
 
 bool WorkArea::startRun(bool write, const void* owner)
 {
-  if (!m_options.shared || m_run.held || !m_tags || (write && m_options.readOnly))
+  if (!m_dbf || !m_options.shared || m_run.held || !m_tags || (write && m_options.readOnly))
     return false;
   // A read run starts with nothing to write; a write run writes the buffer first.
   if (write ? !commit() : m_dirty)
@@ -132,29 +132,49 @@ void WorkArea::clearRelationsTo(const WorkArea& child)
   });
 }
 
-WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area), m_held(area.startRun(false, this)) {}
+WorkArea::RunHolder::RunHolder(WorkArea& area, bool write) : m_area(&area)
+{
+  m_held = area.startRun(write, this);
+  area.m_runHolders.push_back(this);
+}
+
+WorkArea::RunHolder::~RunHolder()
+{
+  if (m_area)
+    std::erase(m_area->m_runHolders, this);
+}
+
+void WorkArea::forgetRunHolders()
+{
+  for (RunHolder* holder : m_runHolders)
+    holder->m_area = nullptr;
+  m_runHolders.clear();
+}
+
+WorkArea::ReadRun::ReadRun(WorkArea& area) : RunHolder(area, false) {}
 
 WorkArea::ReadRun::~ReadRun()
 {
   // A slice that could not be taken again ended the area's own run
   // already; the runs of relation children end all the same.
-  if (m_held)
-    m_area.endRunOf(this);
+  if (m_held && m_area)
+    m_area->endRunOf(this);
 }
 
-WorkArea::WriteRun::WriteRun(WorkArea& area) : m_area(area), m_held(area.startRun(true, this)) {}
+WorkArea::WriteRun::WriteRun(WorkArea& area) : RunHolder(area, true) {}
 
 WorkArea::WriteRun::~WriteRun() { end(); }
 
 TableStatus WorkArea::WriteRun::end()
 {
-  if (!m_held)
+  if (!m_held || !m_area)
     return {};
   m_held = false;
   // A slice that could not be taken again ended the run already; the
   // commits since locked one by one.
-  const bool own = m_area.m_run.held && m_area.m_run.owner == this;
-  TableStatus st = own ? m_area.releaseRun() : m_area.commit();
-  m_area.endChildRuns(this);
+  WorkArea& area = *m_area;
+  const bool own = area.m_run.held && area.m_run.owner == this;
+  TableStatus st = own ? area.releaseRun() : area.commit();
+  area.endChildRuns(this);
   return st;
 }

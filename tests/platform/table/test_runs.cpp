@@ -221,6 +221,37 @@ TEST(Runs, ARelationChildReadsInTheRunOfItsParent)
   ::close(probe);
 }
 
+// An area closed while a run of it lives gives the lock back as it closes;
+// the run's end afterwards has nothing left to do.
+TEST(Runs, AnAreaClosedFirstEndsItsRuns)
+{
+  TempDir dir;
+  const std::string dbf = makeIndexed(dir, 10);
+  const int probe = ::open(dir.file("t.cdx").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "run of writes" : "run of reads");
+    auto area = openInOrder(dbf);
+    ASSERT_TRUE(area && area->lockFile());
+    std::optional<WorkArea::ReadRun> reads;
+    std::optional<WorkArea::WriteRun> writes;
+    write ? (void)writes.emplace(*area) : (void)reads.emplace(*area);
+    ASSERT_TRUE(area->goTo(4));
+    if (write)
+      ASSERT_TRUE(area->putString("S", "closed"));
+    EXPECT_FALSE(canLock(probe, F_WRLCK, kLockStart, kLockPool + 1));
+    ASSERT_TRUE(area->close());
+    area.reset();
+    EXPECT_TRUE(canLock(probe, F_WRLCK, kLockStart, kLockPool + 1));
+    if (writes)
+      EXPECT_TRUE(writes->end());
+  }
+  ::close(probe);
+  auto area = openInOrder(dbf, true);
+  ASSERT_TRUE(area && area->seek("closed"));
+  EXPECT_EQ(area->recno(), 4u);
+}
+
 // A run of writes changes the tags in memory and writes the index file
 // once at its end; single commits write it at each. Either way the tags
 // hold what the table holds afterwards.
