@@ -218,6 +218,9 @@ public:
   TableStatus beginBulk();
   TableStatus endBulk();
   bool inBulk() const { return m_bulk; }
+  // Whether another handle, of this process or another, has the table open
+  // (a bulk update of a shared table keeps such handles waiting for its index).
+  bool openElsewhere() const;
 
   // A run of reads of a shared area (a scan, a query, an export, a page of
   // a browse): while one lives, the area holds the index lock (shared) and
