@@ -48,6 +48,16 @@ constexpr uint8_t kMark[4] = {'Q', 'D', 'U', 'W'};
 constexpr size_t kOldMarkOffset = 16;
 constexpr uint8_t kOldMark[4] = {'Q', 'D', 'U', 'W'};
 
+struct flock lockRegion(short type, off_t start, off_t length)
+{
+  struct flock fl = {};
+  fl.l_whence = SEEK_SET;
+  fl.l_type = type;
+  fl.l_start = start;
+  fl.l_len = length;
+  return fl;
+}
+
 std::string ioMessage(const std::string& path, const char* what)
 {
   return path + ": cannot " + what + " the index file (" + std::strerror(errno) + ")";
@@ -340,11 +350,7 @@ bool CdxPageFile::changedOnDisk()
 
 bool CdxPageFile::tryLock(short type, off_t start, off_t length)
 {
-  struct flock fl = {};
-  fl.l_whence = SEEK_SET;
-  fl.l_type = type;
-  fl.l_start = start;
-  fl.l_len = length;
+  struct flock fl = lockRegion(type, start, length);
   while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
     if (errno == EAGAIN || errno == EACCES)
       return false;
@@ -356,22 +362,14 @@ bool CdxPageFile::tryLock(short type, off_t start, off_t length)
 
 void CdxPageFile::release(off_t start, off_t length)
 {
-  struct flock fl = {};
-  fl.l_whence = SEEK_SET;
-  fl.l_type = F_UNLCK;
-  fl.l_start = start;
-  fl.l_len = length;
+  struct flock fl = lockRegion(F_UNLCK, start, length);
   while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
   }
 }
 
 bool CdxPageFile::heldElsewhere(short type, off_t start, off_t length)
 {
-  struct flock fl = {};
-  fl.l_whence = SEEK_SET;
-  fl.l_type = type;
-  fl.l_start = start;
-  fl.l_len = length;
+  struct flock fl = lockRegion(type, start, length);
   if (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "examine the locks of"));
   return fl.l_type != F_UNLCK;

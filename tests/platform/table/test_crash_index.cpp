@@ -162,16 +162,22 @@ void makeMemoBase(const std::string& dbf, const std::string& cdx)
   ASSERT_TRUE(area->close());
 }
 
-// A bulk update that takes every record to version 1: N + 1000, S = "b<r>"
-// and a new memo, each record in one commit.
-void memoBulkWork(WorkArea& area, bool shared)
+// Takes every record to version 1: N + 1000, S = "b<r>" and a new memo,
+// each record in one commit.
+bool toVersionOne(WorkArea& area)
 {
-  if ((shared && !area.lockFile()) || !area.beginBulk())
-    return;
   for (uint32_t r = 1; r <= kMemoRecords; ++r)
     if (!area.goTo(r) || !area.putDouble("N", r + 1000) || !area.putString("S", "b" + std::to_string(r)) ||
         !area.putMemo("T", memoText(r, 1)) || !area.commit())
-      return;
+      return false;
+  return true;
+}
+
+// The updates in a bulk update.
+void memoBulkWork(WorkArea& area, bool shared)
+{
+  if ((shared && !area.lockFile()) || !area.beginBulk() || !toVersionOne(area))
+    return;
   if (!area.endBulk() || !area.unlock())
     return;
   area.close();
@@ -194,11 +200,7 @@ void memoRunWork(WorkArea& area, bool shared)
   if (shared && !area.lockFile())
     return;
   WorkArea::WriteRun run(area);
-  for (uint32_t r = 1; r <= kMemoRecords; ++r)
-    if (!area.goTo(r) || !area.putDouble("N", r + 1000) || !area.putString("S", "b" + std::to_string(r)) ||
-        !area.putMemo("T", memoText(r, 1)) || !area.commit())
-      return;
-  if (!run.end() || !area.unlock())
+  if (!toVersionOne(area) || !run.end() || !area.unlock())
     return;
   area.close();
 }
