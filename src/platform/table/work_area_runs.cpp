@@ -8,7 +8,7 @@
 
 bool WorkArea::startRun(bool write, const void* owner)
 {
-  if (!m_dbf || !m_options.shared || m_run.held || !m_tags || (write && m_options.readOnly))
+  if (!m_dbf || !m_options.shared || m_run.held || !m_tags || (write && (m_options.readOnly || m_bulk)))
     return false;
   // A read run starts with nothing to write; a write run writes the buffer first.
   if (write ? !commit() : m_dirty)
@@ -30,6 +30,10 @@ TableStatus WorkArea::holdRun(bool write, const void* owner)
     write ? (void)m_tags->endWrite(true) : m_tags->endRead();
     return st;
   }
+  // Records written in a run of writes go to the file a stretch of
+  // neighbours at a time, while the index is marked as behind them.
+  if (write)
+    m_dbf->gatherWrites(true);
   m_run = {true, write, tableClock()(), owner};
   return {};
 }
@@ -40,8 +44,11 @@ TableStatus WorkArea::releaseRun()
     return {};
   TableStatus st;
   if (m_run.write) {
+    // The records go to the file before the pages and the mark's end.
     st = commit();
-    if (TableStatus end = m_tags->endWrite(true); st)
+    if (TableStatus written = m_dbf->gatherWrites(false); st)
+      st = written;
+    if (TableStatus end = m_tags->endWrite(st.isOk()); st)
       st = end;
   } else {
     m_tags->endRead();
