@@ -222,21 +222,6 @@ public:
   // (a bulk update of a shared table keeps such handles waiting for its index).
   bool openElsewhere() const;
 
-  // A run of reads of a shared area (a scan, a query, an export, a page of
-  // a browse): while one lives, the area holds the index lock (shared) and
-  // reads the record count once instead of taking the lock and reading
-  // the count at every move. Every kRunSliceNs it gives the lock back at
-  // its next move, lets a writer that waits go first, and takes it again
-  // with the count read anew; its cursor then goes on from the key it stood
-  // on. So no writer of another process waits longer than a slice, and
-  // within a slice the run sees the table as it stood when the slice began.
-  // The children of the area's relations read in runs of their own while
-  // it lasts. A run inside a run adds nothing. Writes meanwhile take the lock for
-  // writing and keep it until the slice ends. Without an index lock to be
-  // had, the moves lock one by one as usual. Opening, building or closing
-  // an index, and closing the area, end the run.
-  class ReadRun;
-  class WriteRun;
   // What ReadRun and WriteRun share: the area they run on, which forgets
   // them when it closes first (the run ends with it).
   class RunHolder
@@ -252,6 +237,19 @@ public:
     bool m_held = false;
     friend class WorkArea;
   };
+  // A run of reads of a shared area (a scan, a query, an export, a page of
+  // a browse): while one lives, the area holds the index lock (shared) and
+  // reads the record count once instead of taking the lock and reading
+  // the count at every move. Every kRunSliceNs it gives the lock back at
+  // its next move, lets a writer that waits go first, and takes it again
+  // with the count read anew; its cursor then goes on from the key it stood
+  // on. So no writer of another process waits longer than a slice, and
+  // within a slice the run sees the table as it stood when the slice began.
+  // The children of the area's relations read in runs of their own while
+  // it lasts. A run inside a run adds nothing. Writes meanwhile take the
+  // lock for writing and keep it until the slice ends. Without an index
+  // lock to be had, the moves lock one by one as usual. Opening, building
+  // or closing an index, and closing the area, end the run.
   class ReadRun : public RunHolder
   {
   public:
@@ -260,21 +258,22 @@ public:
   };
   // A run of writes of a shared area (a batch of updates under the file
   // lock): it holds the index lock for writing, with every index file
-  // marked as behind its table, from its start to its end, and each commit
-  // within it changes the tags in memory only; the pages go to the file
-  // once, at the end. Every kRunSliceNs it writes the pages and gives the
-  // lock back at the next move, letting readers that wait in first. Moves
-  // within it neither lock nor read the record count. A commit in it may
-  // fail with nothing written as outside one; one that fails part-way
-  // keeps the mark until the tags are rebuilt. A run inside a run (of
-  // either kind) adds nothing.
+  // marked as behind its table, from its start to its end; each commit
+  // within it changes the tags in memory only, and neighbouring records
+  // are written together. Every kRunSliceNs, at the next move, and at its
+  // end it writes its records and then its pages, clears the mark and
+  // gives the lock back, letting readers that wait in first. Moves within
+  // it neither lock nor read the record count. A commit in it may fail
+  // with nothing written as outside one; one that fails part-way keeps the
+  // mark until the tags are rebuilt. A run inside a run (of either kind)
+  // adds nothing, and a bulk update takes none.
   class WriteRun : public RunHolder
   {
   public:
     explicit WriteRun(WorkArea& area);
     ~WriteRun();
-    // Commits the buffer, writes the pages and gives the lock back now;
-    // the first failure of the run's end.
+    // Commits the buffer, writes the records and pages and gives the lock
+    // back now; the first failure of the run's end.
     TableStatus end();
   };
   // How long a run holds the index lock before it gives it back: 4 ms.
