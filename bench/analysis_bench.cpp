@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "analysis/diversity.h"
+#include "bench_target.h"
 #include "analysis/tcompare.h"
 #include "releves/tindicator.h"
 #include "foundation/settings/access.h"
@@ -132,6 +133,7 @@ struct Installation
 
 void BM_IndicatorValues100k(benchmark::State& state)
 {
+  showTarget(state, "5 s");
   Installation install(100000);
   install.flora.EcoConnect();
   WorkArea* hab = Workspace::instance().area("hab");
@@ -140,6 +142,8 @@ void BM_IndicatorValues100k(benchmark::State& state)
     indicator.nMethod = kPercentages;
     indicator.lCombine = true;
     double sum = 0;
+    const WorkArea::ReadRun habRun(*hab);
+    const WorkArea::ReadRun abuRun(*Workspace::instance().area("abu"));
     for (hab->goTop(); !hab->eof(); hab->skip()) {
       indicator.Collect();
       sum += *indicator.aResult[0][0];
@@ -152,11 +156,14 @@ BENCHMARK(BM_IndicatorValues100k)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Diversity100k(benchmark::State& state)
 {
+  showTarget(state, "5 s");
   Installation install(100000);
   WorkArea* hab = Workspace::instance().area("hab");
   for (auto _ : state) {
     DIVERSITY diversity(scales());
     double sum = 0;
+    const WorkArea::ReadRun habRun(*hab);
+    const WorkArea::ReadRun abuRun(*Workspace::instance().area("abu"));
     for (hab->goTop(); !hab->eof(); hab->skip())
       sum += diversity.Calculate()[1];
     benchmark::DoNotOptimize(sum);
@@ -166,6 +173,7 @@ BENCHMARK(BM_Diversity100k)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_HuntDuplicates10k(benchmark::State& state)
 {
+  showTarget(state, "3 s");
   Installation install(10000);
   for (auto _ : state) {
     TCOMPARE compare(install.global.aDbfSels.front(), scales());

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/derived_columns.h"
+#include "bench_target.h"
 #include "big_database.h"
 #include "app/releve_removal.h"
 #include "databases/opendatabase.h"
@@ -44,6 +45,7 @@ Database& database()
 // opening that rebuilds the indexes.
 void BM_RemoveThousandReleves(benchmark::State& state)
 {
+  showNoTarget(state);
   Database& db = database();
   if (!db.ok) {
     state.SkipWithError("the generated database did not open");
@@ -73,6 +75,7 @@ void diversityForAll(benchmark::State& state)
     state.SkipWithError("the generated database did not open");
     return;
   }
+  showTarget(state, "5 s");
   DiversityChoice choice;
   choice.indices = {true, true, true, true};
   choice.range = {1, 2 * BigDatabase::kReleves};

@@ -6,6 +6,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "bench_target.h"
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
@@ -62,8 +63,9 @@ Database& database()
   return db;
 }
 
-void run(benchmark::State& state, const std::function<void(QUERY&)>& build)
+void run(benchmark::State& state, const std::string& target, const std::function<void(QUERY&)>& build)
 {
+  showTarget(state, target);
   database();
   long found = 0;
   for (auto _ : state) {
@@ -78,7 +80,7 @@ void run(benchmark::State& state, const std::function<void(QUERY&)>& build)
 // Relevés holding one species, found through the species tag.
 void BM_QueryOneSpecies(benchmark::State& state)
 {
-  run(state, [](QUERY& q) {
+  run(state, "30 ms", [](QUERY& q) {
     QuerySpecies s;
     s.number = 1234;
     q.SetAndOr({s});
@@ -89,14 +91,14 @@ BENCHMARK(BM_QueryOneSpecies)->Unit(benchmark::kMillisecond);
 // A header condition over every relevé (altitude between 100 and 300: a fifth of them).
 void BM_QueryHeaderCondition(benchmark::State& state)
 {
-  run(state, [](QUERY& q) { q.cHabCondition = "hab->ALTITUDE>=100.and. hab->ALTITUDE<=300"; });
+  run(state, "300 ms", [](QUERY& q) { q.cHabCondition = "hab->ALTITUDE>=100.and. hab->ALTITUDE<=300"; });
 }
 BENCHMARK(BM_QueryHeaderCondition)->Unit(benchmark::kMillisecond);
 
 // A header list of authors (one in five relevés) combined with one species.
 void BM_QueryHeaderListAndSpecies(benchmark::State& state)
 {
-  run(state, [](QUERY& q) {
+  run(state, "100 ms", [](QUERY& q) {
     const std::vector<std::string> authors = {"Author A"};
     q.Condition(1, QUERY::Operator::And, nullptr, &authors, QUERY::kHeader);
     QuerySpecies s;

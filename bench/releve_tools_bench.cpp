@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bench_target.h"
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "db_builder.h"
@@ -97,6 +98,7 @@ std::string writeConversion(Database& db, int from, int shift, int rows)
 // 500 rows: the 20 recorded species move up by 5000 (or back), 480 rows match nothing.
 void BM_ReplaceByConversionTable(benchmark::State& state)
 {
+  showNoTarget(state);
   Database& db = database();
   if (!db.ok) {
     state.SkipWithError("the generated database did not open");
@@ -142,10 +144,18 @@ void replaceSynonyms(benchmark::State& state, bool elsewhere)
   setOFLORA(nullptr);
 }
 
-void BM_ReplaceSynonyms(benchmark::State& state) { replaceSynonyms(state, false); }
+void BM_ReplaceSynonyms(benchmark::State& state)
+{
+  showNoTarget(state);
+  replaceSynonyms(state, false);
+}
 BENCHMARK(BM_ReplaceSynonyms)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_ReplaceSynonymsTableOpenElsewhere(benchmark::State& state) { replaceSynonyms(state, true); }
+void BM_ReplaceSynonymsTableOpenElsewhere(benchmark::State& state)
+{
+  showTarget(state, "10 s");
+  replaceSynonyms(state, true);
+}
 BENCHMARK(BM_ReplaceSynonymsTableOpenElsewhere)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -1,4 +1,4 @@
-// Speed of the species table import: a table of 2,000 species rows and 500 relevé columns read, matched, translated and written.
+// Speed of the species table import: a table of 2,000 species rows and 500 relevé columns read, matched, translated and written, with the species table held alone or open elsewhere too.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -6,12 +6,14 @@
 #include <memory>
 #include <unistd.h>
 
+#include "bench_target.h"
 #include "databases/newdatabase.h"
 #include "demo_installation.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "list_names.h"
 #include "import/scanned_text.h"
+#include "import/extenddbase.h"
 #include "import/spectable.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
@@ -37,8 +39,21 @@ std::string writeTable(const std::string& path, int rows, int releves, int perce
   return path;
 }
 
+// Adds the field the import adds to a species table that lacks it, which
+// it cannot do while the table is open elsewhere.
+void addOriginalNames()
+{
+  std::vector<DbfField> fields = Workspace::instance().area("abu")->fields();
+  fields.push_back({"_ORIG_NAME", 'C', 56, 0});
+  DbEntry entry = OGLOBAL()->aDbfSels.front();
+  EXTENDDBASE(entry, fields, 2);
+}
+
 void BM_SpeciesTableImport(benchmark::State& state)
 {
+  // The dense table (10 % of the cells filled) is to import in 3 s.
+  state.range(2) >= 10 ? showTarget(state, "3 s") : showNoTarget(state);
+  const bool elsewhere = state.range(3) != 0;
   std::string t = (std::filesystem::temp_directory_path() / "qdspectable-XXXXXX").string();
   const std::string root = std::string(mkdtemp(t.data())) + "/";
   {
@@ -66,6 +81,13 @@ void BM_SpeciesTableImport(benchmark::State& state)
     for (auto _ : state) {
       state.PauseTiming();
       newDatabase();
+      // The new database's species table open in a second handle too.
+      TableStatus status;
+      std::unique_ptr<WorkArea> other;
+      if (elsewhere) {
+        addOriginalNames();
+        other = WorkArea::open(Workspace::instance().area("abu")->path(), "other", {true, true}, status);
+      }
       state.ResumeTiming();
       SPECTABLE table;
       table.Load(file);
@@ -87,9 +109,15 @@ void BM_SpeciesTableImport(benchmark::State& state)
   std::filesystem::remove_all(root);
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
-// Rows, relevé columns and the percentage of filled cells: a field table (some 30
-// species a relevé) and a dense one.
-BENCHMARK(BM_SpeciesTableImport)->Args({2000, 500, 2})->Args({2000, 500, 10})->Unit(benchmark::kMillisecond)->Iterations(2);
+// Rows, relevé columns, the percentage of filled cells and whether the
+// species table is open elsewhere: a field table (some 30 species a relevé)
+// and a dense one (200), the dense one held alone and open elsewhere.
+BENCHMARK(BM_SpeciesTableImport)
+    ->Args({2000, 500, 2, 0})
+    ->Args({2000, 500, 10, 0})
+    ->Args({2000, 500, 10, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_target.h"
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
 #include "platform/table/work_area.h"
@@ -97,8 +99,11 @@ CdxTagDef tagDef(const char* name, const char* expr, int length)
   return d;
 }
 
+// The targets of the figures this engine had (README) are kept: nothing
+// here may get slower.
 void BM_FullScan(benchmark::State& state)
 {
+  showTarget(state, "130 ms");
   auto area = openSpecies();
   double sum = 0;
   for (auto _ : state) {
@@ -112,6 +117,7 @@ BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
 
 void BM_AppendExclusive(benchmark::State& state)
 {
+  showTarget(state, "270 ms");
   const std::string path = folder().path + "append.dbf";
   for (auto _ : state) {
     WorkArea::create(path, speciesFields());
@@ -148,6 +154,7 @@ void buildTags(benchmark::State& state, Build build)
 // Both tags built one after the other, one pass over the records each.
 void BM_BuildBothTags(benchmark::State& state)
 {
+  showNoTarget(state);
   buildTags(state, [](WorkArea& area, const std::string& cdx) {
     for (const TagRequest& t : bothTags())
       if (!area.createTag(cdx, t.def, t.key, t.forCondition))
@@ -160,6 +167,7 @@ BENCHMARK(BM_BuildBothTags)->Unit(benchmark::kMillisecond);
 // The same tags in one pass over the records.
 void BM_BuildBothTagsOnePass(benchmark::State& state)
 {
+  showTarget(state, "1200 ms");
   buildTags(state, [](WorkArea& area, const std::string& cdx) { return area.createTags(cdx, bothTags()).isOk(); });
 }
 BENCHMARK(BM_BuildBothTagsOnePass)->Unit(benchmark::kMillisecond);
@@ -232,6 +240,7 @@ const std::string& namedTable()
 // program computes them: compiled from the expression texts by bindTag.
 void BM_BuildRealKeys(benchmark::State& state)
 {
+  showTarget(state, "1400 ms");
   TableStatus st;
   auto area = WorkArea::open(namedTable(), "NAMED", {false, false}, st);
   if (!area)
@@ -274,6 +283,7 @@ const std::string& updateTable()
 // the keys of both tags (kept up to date at every commit), then the flush.
 void BM_UpdateWithTags(benchmark::State& state)
 {
+  showTarget(state, "5000 ms");
   namespace fs = std::filesystem;
   const std::string table = updateTable();
   const std::string work = folder().path + "updwork.dbf";
@@ -305,21 +315,36 @@ void BM_UpdateWithTags(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateWithTags)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The species table's tag RELEVE_NR in an index file of its own, built once.
+const std::string& releveIndex()
+{
+  static std::string cdx = [] {
+    const std::string path = folder().path + "seek.cdx";
+    auto area = openSpecies();
+    if (!area->createTag(path, tagDef("RELEVE_NR", "str(releve_nr, 6)", 12), releveKey, notDeleted))
+      std::abort();
+    return path;
+  }();
+  return cdx;
+}
+
+std::unique_ptr<WorkArea> openByReleve(bool shared)
+{
+  const std::string& cdx = releveIndex();
+  TableStatus st;
+  auto area = WorkArea::open(speciesTable(), "ABU", {shared, false}, st);
+  if (!area || !area->openIndex(cdx, {{"RELEVE_NR", releveKey, notDeleted, 'C'}}) ||
+      !area->setOrder("RELEVE_NR"))
+    std::abort();
+  return area;
+}
+
 // Seeks of random relevé numbers in steady state: every index page read and
 // decoded once before timing, the keys made beforehand. A shared table takes
 // the index lock of the file for every seek.
 void seekRandom(benchmark::State& state, bool shared)
 {
-  const std::string cdx = folder().path + "seek.cdx";
-  {
-    auto area = openSpecies();
-    area->createTag(cdx, tagDef("RELEVE_NR", "str(releve_nr, 6)", 12), releveKey, notDeleted);
-  }
-  TableStatus st;
-  auto area = WorkArea::open(speciesTable(), "ABU", {shared, false}, st);
-  if (!area || !area->openIndex(cdx, {{"RELEVE_NR", releveKey, notDeleted, 'C'}}))
-    std::abort();
-  area->setOrder("RELEVE_NR");
+  auto area = openByReleve(shared);
   for (area->goTop(); !area->eof(); area->skip())
     benchmark::DoNotOptimize(area->recno());
   std::mt19937 random(11);
@@ -338,10 +363,48 @@ void seekRandom(benchmark::State& state, bool shared)
   if (found != int64_t(state.iterations()))
     state.SkipWithError("a relevé was not found");
 }
-void BM_Seek(benchmark::State& state) { seekRandom(state, false); }
+void BM_Seek(benchmark::State& state)
+{
+  showTarget(state, "1.9 us");
+  seekRandom(state, false);
+}
 BENCHMARK(BM_Seek);
-void BM_SeekShared(benchmark::State& state) { seekRandom(state, true); }
+void BM_SeekShared(benchmark::State& state)
+{
+  showTarget(state, "4.5 us");
+  seekRandom(state, true);
+}
 BENCHMARK(BM_SeekShared);
+
+// A walk of the shared table in relevé order: move by move, each move
+// taking the index lock and reading the record count; and in a run, which
+// takes them once every few milliseconds.
+void walkShared(benchmark::State& state, bool inRun)
+{
+  auto area = openByReleve(true);
+  double sum = 0;
+  for (auto _ : state) {
+    std::optional<WorkArea::ReadRun> run;
+    if (inRun)
+      run.emplace(*area);
+    for (area->goTop(); !area->eof(); area->skip())
+      sum += area->getDouble(1);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+void BM_WalkSharedMoveByMove(benchmark::State& state)
+{
+  showNoTarget(state);
+  walkShared(state, false);
+}
+BENCHMARK(BM_WalkSharedMoveByMove)->Unit(benchmark::kMillisecond);
+void BM_WalkSharedInARun(benchmark::State& state)
+{
+  showNoTarget(state);
+  walkShared(state, true);
+}
+BENCHMARK(BM_WalkSharedInARun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "analysis/compare_vector.h"
 #include "releves/releve_species.h"
@@ -144,6 +145,7 @@ std::vector<TCOMPARE::Releve> TCOMPARE::relevesOf(WorkArea& hab)
 {
   std::vector<Releve> releves;
   const int dateField = hab.fieldIndex("DATE");
+  const WorkArea::ReadRun run(hab);
   for (hab.goTop(); !hab.eof(); hab.skip()) {
     const std::string date = dateField < 0 ? std::string() : hab.getString(dateField);
     releves.push_back({static_cast<long>(hab.getDouble("RELEVE_NR")), ReleveSpecies::coverScaleOf(hab),
@@ -208,7 +210,12 @@ bool TCOMPARE::runOther(WorkArea& results, Meter* meter)
   const std::vector<Releve> targets = relevesOf(targetHab);
   if (meter)
     meter->setTotal(static_cast<long>(sources.size() * targets.size()));
-  // The targets' vectors are read once, packed together.
+  // The species tables are read in runs; the targets' vectors once, packed together.
+  std::optional<WorkArea::ReadRun> sourceRun, targetRun;
+  if (WorkArea* abu = Workspace::instance().area("abu"))
+    sourceRun.emplace(*abu);
+  if (WorkArea* abu = Workspace::instance().area("_abu"))
+    targetRun.emplace(*abu);
   CompareVectors vectors;
   for (const Releve& r : targets) {
     m_cover.Set(r.scale);
@@ -244,10 +251,13 @@ bool TCOMPARE::runWithin(WorkArea& results, Meter* meter)
     meter->setTotal(Faculty(n));
   std::vector<CompareVector> read;
   CompareVectors vectors;
-  for (const Releve& r : releves) {
-    m_cover.Set(r.scale);
-    read.push_back(GETSPECIESDATA(m_cover, r.number, nMethod, lLayers));
-    vectors.add(read.back());
+  {
+    const WorkArea::ReadRun run(*Workspace::instance().area("abu"));
+    for (const Releve& r : releves) {
+      m_cover.Set(r.scale);
+      read.push_back(GETSPECIESDATA(m_cover, r.number, nMethod, lLayers));
+      vectors.add(read.back());
+    }
   }
   long done = 0;
   for (long s = 0; s + 1 < n && !lEnd; ++s) {

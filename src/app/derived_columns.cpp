@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "analysis/diversity.h"
 #include "analysis/tspeciesgroups.h"
@@ -70,12 +71,20 @@ bool overRange(const ReleveRange& range, Meter* meter, const std::string& status
   }
   ui().statusText(status);
   long done = 0;
-  for (hab->goTop(); !hab->eof() && !(meter && meter->cancelled()); hab->skip()) {
-    write(*hab);
-    if (meter)
-      meter->set(++done);
+  {
+    // The header table is written and the species table read in runs,
+    // each taking its index lock once every few milliseconds.
+    WorkArea::WriteRun habRun(*hab);
+    std::optional<WorkArea::ReadRun> abuRun;
+    if (WorkArea* abu = ws.area("abu"))
+      abuRun.emplace(*abu);
+    for (hab->goTop(); !hab->eof() && !(meter && meter->cancelled()); hab->skip()) {
+      write(*hab);
+      if (meter)
+        meter->set(++done);
+    }
+    habRun.end();
   }
-  hab->commit();
   hab->unlock();
   hab->clearScope();
   hab->goTo(at);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -182,6 +183,14 @@ bool SPECTABLE::Complete()
       if (present)
         ImportSession::log("", "Species '" + names.back() + "' is not in the species list: left out");
     }
+    // The species table, a dense one, takes the relevés as a bulk update
+    // (records first, its tags rebuilt once at the end) when no other
+    // handle has it open, and otherwise in a run of writes.
+    WorkArea& abu = *Workspace::instance().area("abu");
+    const bool bulk = !abu.openElsewhere() && abu.beginBulk().isOk();
+    std::optional<WorkArea::WriteRun> run;
+    if (!bulk)
+      run.emplace(abu);
     ui().meter("Importing releves...", "", [&](Meter& meter) {
       meter.setTotal(static_cast<long>(columns.size()));
       for (size_t i = 0; i < columns.size() && !meter.cancelled(); ++i) {
@@ -190,6 +199,8 @@ bool SPECTABLE::Complete()
         meter.set(static_cast<long>(i + 1));
       }
     });
+    if (!(bulk ? abu.endBulk() : run->end()))
+      ui().alert("Unable to update the index of " + codepage::upper(abu.path()));
   }
   spectable::SaveShadow(aShadow, lRemoveDoubleSpaces);
   return true;

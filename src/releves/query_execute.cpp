@@ -151,7 +151,13 @@ bool QUERY::runDatabase(Run& run, size_t index)
       run.status->database(codepage::upper(entry.name));
       run.status->total(run.total);
     }
-    ok = compileConditions(run) && searchDatabase(run);
+    {
+      // The search reads both tables in runs, taking their index locks once
+      // every few milliseconds rather than at every move.
+      const WorkArea::ReadRun habRun(*hab);
+      const WorkArea::ReadRun abuRun(*abu);
+      ok = compileConditions(run) && searchDatabase(run);
+    }
     // What was found is kept, also when the run was stopped.
     writePending();
     abu->setOrder("releve_nr");

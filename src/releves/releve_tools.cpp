@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -100,6 +101,9 @@ constexpr size_t kBulkShare = 16;
 long changeRecords(WorkArea& abu, const std::vector<SpeciesChange>& changes, std::vector<long>* releves)
 {
   const bool bulk = !abu.shared() && changes.size() * kBulkShare > abu.recCount() && abu.beginBulk().isOk();
+  // A shared table takes the changes in a run of writes: the index lock
+  // once every few milliseconds, the index pages written once a run.
+  WorkArea::WriteRun run(abu);
   long count = 0;
   for (const SpeciesChange& change : changes) {
     if (!abu.goTo(change.recno).isOk())
@@ -110,7 +114,8 @@ long changeRecords(WorkArea& abu, const std::vector<SpeciesChange>& changes, std
       note(releves, releve);
     }
   }
-  if (bulk && !abu.endBulk().isOk())
+  const bool written = run.end().isOk();
+  if ((bulk && !abu.endBulk().isOk()) || !written)
     ui().alert("Unable to update the index of " + codepage::upper(abu.path()));
   return count;
 }
@@ -651,6 +656,7 @@ long REPLACESYNONYMS_()
     // Synonym number -> its accepted number as a row to apply; none when not a synonym.
     std::map<int, std::optional<SpeciesConversion>> accepted;
     std::vector<SpeciesChange> changes;
+    std::optional<WorkArea::ReadRun> run(std::in_place, abu);
     for (abu.goTop(); !abu.eof(); abu.skip()) {
       const int species = static_cast<int>(abu.getDouble("SPECIES_NR"));
       auto it = accepted.find(species);
@@ -665,6 +671,7 @@ long REPLACESYNONYMS_()
       if (it->second)
         changes.push_back({abu.recno(), &*it->second});
     }
+    run.reset();
     count = changeRecords(abu, changes, &releves);
     afterSpeciesChange(abu, releves, true);
   });

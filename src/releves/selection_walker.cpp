@@ -1,5 +1,7 @@
 #include "releves/selection_walker.h"
 
+#include <optional>
+
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "foundation/settings/global.h"
@@ -46,6 +48,12 @@ private:
   std::string m_order;
   uint32_t m_recno;
 };
+
+void readInRun(const char* alias, std::optional<WorkArea::ReadRun>& run)
+{
+  if (WorkArea* area = Workspace::instance().area(alias))
+    run.emplace(*area);
+}
 
 } // namespace
 
@@ -116,6 +124,10 @@ bool SelectionWalker::run(const std::string& tag, bool perDatabase, const Visit&
   bool haveCurrent = false, isOpen = false, cancelled = false;
   SelectedReleve current;
   DbEntry entry;
+  // The selection and each open database's header and species tables are
+  // read in runs, which take their index locks once every few milliseconds.
+  const WorkArea::ReadRun selRun(*sel);
+  std::optional<WorkArea::ReadRun> habRun, abuRun;
   for (sel->goTop(); !sel->eof(); sel->skip()) {
     if (m_progress) {
       m_progress->set(++position);
@@ -130,8 +142,12 @@ bool SelectionWalker::run(const std::string& tag, bool perDatabase, const Visit&
     if (changed) {
       // The walker may open other tables; the selection keeps its row through the record number.
       const uint32_t at = sel->recno();
+      habRun.reset();
+      abuRun.reset();
       isOpen = m_writable ? openWritable(row, entry) : openReadOnly(row, entry);
       sel->goTo(at);
+      readInRun("hab", habRun);
+      readInRun("abu", abuRun);
       current = row;
       haveCurrent = true;
     } else if (perDatabase) {
@@ -140,6 +156,8 @@ bool SelectionWalker::run(const std::string& tag, bool perDatabase, const Visit&
     if (isOpen)
       visit(row, entry, changed);
   }
+  habRun.reset();
+  abuRun.reset();
   if (haveCurrent)
     CLOSEDATABASE(true);
   return !cancelled;

@@ -17,6 +17,7 @@
 #include "import_front/import.h"
 #include "office_fixture.h"
 #include "platform/paths/paths.h"
+#include "platform/table/cdx_index.h"
 #include "platform/table/work_area.h"
 #include "species/species.h"
 
@@ -201,6 +202,40 @@ TEST_F(Spectable, EverySourceFormGivesTheSameRelevesWithEmptyCellsInPlace)
     const auto messages = logMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Species 'Planta ignota' is not in the species list: left out"),
               messages.end());
+  }
+}
+
+// The species table takes the relevés as a bulk update when no other
+// handle has it open, and in a run of writes when one has: either way its
+// index file holds every record in both tags once the import is through.
+// The first import adds a field to the table, which needs it alone.
+TEST_F(Spectable, TheSpeciesIndexHoldsTheImportAloneOrOpenElsewhere)
+{
+  emptyDatabase("Twice");
+  TableStatus status;
+  std::unique_ptr<WorkArea> other;
+  for (bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "open elsewhere" : "held alone");
+    WorkArea* abu = Workspace::instance().area("abu");
+    ASSERT_TRUE(abu);
+    if (elsewhere)
+      other = WorkArea::open(abu->path(), "other", {true, true}, status);
+    EXPECT_EQ(abu->openElsewhere(), elsewhere);
+    SPECTABLE t;
+    ASSERT_TRUE(t.Load(source("comma")));
+    ASSERT_TRUE(importTable(t, scanned_text::kComma));
+    const size_t records = (elsewhere ? 2 : 1) * kExpected.size();
+    EXPECT_EQ(speciesRecords().size(), records);
+    abu = Workspace::instance().area("abu");
+    auto index = CdxIndex::open(paths::replaceExtension(abu->path(), ".cdx"), true, status);
+    ASSERT_TRUE(index) << status.message();
+    EXPECT_TRUE(index->check());
+    for (const char* tag : {"releve_nr", "species_nr"}) {
+      SCOPED_TRACE(tag);
+      const int number = index->tagIndex(tag);
+      ASSERT_GE(number, 0);
+      EXPECT_EQ(index->cursor(number)->keyCount(), records);
+    }
   }
 }
 

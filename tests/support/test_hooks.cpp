@@ -22,6 +22,7 @@
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "platform/table/cdx_page_file.h"
+#include "platform/table/table_clock.h"
 #include "platform/table/table_io.h"
 #include "platform/table/table_log.h"
 
@@ -46,6 +47,7 @@ void resetFoundation()
   Workspace::instance().hideDeleted = true;
   tableIo() = systemTableIo();
   tableLog() = nullptr;
+  tableClock() = systemTableClock;
   CdxPageFile::cachedPageLimit() = CdxPageFile::kDefaultCachedPages;
   setUi(nullptr);
   setProgramClock(nullptr);

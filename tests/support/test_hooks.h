@@ -7,7 +7,7 @@
 
 // Every test program runs each test inside one of these (see test_main.cpp
 // and gui_test_main.cpp), so no hook a test installs reaches the next test:
-// the Ui, the clock, the table engine's file calls (fault injection), repair log and page cache size, the
+// the Ui, the clock, the table engine's file calls (fault injection), clock, repair log and page cache size, the
 // installed objects (OGLOBAL, OACCESS, ...), the retry timing, the command
 // registry, the password hash work (low while a test runs) and the open
 // work areas. Hooks of the layers above foundation are reset by the

@@ -139,10 +139,16 @@ TableStatus CdxIndex::refresh()
   return guarded(path(), [&] { core.refresh(); });
 }
 
-TableStatus CdxIndex::lock(bool exclusive)
+TableStatus CdxIndex::lock(bool exclusive, bool behindWriters)
 {
   CdxIndexCore& core = *m_impl->core;
-  return guarded(path(), [&] { core.lock(exclusive); });
+  return guarded(path(), [&] { core.lock(exclusive, behindWriters); });
+}
+
+void CdxIndex::letReadersIn()
+{
+  CdxIndexCore& core = *m_impl->core;
+  guarded(path(), [&] { core.file().letReadersIn(); });
 }
 
 void CdxIndex::unlock()

@@ -126,8 +126,12 @@ public:
   // The index lock of the file itself, as other engines of the family
   // take it: shared to read, exclusive to write; taking it refreshes.
   // Locked when another handle keeps it for two seconds. Nested calls count.
-  TableStatus lock(bool exclusive);
+  // A reader that is to hold it for a run of moves takes it `behindWriters`:
+  // after any writer that waits for it. letReadersIn, between two holds of
+  // a run of writes, gives readers that wait their turn first.
+  TableStatus lock(bool exclusive, bool behindWriters = false);
   void unlock();
+  void letReadersIn();
   // Marks the file (on disk, at once) as behind its table, or clears the
   // mark; an open of a marked file gives Corrupt, so it gets rebuilt. A
   // mark that was there already (left by a writer that died), and the mark

@@ -93,10 +93,14 @@ std::shared_ptr<CdxIndexCore> CdxIndexCore::open(const std::string& path, bool r
   return core;
 }
 
-void CdxIndexCore::lock(bool exclusive)
+void CdxIndexCore::lock(bool exclusive, bool behindWriters)
 {
-  if (!m_file->lock(exclusive))
+  // Under a lock already held no other handle can have changed the file.
+  const bool held = m_file->locked();
+  if (!m_file->lock(exclusive, behindWriters))
     throw CdxError(TableStatus::Locked, m_file->path() + ": the index is locked by another user");
+  if (held)
+    return;
   try {
     refresh();
   } catch (...) {

@@ -49,7 +49,7 @@ public:
   void refresh();
   // Takes the index lock (see CdxPageFile::lock) and drops what another
   // handle changed since; Locked when another handle keeps it.
-  void lock(bool exclusive);
+  void lock(bool exclusive, bool behindWriters = false);
   // Throws CdxError at the first broken tree rule of the directory or a tag.
   void check();
   void flush() { m_file->flush(); }

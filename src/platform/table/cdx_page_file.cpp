@@ -29,6 +29,12 @@ constexpr off_t kLockPool = 0x10000;
 // Attempts and pause of a lock that another handle holds (2 s in all).
 constexpr int kLockAttempts = 4000;
 constexpr auto kLockPause = std::chrono::microseconds(500);
+// A reader that waits for the lock holds this byte shared meanwhile: just
+// below the region, where no engine of the family locks. A writer between
+// two holds of a run of writes waits up to kLetInAttempts pauses (5 ms)
+// while it is held, so waiting readers get their turn.
+constexpr off_t kReaderWaits = kLockStart - 1;
+constexpr int kLetInAttempts = 10;
 // The mark of writes not yet brought into the index: four bytes at the end
 // of the tag directory's expression pool (its second header page), which
 // holds no expression. Engines of the family read the directory's empty
@@ -41,6 +47,16 @@ constexpr uint8_t kMark[4] = {'Q', 'D', 'U', 'W'};
 // never written.
 constexpr size_t kOldMarkOffset = 16;
 constexpr uint8_t kOldMark[4] = {'Q', 'D', 'U', 'W'};
+
+struct flock lockRegion(short type, off_t start, off_t length)
+{
+  struct flock fl = {};
+  fl.l_whence = SEEK_SET;
+  fl.l_type = type;
+  fl.l_start = start;
+  fl.l_len = length;
+  return fl;
+}
 
 std::string ioMessage(const std::string& path, const char* what)
 {
@@ -332,29 +348,84 @@ bool CdxPageFile::changedOnDisk()
   return st.st_size != m_diskSize || std::memcmp(stamp, m_diskStamp, kStampLength) != 0;
 }
 
-bool CdxPageFile::lock(bool exclusive)
+bool CdxPageFile::tryLock(short type, off_t start, off_t length)
+{
+  struct flock fl = lockRegion(type, start, length);
+  while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EAGAIN || errno == EACCES)
+      return false;
+    if (errno != EINTR)
+      throw CdxError(TableStatus::Io, ioMessage(m_path, "lock"));
+  }
+  return true;
+}
+
+void CdxPageFile::release(off_t start, off_t length)
+{
+  struct flock fl = lockRegion(F_UNLCK, start, length);
+  while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+  }
+}
+
+bool CdxPageFile::heldElsewhere(short type, off_t start, off_t length)
+{
+  struct flock fl = lockRegion(type, start, length);
+  if (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0)
+    throw CdxError(TableStatus::Io, ioMessage(m_path, "examine the locks of"));
+  return fl.l_type != F_UNLCK;
+}
+
+bool CdxPageFile::takeWriteLock()
+{
+  if (tryLock(F_WRLCK, kLockStart, kLockPool + 1))
+    return true;
+  // The start byte first, then the pool once the readers have left it.
+  int attempt = 0;
+  while (!tryLock(F_WRLCK, kLockStart, 1)) {
+    if (++attempt >= kLockAttempts)
+      return false;
+    std::this_thread::sleep_for(kLockPause);
+  }
+  while (!tryLock(F_WRLCK, kLockStart + 1, kLockPool)) {
+    if (++attempt >= kLockAttempts) {
+      release(kLockStart, 1);
+      return false;
+    }
+    std::this_thread::sleep_for(kLockPause);
+  }
+  return true;
+}
+
+bool CdxPageFile::takeReadLock(bool behindWriters)
+{
+  static std::minstd_rand pick(static_cast<unsigned>(::getpid()));
+  const off_t byte = kLockStart + 1 + static_cast<off_t>(pick() % kLockPool);
+  bool waiting = false;
+  for (int attempt = 0;; ++attempt) {
+    if (!(behindWriters && heldElsewhere(F_RDLCK, kLockStart, 1)) && tryLock(F_RDLCK, byte, 1))
+      break;
+    if (attempt + 1 >= kLockAttempts) {
+      if (waiting)
+        release(kReaderWaits, 1);
+      return false;
+    }
+    if (!waiting)
+      waiting = tryLock(F_RDLCK, kReaderWaits, 1);
+    std::this_thread::sleep_for(kLockPause);
+  }
+  if (waiting)
+    release(kReaderWaits, 1);
+  return true;
+}
+
+bool CdxPageFile::lock(bool exclusive, bool behindWriters)
 {
   if (m_lockDepth > 0 && (m_lockExclusive || !exclusive)) {
     ++m_lockDepth;
     return true;
   }
-  static std::minstd_rand pick(static_cast<unsigned>(::getpid()));
-  struct flock fl = {};
-  fl.l_whence = SEEK_SET;
-  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-  fl.l_start = exclusive ? kLockStart : kLockStart + 1 + static_cast<off_t>(pick() % kLockPool);
-  fl.l_len = exclusive ? kLockPool + 1 : 1;
-  for (int attempt = 0;; ++attempt) {
-    if (::fcntl(m_fd, F_OFD_SETLK, &fl) == 0)
-      break;
-    if (errno == EINTR)
-      continue;
-    if (errno != EAGAIN && errno != EACCES)
-      throw CdxError(TableStatus::Io, ioMessage(m_path, "lock"));
-    if (attempt + 1 >= kLockAttempts)
-      return false;
-    std::this_thread::sleep_for(kLockPause);
-  }
+  if (!(exclusive ? takeWriteLock() : takeReadLock(behindWriters)))
+    return false;
   m_lockExclusive = m_lockExclusive || exclusive;
   ++m_lockDepth;
   return true;
@@ -364,14 +435,14 @@ void CdxPageFile::unlock()
 {
   if (m_lockDepth == 0 || --m_lockDepth > 0)
     return;
-  struct flock fl = {};
-  fl.l_whence = SEEK_SET;
-  fl.l_type = F_UNLCK;
-  fl.l_start = kLockStart;
-  fl.l_len = kLockPool + 1;
-  while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
-  }
+  release(kLockStart, kLockPool + 1);
   m_lockExclusive = false;
+}
+
+void CdxPageFile::letReadersIn()
+{
+  for (int attempt = 0; attempt < kLetInAttempts && heldElsewhere(F_WRLCK, kReaderWaits, 1); ++attempt)
+    std::this_thread::sleep_for(kLockPause);
 }
 
 bool CdxPageFile::readMark(const uint8_t* mark, size_t offset)

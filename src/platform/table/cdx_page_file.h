@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "platform/table/cdx_node.h"
 
 class CdxPageFile
@@ -79,9 +81,17 @@ public:
   // so readers never meet), a writer the start byte and the whole pool.
   // Retried for up to two seconds; false when another handle holds it.
   // Nested calls count; a write lock asked under a read lock converts it.
-  bool lock(bool exclusive);
+  // A writer that has to wait takes the start byte first, so that a reader
+  // that holds the lock for a run of moves (`behindWriters`) lets it go
+  // first when the reader takes the lock again; a reader that has to wait
+  // shows it on a byte below the region, for writers that hold the lock
+  // for a run of writes (see letReadersIn).
+  bool lock(bool exclusive, bool behindWriters = false);
   void unlock();
   bool locked() const { return m_lockDepth > 0; }
+  // Called between two holds of a run of writes, with the lock given
+  // back: waits (a few milliseconds at most) while readers wait for it.
+  void letReadersIn();
 
   // The mark of writes not yet brought into the index: set (straight on
   // disk) before the table changes, cleared once table and index agree
@@ -174,6 +184,13 @@ private:
   bool readMark(const uint8_t* mark, size_t offset);
   void writeMark(bool on);
   void writeRun(const std::vector<uint32_t>& offsets, size_t from, size_t to);
+  bool takeWriteLock();
+  bool takeReadLock(bool behindWriters);
+  // Takes a lock without waiting; false when another handle holds a conflicting one.
+  bool tryLock(short type, off_t start, off_t length);
+  void release(off_t start, off_t length);
+  // Whether another handle holds a lock that conflicts with one of `type` there.
+  bool heldElsewhere(short type, off_t start, off_t length);
 
   std::string m_path;
   int m_fd = -1;

@@ -39,6 +39,7 @@ constexpr uint8_t kVersionPlain = 0x03;    // dBASE III, no memo
 constexpr uint8_t kVersionFoxMemo = 0xF5;  // FoxPro 2 with .fpt memo
 constexpr unsigned char kCodePage850 = 0x02;  // language driver mark of code page 850
 constexpr size_t kCacheBytes = 256 * 1024;
+constexpr size_t kFirstBlockBytes = 4096;
 constexpr size_t kPendingBytes = 1024 * 1024;
 
 bool knownVersion(uint8_t v)
@@ -305,11 +306,33 @@ TableStatus DbfFile::readRecord(uint32_t recno, char* buf)
     return {};
   }
   if (recno < m_cacheFirst || recno >= m_cacheFirst + m_cacheCount) {
-    if (TableStatus st = loadCache(recno); !st)
+    // A read next to the last one fills the cache ahead; any other read
+    // takes its record alone and leaves the cached block, which a walk
+    // that looked elsewhere for a moment (a seek, a place given back)
+    // comes back to.
+    const bool forward = recno == m_lastRead + 1;
+    const bool ahead = forward || recno + 1 == m_lastRead;
+    m_lastRead = recno;
+    if (!ahead) {
+      m_blockRecords = 0;
+      return readAlone(recno, buf);
+    }
+    if (TableStatus st = loadCache(recno, forward); !st)
       return st;
   }
   m_lastRead = recno;
   std::memcpy(buf, m_cache.data() + size_t(recno - m_cacheFirst) * m_recordLength, m_recordLength);
+  return {};
+}
+
+TableStatus DbfFile::readAlone(uint32_t recno, char* buf)
+{
+  size_t got = 0;
+  const uint64_t offset = m_headerLength + uint64_t(recno - 1) * m_recordLength;
+  if (TableStatus st = m_file.readAt(offset, buf, m_recordLength, got); !st)
+    return st;
+  if (got < m_recordLength)
+    return corrupt("the file ends inside record " + std::to_string(recno));
   return {};
 }
 
@@ -331,13 +354,17 @@ TableStatus DbfFile::readRecords(uint32_t first, uint32_t count, char* buf)
   return {};
 }
 
-TableStatus DbfFile::loadCache(uint32_t recno)
+// Blocks grow from a few records to kCacheBytes as a walk goes on, so that
+// a walk of a few records after each seek reads little, and a long one
+// reads in large blocks.
+TableStatus DbfFile::loadCache(uint32_t recno, bool forward)
 {
-  const bool ahead = recno == m_lastRead + 1 || recno + 1 == m_lastRead;
-  const uint32_t perBlock = ahead ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / m_recordLength)) : 1;
+  const uint32_t most = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / m_recordLength));
+  const uint32_t least = static_cast<uint32_t>(std::max<size_t>(1, kFirstBlockBytes / m_recordLength));
+  m_blockRecords = std::min(most, m_blockRecords == 0 ? least : 2 * m_blockRecords);
   const uint32_t onDisk = m_pendingFirst != 0 ? m_pendingFirst - 1 : m_count;
-  const uint32_t first = (recno - 1) / perBlock * perBlock + 1;
-  const uint32_t count = std::min(perBlock, onDisk - first + 1);
+  const uint32_t first = forward ? recno : (recno > m_blockRecords ? recno - m_blockRecords + 1 : 1);
+  const uint32_t count = std::min(forward ? m_blockRecords : recno - first + 1, onDisk - first + 1);
   m_cache.resize(size_t(count) * m_recordLength);
   m_cacheFirst = m_cacheCount = 0;
   size_t got = 0;
@@ -478,6 +505,7 @@ TableStatus DbfFile::reloadHeader()
 void DbfFile::dropCache()
 {
   m_cacheFirst = m_cacheCount = 0;
+  m_blockRecords = 0;
 }
 
 TableStatus DbfFile::flush()

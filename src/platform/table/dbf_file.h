@@ -79,7 +79,8 @@ private:
   TableStatus writePending();
   TableStatus writeAt(uint32_t recno, const char* buf, size_t count);
   TableStatus writeGathered();
-  TableStatus loadCache(uint32_t recno);
+  TableStatus loadCache(uint32_t recno, bool forward);
+  TableStatus readAlone(uint32_t recno, char* buf);
   bool mapFile();
   void unmap();
   TableStatus corrupt(const std::string& fault) const;
@@ -97,6 +98,7 @@ private:
   uint32_t m_cacheFirst = 0;
   uint32_t m_cacheCount = 0;
   uint32_t m_lastRead = 0;  // a read next to the last one fills the cache ahead
+  uint32_t m_blockRecords = 0;  // records the cache took last; the next block takes twice as many
   // Exclusive opens read through a mapping of the file (no other handle can
   // shorten it); writes go through the hooks and the page cache keeps both equal.
   const char* m_map = nullptr;

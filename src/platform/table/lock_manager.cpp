@@ -39,6 +39,19 @@ TableStatus LockManager::lockOpen(bool exclusive)
   return {TableStatus::Io, m_path + ": cannot lock (" + std::strerror(errno) + ")"};
 }
 
+bool LockManager::openElsewhere() const
+{
+  // Every open holds the open byte; only another handle's lock conflicts
+  // with a write lock of this one. When that cannot be told, another
+  // handle is assumed.
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(kOpenByte);
+  fl.l_len = 1;
+  return fcntl(m_fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
 TableStatus LockManager::lockRecord(uint32_t recno)
 {
   if (m_file || m_records.count(recno)) {

@@ -35,6 +35,8 @@ public:
   TableStatus lockHeader();
   void unlockHeader();
 
+  // Whether another handle (of this process or another) has the table open.
+  bool openElsewhere() const;
   bool holdsFile() const { return m_file; }
   bool holdsRecord(uint32_t recno) const { return m_file || m_records.count(recno) != 0; }
   bool holdsAny() const { return m_file || !m_records.empty(); }

@@ -85,6 +85,7 @@ void TagSet::closeAll()
       std::remove(path.c_str());
   }
   m_files.clear();
+  m_writeDepth = 0;
 }
 
 int TagSet::find(std::string_view name) const
@@ -297,12 +298,12 @@ TableStatus TagSet::flush()
   return {};
 }
 
-TableStatus TagSet::beginRead()
+TableStatus TagSet::beginRead(bool behindWriters)
 {
   if (!m_shared)
     return {};
   for (size_t i = 0; i < m_files.size(); ++i) {
-    if (TableStatus st = m_files[i].index->lock(false); !st) {
+    if (TableStatus st = m_files[i].index->lock(false, behindWriters); !st) {
       while (i-- > 0)
         m_files[i].index->unlock();
       return st;
@@ -323,6 +324,11 @@ TableStatus TagSet::beginWrite()
 {
   if (!m_shared)
     return markUnflushed();
+  if (m_writeDepth > 0) {
+    ++m_writeDepth;
+    m_placed = false;
+    return {};
+  }
   for (size_t i = 0; i < m_files.size(); ++i) {
     CdxIndex& index = *m_files[i].index;
     TableStatus st = index.lock(true);
@@ -337,6 +343,7 @@ TableStatus TagSet::beginWrite()
       return st;
     }
   }
+  m_writeDepth = 1;
   m_placed = false;
   return {};
 }
@@ -346,7 +353,9 @@ TableStatus TagSet::endWrite(bool agreed)
   if (!agreed)
     for (File& f : m_files)
       f.index->keepMark();
-  if (!m_shared)
+  if (!m_shared || m_writeDepth == 0)
+    return {};
+  if (--m_writeDepth > 0)
     return {};
   TableStatus result;
   for (File& f : m_files) {
@@ -358,6 +367,12 @@ TableStatus TagSet::endWrite(bool agreed)
       result = st;
   }
   return result;
+}
+
+void TagSet::letReadersIn()
+{
+  for (File& f : m_files)
+    f.index->letReadersIn();
 }
 
 TableStatus TagSet::markUnflushed()

@@ -93,15 +93,19 @@ public:
   // writes exclusive, each refreshing what another handle changed. A write
   // section also marks every file as behind its table until endWrite sees
   // the section through (`agreed`); a mark left by a killed writer makes
-  // the next open rebuild the index.
+  // the next open rebuild the index. Sections nest: a write section inside
+  // another one neither takes the lock nor writes the pages, which the
+  // outer one's end does once for all of them.
   void setShared(bool shared) { m_shared = shared; }
   bool shared() const { return m_shared; }
-  TableStatus beginRead();
+  TableStatus beginRead(bool behindWriters = false);
   void endRead();
   TableStatus beginWrite();
   // A section not `agreed` leaves the tags behind the table: every file
   // keeps its mark until its tags are rebuilt.
   TableStatus endWrite(bool agreed);
+  // Between two holds of a run of writes: readers that wait go first.
+  void letReadersIn();
   // Exclusive tables keep the mark from their first change until settle(),
   // which writes every page and clears it once the table is written too.
   TableStatus markUnflushed();
@@ -127,4 +131,5 @@ private:
   std::optional<std::string> m_top;
   std::optional<std::string> m_bottom;
   bool m_shared = false;
+  int m_writeDepth = 0;  // write sections open, in a shared table
 };

@@ -56,13 +56,21 @@ TableStatus WorkArea::openFiles(const std::string& path)
   return {};
 }
 
-WorkArea::~WorkArea() { close(); }
+WorkArea::~WorkArea()
+{
+  close();
+  forgetRunHolders();
+}
 
 TableStatus WorkArea::close()
 {
   if (!m_dbf)
     return {};
-  TableStatus st = flush();
+  // A run still open ends here, its pages written.
+  TableStatus st = endRun();
+  forgetRunHolders();
+  if (TableStatus f = flush(); st)
+    st = f;
   m_relations.clear();
   m_tags->closeAll();
   m_locks->unlockAll();
@@ -155,26 +163,9 @@ void WorkArea::syncCursor()
 
 TableStatus WorkArea::refreshShared()
 {
-  if (!m_options.shared || m_readRun > 0)
+  if (!m_options.shared || m_run.held)
     return {};
   return m_dbf->reloadHeader();
-}
-
-WorkArea::ReadRun::ReadRun(WorkArea& area) : m_area(area)
-{
-  if (!area.m_options.shared || area.m_readRun > 0 || !area.m_tags || area.m_dirty || !area.refreshShared())
-    return;
-  m_held = area.m_tags->beginRead().isOk();
-  if (m_held)
-    ++area.m_readRun;
-}
-
-WorkArea::ReadRun::~ReadRun()
-{
-  if (!m_held)
-    return;
-  --m_area.m_readRun;
-  m_area.m_tags->endRead();
 }
 
 namespace {
@@ -207,11 +198,11 @@ private:
 
 TableStatus WorkArea::goEnd(bool top)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   uint32_t r = top ? 1 : m_dbf->recordCount();
@@ -231,12 +222,12 @@ TableStatus WorkArea::goBottom() { return goEnd(false); }
 
 TableStatus WorkArea::skip(long count)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (count == 0)
     return afterMove(m_eof ? TableStatus{} : loadRecord(m_recno));
   const bool forward = count > 0;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   TableStatus st;
@@ -266,7 +257,7 @@ TableStatus WorkArea::skip(long count)
 
 TableStatus WorkArea::goTo(uint32_t recno)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (TableStatus st = refreshShared(); !st)
     return st;
@@ -283,13 +274,13 @@ TableStatus WorkArea::goTo(uint32_t recno)
 
 TableStatus WorkArea::seek(std::string_view key, bool soft, bool last)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   if (m_tags->active() < 0)
     return {TableStatus::Invalid, path() + ": seek without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   m_bof = false;
@@ -330,21 +321,13 @@ TableStatus WorkArea::afterMove(TableStatus status)
   return status;
 }
 
-void WorkArea::setRelation(WorkArea& child, AreaKey key)
-{
-  m_relations.push_back({&child, std::move(key)});
-  afterMove({});
-}
-
-void WorkArea::clearRelationsTo(const WorkArea& child)
-{
-  std::erase_if(m_relations, [&](const Relation& r) { return r.child == &child; });
-}
-
 // ---- indexes ----
 
 TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags)
 {
+  // A run holds the locks of the files it began with: it ends here.
+  if (TableStatus st = endRun(); !st)
+    return st;
   return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags);
 }
 
@@ -398,6 +381,8 @@ std::vector<CdxKeyList> WorkArea::collectKeys(const std::vector<TagRequest>& tag
 TableStatus WorkArea::buildInto(const std::string& cdxPath, bool temporary, std::vector<TagRequest> tags,
                                 const AreaProgress& progress)
 {
+  if (TableStatus st = endRun(); !st)
+    return st;
   if (TableStatus st = commit(); !st)
     return st;
   if (m_bulk)
@@ -466,6 +451,7 @@ TableStatus WorkArea::createTempTag(const std::string& tempFolder, const CdxTagD
 
 void WorkArea::closeIndexes()
 {
+  endRun();
   endBulk();
   commit();
   // An exclusive table writes what it gathered first, so that its index
@@ -506,20 +492,20 @@ uint32_t WorkArea::keyCount()
 {
   if (m_tags->active() < 0)
     return m_dbf->recordCount();
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   return section.status() ? m_tags->keyCount() : 0;
 }
 
 TableStatus WorkArea::scanKeys(std::string_view prefix, const std::function<void(std::string_view key)>& visit)
 {
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
   const int active = m_tags->active();
   if (active < 0)
     return {TableStatus::Invalid, path() + ": key scan without an active order"};
   if (TableStatus st = refreshShared(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   const TagSet::Tag& tag = m_tags->tag(active);
@@ -537,7 +523,7 @@ uint32_t WorkArea::keyPosition()
 {
   if (m_tags->active() < 0)
     return m_eof ? 0 : m_recno;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return 0;
   if (!m_tags->placed())
@@ -549,9 +535,9 @@ TableStatus WorkArea::goToKeyPosition(uint32_t position)
 {
   if (m_tags->active() < 0)
     return goTo(position);
-  if (TableStatus st = commit(); !st)
+  if (TableStatus st = beforeMove(); !st)
     return st;
-  ReadSection section(*m_tags, m_readRun > 0);
+  ReadSection section(*m_tags, m_run.held);
   if (!section.status())
     return section.status();
   uint32_t r = 0;

@@ -173,7 +173,7 @@ public:
 
   // After every move of this area the child seeks the key computed here.
   void setRelation(WorkArea& child, AreaKey key);
-  void clearRelations() { m_relations.clear(); }
+  void clearRelations();
   void clearRelationsTo(const WorkArea& child);
 
   // Record buffer. Getters read the current record (blank at eof): getString
@@ -218,26 +218,66 @@ public:
   TableStatus beginBulk();
   TableStatus endBulk();
   bool inBulk() const { return m_bulk; }
+  // Whether another handle, of this process or another, has the table open
+  // (a bulk update of a shared table keeps such handles waiting for its index).
+  bool openElsewhere() const;
 
-  // A run of reads of a shared area: while one lives, the area takes the
-  // index lock (shared) and reads the record count once for the run instead
-  // of at every move, so other handles cannot change the index under it and
-  // the run sees the table as it stood when the run began. Only moves and
-  // reads belong in a run; nothing may be written meanwhile. A run inside a
-  // run adds nothing. Without an index lock to be had, the moves lock one by
-  // one as usual.
-  class ReadRun
+  // What ReadRun and WriteRun share: the area they run on, which forgets
+  // them when it closes first (the run ends with it).
+  class RunHolder
+  {
+  public:
+    RunHolder(const RunHolder&) = delete;
+    RunHolder& operator=(const RunHolder&) = delete;
+
+  protected:
+    RunHolder(WorkArea& area, bool write);
+    ~RunHolder();
+    WorkArea* m_area;
+    bool m_held = false;
+    friend class WorkArea;
+  };
+  // A run of reads of a shared area (a scan, a query, an export, a page of
+  // a browse): while one lives, the area holds the index lock (shared) and
+  // reads the record count once instead of taking the lock and reading
+  // the count at every move. Every kRunSliceNs it gives the lock back at
+  // its next move, lets a writer that waits go first, and takes it again
+  // with the count read anew; its cursor then goes on from the key it stood
+  // on. So no writer of another process waits longer than a slice, and
+  // within a slice the run sees the table as it stood when the slice began.
+  // The children of the area's relations read in runs of their own while
+  // it lasts. A run inside a run adds nothing. Writes meanwhile take the
+  // lock for writing and keep it until the slice ends. Without an index
+  // lock to be had, the moves lock one by one as usual. Opening, building
+  // or closing an index, and closing the area, end the run.
+  class ReadRun : public RunHolder
   {
   public:
     explicit ReadRun(WorkArea& area);
     ~ReadRun();
-    ReadRun(const ReadRun&) = delete;
-    ReadRun& operator=(const ReadRun&) = delete;
-
-  private:
-    WorkArea& m_area;
-    bool m_held = false;
   };
+  // A run of writes of a shared area (a batch of updates under the file
+  // lock): it holds the index lock for writing, with every index file
+  // marked as behind its table, from its start to its end; each commit
+  // within it changes the tags in memory only, and neighbouring records
+  // are written together. Every kRunSliceNs, at the next move, and at its
+  // end it writes its records and then its pages, clears the mark and
+  // gives the lock back, letting readers that wait in first. Moves within
+  // it neither lock nor read the record count. A commit in it may fail
+  // with nothing written as outside one; one that fails part-way keeps the
+  // mark until the tags are rebuilt. A run inside a run (of either kind)
+  // adds nothing, and a bulk update takes none.
+  class WriteRun : public RunHolder
+  {
+  public:
+    explicit WriteRun(WorkArea& area);
+    ~WriteRun();
+    // Commits the buffer, writes the records and pages and gives the lock
+    // back now; the first failure of the run's end.
+    TableStatus end();
+  };
+  // How long a run holds the index lock before it gives it back: 4 ms.
+  static constexpr int64_t kRunSliceNs = 4000000;
 
   // Locks (lock scheme 2). Taking a lock reads the record count, the current
   // record and the index pages again. Locked is retryable; nothing waits.
@@ -256,6 +296,20 @@ private:
   TableStatus walk(bool forward, bool have, uint32_t recno, bool& atEnd);
   void syncCursor();
   TableStatus refreshShared();
+  bool startRun(bool write, const void* owner);
+  TableStatus holdRun(bool write, const void* owner);
+  TableStatus releaseRun();
+  // Ends the run that `owner` (a ReadRun or WriteRun) started here, and
+  // those it started in relation children; endRun ends every one.
+  void endRunOf(const void* owner);
+  void runInChild(WorkArea& child);
+  void endChildRuns(const void* owner);  // null: all of them
+  void forgetRunHolders();
+  TableStatus endRun();
+  // Commits the buffer before a move; a run gives its lock back and takes
+  // it again once its slice is over.
+  TableStatus beforeMove();
+  TableStatus runTurn();
   TableStatus goEnd(bool top);
   TableStatus afterMove(TableStatus status);
   int fieldOf(FieldRef field, std::string_view types) const;  // -1: missing or of another type
@@ -299,7 +353,24 @@ private:
   bool m_bof = true;
   bool m_found = false;
   bool m_hideDeleted = false;
-  int m_readRun = 0;  // ReadRun objects alive; moves then neither lock nor refresh
+  // The run (ReadRun or WriteRun) holding the index lock, if any: moves
+  // then neither lock nor read the record count.
+  struct Run
+  {
+    bool held = false;
+    bool write = false;
+    int64_t since = 0;  // when the lock was taken, by tableClock()
+    const void* owner = nullptr;  // the ReadRun or WriteRun that took it
+  };
+  Run m_run;
+  // Relation children reading in runs that this area's runs started.
+  struct ChildRun
+  {
+    WorkArea* child;
+    const void* owner;
+  };
+  std::vector<ChildRun> m_runChildren;
+  std::vector<RunHolder*> m_runHolders;  // the ReadRun and WriteRun objects on this area
   AreaCondition m_filter;
   std::vector<Relation> m_relations;
 };

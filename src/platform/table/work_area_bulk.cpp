@@ -59,3 +59,5 @@ TableStatus WorkArea::endBulk()
   m_tags->invalidate();
   return st;
 }
+
+bool WorkArea::openElsewhere() const { return m_locks && m_locks->openElsewhere(); }

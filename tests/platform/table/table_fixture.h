@@ -2,6 +2,7 @@
 // Small tables built in code for the table-engine tests.
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -91,4 +92,23 @@ inline std::vector<TagEntry> wantedEntries(const std::string& dbf, const AreaKey
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The index lock region of a .cdx file: a start byte, then a pool of 0x10000 bytes.
+constexpr off_t kLockStart = 0xFFFEFFFF;
+constexpr off_t kLockPool = 0x10000;
+
+// Whether another open file description could take this lock now.
+inline bool canLock(int fd, short type, off_t start, off_t length)
+{
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  if (fcntl(fd, F_OFD_SETLK, &fl) != 0)
+    return false;
+  fl.l_type = F_UNLCK;
+  fcntl(fd, F_OFD_SETLK, &fl);
+  return true;
 }

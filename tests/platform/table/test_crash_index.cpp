@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/cdx_index.h"
+#include "platform/table/table_clock.h"
 #include "platform/table/work_area.h"
 #include "table_fixture.h"
 #include "temp_dir.h"
@@ -161,16 +162,22 @@ void makeMemoBase(const std::string& dbf, const std::string& cdx)
   ASSERT_TRUE(area->close());
 }
 
-// A bulk update that takes every record to version 1: N + 1000, S = "b<r>"
-// and a new memo, each record in one commit.
-void memoBulkWork(WorkArea& area, bool shared)
+// Takes every record to version 1: N + 1000, S = "b<r>" and a new memo,
+// each record in one commit.
+bool toVersionOne(WorkArea& area)
 {
-  if ((shared && !area.lockFile()) || !area.beginBulk())
-    return;
   for (uint32_t r = 1; r <= kMemoRecords; ++r)
     if (!area.goTo(r) || !area.putDouble("N", r + 1000) || !area.putString("S", "b" + std::to_string(r)) ||
         !area.putMemo("T", memoText(r, 1)) || !area.commit())
-      return;
+      return false;
+  return true;
+}
+
+// The updates in a bulk update.
+void memoBulkWork(WorkArea& area, bool shared)
+{
+  if ((shared && !area.lockFile()) || !area.beginBulk() || !toVersionOne(area))
+    return;
   if (!area.endBulk() || !area.unlock())
     return;
   area.close();
@@ -184,6 +191,29 @@ void memoSingleWork(WorkArea& area, bool shared)
         !area.putString("S", "b" + std::to_string(r)) || !area.putMemo("T", memoText(r, 1)) || !area.unlock())
       return;
   area.close();
+}
+
+// The same updates in one run of writes under the file lock of a shared
+// table (an exclusive one takes no run, and commits one by one).
+void memoRunWork(WorkArea& area, bool shared)
+{
+  if (shared && !area.lockFile())
+    return;
+  WorkArea::WriteRun run(area);
+  if (!toVersionOne(area) || !run.end() || !area.unlock())
+    return;
+  area.close();
+}
+
+// A clock on which every look comes a slice after the one before, so that
+// a run gives its lock back (its pages written) at every move.
+int64_t gTicks = 0;
+int64_t sliceAtEveryLook() { return gTicks += WorkArea::kRunSliceNs; }
+
+void memoRunWorkInSlices(WorkArea& area, bool shared)
+{
+  tableClock() = sliceAtEveryLook;
+  memoRunWork(area, shared);
 }
 
 // Every record holds one version whole, its fields and its memo alike; and
@@ -466,4 +496,15 @@ TEST(CrashIndex, EveryKillInABulkUpdateWithMemosLeavesNoTornPair)
 TEST(CrashIndex, EveryKillInSingleUpdatesWithMemosLeavesNoTornPair)
 {
   killAtEveryWrite(memoSingleWork, 100, makeMemoBase, expectNoTornPair);
+}
+
+// A run of writes changes the tags in memory under the mark: a kill before
+// its end (or, in slices, before a slice's pages are written) leaves the
+// mark, and one after leaves tags that match the table.
+TEST(CrashIndex, EveryKillInARunOfWritesLeavesAMatchingOrKnownStaleIndex)
+{
+  for (Work work : {memoRunWork, memoRunWorkInSlices}) {
+    SCOPED_TRACE(work == memoRunWork ? "one slice" : "a slice at every move");
+    killAtEveryWrite(work, 40, makeMemoBase, expectNoTornPair);
+  }
 }

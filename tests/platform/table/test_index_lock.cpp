@@ -12,25 +12,6 @@
 
 namespace {
 
-// The index lock region of the file: a start byte, then a pool of 0x10000 bytes.
-constexpr off_t kLockStart = 0xFFFEFFFF;
-constexpr off_t kLockPool = 0x10000;
-
-// Whether another open file description could take this lock now.
-bool canLock(int fd, short type, off_t start, off_t length)
-{
-  struct flock fl = {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = length;
-  if (fcntl(fd, F_OFD_SETLK, &fl) != 0)
-    return false;
-  fl.l_type = F_UNLCK;
-  fcntl(fd, F_OFD_SETLK, &fl);
-  return true;
-}
-
 uint32_t be32At(const std::string& bytes, size_t at)
 {
   return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |

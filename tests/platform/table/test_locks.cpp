@@ -86,6 +86,42 @@ TEST(Locks, TwoHandlesInOneProcessExcludeEachOther)
   }
 }
 
+// Another handle has the table open: one of this process, or one of
+// another process; an exclusive open has it alone by definition.
+TEST(Locks, TellsWhetherTheTableIsOpenElsewhere)
+{
+  TempDir dir;
+  const std::string path = makeNumbered(dir.file("t.dbf"), 3);
+  {
+    auto a = openArea(path, false);
+    EXPECT_FALSE(a->openElsewhere());
+  }
+  auto a = openArea(path, true);
+  EXPECT_FALSE(a->openElsewhere());
+  {
+    auto b = openArea(path, true, true);
+    EXPECT_TRUE(a->openElsewhere());
+    EXPECT_TRUE(b->openElsewhere());
+  }
+  EXPECT_FALSE(a->openElsewhere());
+  int opened[2], done[2];
+  ASSERT_EQ(pipe(opened), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = runChild([&] {
+    auto c = openArea(path, true, true);
+    char x = 'x';
+    return c && write(opened[1], &x, 1) == 1 && read(done[0], &x, 1) == 1;
+  });
+  char x = 0;
+  ASSERT_EQ(read(opened[0], &x, 1), 1);
+  EXPECT_TRUE(a->openElsewhere());
+  ASSERT_EQ(write(done[1], &x, 1), 1);
+  EXPECT_EQ(waitChild(child), 0);
+  EXPECT_FALSE(a->openElsewhere());
+  for (int fd : {opened[0], opened[1], done[0], done[1]})
+    close(fd);
+}
+
 TEST(Locks, AnUpdateKeepsRecordsAnotherHandleAppended)
 {
   TempDir dir;

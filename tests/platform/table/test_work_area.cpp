@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,59 @@ TEST(WorkArea, NavigatesTablesOfZeroOneAndManyRecords)
     EXPECT_TRUE(area->bof());
     EXPECT_EQ(area->recno(), count == 0 ? 1u : 1u);
   }
+}
+
+// A shared table reads its records through a cache of blocks that grow as
+// a walk goes on: walks forward, backward, and with looks at other records
+// in between, read every record as stored, in a run of reads (where the
+// cache outlives the looks) and outside one.
+TEST(WorkArea, SharedWalksReadEveryRecordAsStored)
+{
+  constexpr uint32_t kCount = 3000;  // records of 207 bytes: blocks of 19 records growing to 1266
+  TempDir dir;
+  const std::string path = dir.file("w.dbf");
+  ASSERT_TRUE(WorkArea::create(path, {{"N", 'N', 6, 0}, {"PAD", 'C', 200, 0}}));
+  {
+    auto area = openArea(path);
+    for (uint32_t n = 1; n <= kCount; ++n)
+      ASSERT_TRUE(area->appendBlank() && area->putDouble("N", n) && area->putString("PAD", "p" + std::to_string(n)));
+  }
+  const auto expectStored = [](WorkArea& area) {
+    ASSERT_FALSE(area.eof());
+    EXPECT_EQ(area.getDouble("N"), double(area.recno()));
+    EXPECT_EQ(area.getString("PAD"), cdxCharKey("p" + std::to_string(area.recno()), 200));
+  };
+  const struct
+  {
+    const char* name;
+    std::function<void(WorkArea&)> walk;
+  } walks[] = {
+      {"forward", [&](WorkArea& a) { for (a.goTop(); !a.eof(); a.skip()) expectStored(a); }},
+      {"backward", [&](WorkArea& a) { for (a.goBottom(); !a.bof(); a.skip(-1)) expectStored(a); }},
+      {"forward, looking elsewhere every seventh record",
+       [&](WorkArea& a) {
+         for (a.goTop(); !a.eof(); a.skip()) {
+           expectStored(a);
+           if (a.recno() % 7 != 0)
+             continue;
+           const uint32_t here = a.recno();
+           a.goTo((here * 7919) % kCount + 1);
+           expectStored(a);
+           a.goTo(here);
+         }
+       }},
+  };
+  auto area = openArea(path, true, true);
+  for (bool inRun : {false, true})
+    for (const auto& w : walks) {
+      SCOPED_TRACE(std::string(w.name) + (inRun ? ", in a run" : ""));
+      std::optional<WorkArea::ReadRun> run;
+      if (inRun)
+        run.emplace(*area);
+      w.walk(*area);
+      if (HasFailure())
+        return;
+    }
 }
 
 TEST(WorkArea, HidesDeletedRecordsAndFilters)

@@ -38,17 +38,22 @@ const WorkAreaModel::Page* WorkAreaModel::page(int row) const
     return nullptr;
   Page p{first, {}, {}};
   const uint32_t at = a->recno();
-  if (a->goToKeyPosition(static_cast<uint32_t>(first) + 1).isOk()) {
-    for (int i = 0; i < kPageRows && !a->eof(); ++i) {
-      std::vector<QString> cells;
-      for (const Column& c : m_columns)
-        cells.push_back(toQt(c.text(*a)));
-      p.rows.push_back(std::move(cells));
-      p.states.push_back(m_rowState ? m_rowState(*a) : 0);
-      a->skip();
+  {
+    // The page is read in one run: a shared table's index lock is taken
+    // once for its rows rather than at every row.
+    const WorkArea::ReadRun run(*a);
+    if (a->goToKeyPosition(static_cast<uint32_t>(first) + 1).isOk()) {
+      for (int i = 0; i < kPageRows && !a->eof(); ++i) {
+        std::vector<QString> cells;
+        for (const Column& c : m_columns)
+          cells.push_back(toQt(c.text(*a)));
+        p.rows.push_back(std::move(cells));
+        p.states.push_back(m_rowState ? m_rowState(*a) : 0);
+        a->skip();
+      }
     }
+    a->goTo(at);
   }
-  a->goTo(at);
   if (m_pages.size() >= kPagesKept)
     m_pages.erase(m_pages.begin());
   m_pages.push_back(std::move(p));
