@@ -1,28 +1,11 @@
 #include "databank/ndff_xml.h"
 
+#include "foundation/text/xml_text.h"
 #include "platform/codepage/codepage.h"
 
 namespace ndff {
 
-std::string escaped(const std::string& ansi)
-{
-  std::string out;
-  for (const char c : ansi) {
-    switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    case '\'': out += "&apos;"; break;
-    case '\r': out += "&#13;"; break;
-    case '\n': out += "&#10;"; break;
-    default:
-      if (static_cast<unsigned char>(c) >= 32 || c == '\t')
-        out += c;
-    }
-  }
-  return codepage::ansiToUtf8(out);
-}
+std::string escaped(const std::string& ansi) { return codepage::ansiToUtf8(xml_text::escape(ansi)); }
 
 std::string element(const std::string& name, const std::string& value)
 {
