@@ -148,7 +148,7 @@ TEST(ScannedText, SpeciesNamesAreNormalisedForMatching)
       {"Festuca rubra subsp. commutata", true, "FESTUCA RUBRA S. COMMUTATA"},
       {"Festuca rubra ssp. commutata", true, "FESTUCA RUBRA S. COMMUTATA"},
       {"Salix repens var. dunensis", true, "SALIX REPENS V. DUNENSIS"},
-      {"Carex spec.", true, "CAREX SPECIES"},
+      {"Carex SPEC.", true, "CAREX SPECIES"},
       {"Carex spe.", true, "CAREX SPECIES"},
       {"", true, ""},
   };

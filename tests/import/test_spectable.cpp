@@ -416,7 +416,7 @@ TEST_F(Spectable, UnmappableRowsAreWrittenWithTheirSourceName)
 {
   // The log shows an accented name of the file as it is: converted once, on reading.
   const std::string file = write("unmappable.csv", "Calluna vulgaris,3\r\n[Erica tetralix x],1\r\nPlanta ignóta,2\r\n"
-                                                   "Carex spec,2\r\n");
+                                                   "Carex sp,2\r\n");
   SPECTABLE t;
   ASSERT_TRUE(toStep2(t, file, 1, {1}));
   t.ToggleUnmappable(1);
@@ -441,7 +441,7 @@ TEST_F(Spectable, UnmappableRowsAreWrittenWithTheirSourceName)
   abu->setOrder("");
   for (abu->goTop(); !abu->eof(); abu->skip())
     originals.insert(xbase_text::trim(abu->getString("_ORIG_NAME")));
-  EXPECT_EQ(originals, (std::multiset<std::string>{"Calluna vulgaris", "Erica tetralix x", "Carex spec"}));
+  EXPECT_EQ(originals, (std::multiset<std::string>{"Calluna vulgaris", "Erica tetralix x", "Carex sp"}));
   EXPECT_EQ(logMessages(), std::vector<std::string>{"Species 'Planta ignóta' is not in the species list: left out"});
 }
 
