@@ -6,7 +6,7 @@ include(GoogleTest)
 set(QD_UNITS
   platform/codepage platform/paths platform/ini platform/table platform/xbase
   foundation species databases releves charts export exchange databank import
-  analysis maps identification export_front import_front app fieldsync)
+  analysis maps identification export_front import_front maintenance_jobs app fieldsync)
 
 # qd_add_units(<root>): add every unit folder of <root> that exists.
 function(qd_add_units root)

@@ -49,6 +49,7 @@ const std::map<std::string, Unit> kUnits = {
     {"export_front", {70, "export_front"}},
     {"import_front", {70, "import_front"}},
     {"identification", {70, "identification"}},
+    {"maintenance_jobs", {70, "maintenance_jobs"}},
     {"app", {90, "app"}},
     {"fieldsync", {-1, "fieldsync"}}};
 

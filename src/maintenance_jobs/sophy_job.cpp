@@ -1,4 +1,4 @@
-#include "sophy_job.h"
+#include "maintenance_jobs/sophy_job.h"
 
 #include <fstream>
 #include <map>

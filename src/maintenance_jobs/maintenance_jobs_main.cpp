@@ -2,7 +2,7 @@
 //   maintenance-jobs <job> <arguments...>
 #include <iostream>
 
-#include "maintenance_jobs.h"
+#include "maintenance_jobs/maintenance_jobs.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "job_tables.h"
+#include "maintenance_jobs/job_tables.h"
 
 using JobArguments = std::vector<std::string>;
 

@@ -1,4 +1,4 @@
-#include "spatial_jobs.h"
+#include "maintenance_jobs/spatial_jobs.h"
 
 #include <algorithm>
 #include <cmath>

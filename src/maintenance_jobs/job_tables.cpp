@@ -1,4 +1,4 @@
-#include "job_tables.h"
+#include "maintenance_jobs/job_tables.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,10 +1,10 @@
-#include "maintenance_jobs.h"
+#include "maintenance_jobs/maintenance_jobs.h"
 
-#include "header_jobs.h"
+#include "maintenance_jobs/header_jobs.h"
 #include "platform/codepage/codepage.h"
-#include "sophy_job.h"
-#include "spatial_jobs.h"
-#include "species_jobs.h"
+#include "maintenance_jobs/sophy_job.h"
+#include "maintenance_jobs/spatial_jobs.h"
+#include "maintenance_jobs/species_jobs.h"
 
 const std::vector<MaintenanceJob>& maintenanceJobs()
 {

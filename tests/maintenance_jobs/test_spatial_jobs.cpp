@@ -7,7 +7,7 @@
 
 #include "foundation/office/sheet_reader.h"
 #include "jobs_fixture.h"
-#include "maintenance_jobs.h"
+#include "maintenance_jobs/maintenance_jobs.h"
 #include "maps/national_grid.h"
 #include "postgres_server.h"
 #include "temp_dir.h"

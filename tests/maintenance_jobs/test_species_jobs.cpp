@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "jobs_fixture.h"
-#include "maintenance_jobs.h"
+#include "maintenance_jobs/maintenance_jobs.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include "foundation/tables/db_settings.h"
 #include "jobs_fixture.h"
-#include "maintenance_jobs.h"
+#include "maintenance_jobs/maintenance_jobs.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

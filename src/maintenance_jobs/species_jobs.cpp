@@ -1,4 +1,4 @@
-#include "species_jobs.h"
+#include "maintenance_jobs/species_jobs.h"
 
 #include <map>
 

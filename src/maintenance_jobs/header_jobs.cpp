@@ -1,4 +1,4 @@
-#include "header_jobs.h"
+#include "maintenance_jobs/header_jobs.h"
 
 #include <algorithm>
 #include <cmath>
