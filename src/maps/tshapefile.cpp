@@ -67,10 +67,10 @@ const char* const TSHAPEFILE::kGcsWgs1984 =
 
 TSHAPEFILE::~TSHAPEFILE()
 {
-  if (m_shp)
-    std::fclose(m_shp);
-  if (m_shx)
-    std::fclose(m_shx);
+  if (nHandleShp)
+    std::fclose(nHandleShp);
+  if (nHandleShx)
+    std::fclose(nHandleShx);
 }
 
 bool TSHAPEFILE::Create(const std::string& path, long records, const std::optional<ShapeExtent>& extent,
@@ -81,9 +81,9 @@ bool TSHAPEFILE::Create(const std::string& path, long records, const std::option
   nRecord = 0;
   aExtent.reset();
   m_failed = false;
-  m_shp = std::fopen((path + ".shp").c_str(), "w+b");
-  m_shx = std::fopen((path + ".shx").c_str(), "w+b");
-  if (!m_shp || !m_shx) {
+  nHandleShp = std::fopen((path + ".shp").c_str(), "w+b");
+  nHandleShx = std::fopen((path + ".shx").c_str(), "w+b");
+  if (!nHandleShp || !nHandleShx) {
     Close();
     return false;
   }
@@ -92,8 +92,8 @@ bool TSHAPEFILE::Create(const std::string& path, long records, const std::option
   const auto words = [records](int32_t perRecord) {
     return static_cast<int32_t>(kHeaderBytes / 2 + perRecord * std::clamp(records, 0L, 100000000L));
   };
-  return Writeheader(m_shp, words(kShpWordsPerPoint), box) && Writeheader(m_shx, words(kShxWordsPerRecord), box) &&
-         std::fflush(m_shp) == 0 && std::fflush(m_shx) == 0;
+  return Writeheader(nHandleShp, words(kShpWordsPerPoint), box) && Writeheader(nHandleShx, words(kShxWordsPerRecord), box) &&
+         std::fflush(nHandleShp) == 0 && std::fflush(nHandleShx) == 0;
 }
 
 bool TSHAPEFILE::Writeheader(std::FILE* file, int32_t words, const ShapeExtent& box)
@@ -125,11 +125,11 @@ void TSHAPEFILE::UpdateExtent(double xmin, double ymin, double xmax, double ymax
 
 bool TSHAPEFILE::appendRecord(const std::string& content)
 {
-  if (!m_shp || !m_shx || std::fseek(m_shp, 0, SEEK_END) != 0) {
+  if (!nHandleShp || !nHandleShx || std::fseek(nHandleShp, 0, SEEK_END) != 0) {
     m_failed = true;
     return false;
   }
-  const long position = std::ftell(m_shp);
+  const long position = std::ftell(nHandleShp);
   const auto words = static_cast<int32_t>(content.size() / 2);
   std::string record;
   putBig(record, static_cast<int32_t>(++nRecord));
@@ -137,7 +137,7 @@ bool TSHAPEFILE::appendRecord(const std::string& content)
   std::string entry;
   putBig(entry, static_cast<int32_t>(position / 2));
   putBig(entry, words);
-  const bool ok = position >= kHeaderBytes && append(m_shp, record + content) && append(m_shx, entry);
+  const bool ok = position >= kHeaderBytes && append(nHandleShp, record + content) && append(nHandleShx, entry);
   m_failed = m_failed || !ok;
   return ok;
 }
@@ -170,7 +170,7 @@ bool TSHAPEFILE::AppendPolygon(const ShapeExtent& box, const std::vector<ShapePo
 
 bool TSHAPEFILE::Close()
 {
-  for (std::FILE** file : {&m_shp, &m_shx}) {
+  for (std::FILE** file : {&nHandleShp, &nHandleShx}) {
     if (!*file)
       continue;
     bool ok = std::fseek(*file, 0, SEEK_END) == 0;

@@ -55,7 +55,8 @@ private:
   bool Writeheader(std::FILE* file, int32_t words, const ShapeExtent& box);
   bool appendRecord(const std::string& content);
 
-  std::FILE* m_shp = nullptr;
-  std::FILE* m_shx = nullptr;
+  // The open .shp and .shx files.
+  std::FILE* nHandleShp = nullptr;
+  std::FILE* nHandleShx = nullptr;
   bool m_failed = false;
 };
