@@ -27,7 +27,7 @@ struct ProvenanceRow
   long releve;
   std::string guid;
   int quality = 0;
-  std::string modified;
+  std::string modified = {};
 };
 
 class DatabankTest : public TextExportTest

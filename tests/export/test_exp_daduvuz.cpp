@@ -69,8 +69,9 @@ protected:
     abu.commit();
     hab.unlock();
     abu.unlock();
-    if (remarks.size() > 56)
+    if (remarks.size() > 56) {
       ASSERT_TRUE(SAVEREMARKS(number, codepage::OemText::fromAnsi(remarks)));
+    }
     OSELECT()->AddRows({number}, target.name, OGLOBAL()->SetFolder(target), target.area);
   }
 

@@ -156,8 +156,9 @@ TEST_F(FtpDownload, FilesArriveWholeInBlocksOfAtMost2000Bytes)
   // Each file starts at 0 and moves by at most one block at a time.
   long previous = 0;
   for (const long position : bar.positions) {
-    if (position != 0)
+    if (position != 0) {
       EXPECT_LE(position - previous, 2000);
+    }
     previous = position;
   }
   EXPECT_GE(std::count_if(bar.positions.begin(), bar.positions.end(), [](long p) { return p > 0 && p <= 9000; }), 6);

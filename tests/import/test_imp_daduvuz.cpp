@@ -174,8 +174,9 @@ TEST_F(ImpDaduvuz, DamagedFilesGiveAClearErrorOrImportWholeRows)
       emptyDatabase("Damaged" + std::to_string(i), 1, 999999, kName);
     ui.clear();
     const bool written = daduvuz_import::importFile(write("damaged.csv", inputs[i].first));
-    if (inputs[i].second)
+    if (inputs[i].second) {
       EXPECT_FALSE(written);
+    }
     if (!written) {
       EXPECT_TRUE(releveNumbers().empty());
       EXPECT_FALSE(hasField("MEETPUNT"));

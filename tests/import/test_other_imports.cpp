@@ -382,8 +382,10 @@ TEST_F(AsciiImport, DamagedTextsWriteNothingWrong)
     EXPECT_EQ(headerValue(1, "ALTITUDE"), input.find("1;12;") != std::string::npos ? "12" : "0");
     EXPECT_EQ(headerValue(2, "ALTITUDE"), input.find("2;34;") != std::string::npos ? "34" : "0");
     const std::string soil = headerValue(2, "SOILTYPE");
-    if (soil != "<no field>" && soil != "0")  // a column without values is numeric
+    // A column without values is numeric.
+    if (soil != "<no field>" && soil != "0") {
       EXPECT_EQ(std::string("clay").compare(0, soil.size(), soil), 0) << soil;
+    }
     EXPECT_TRUE(tablesFree());
   }
 }

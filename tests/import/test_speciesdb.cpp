@@ -295,9 +295,10 @@ TEST_F(SpeciesDb, DamagedListsWriteOnlyWhatTheyHold)
     for (int k = 0; k < 8; ++k)
       ui.answerNo();
     db.Complete();
-    if (i < valid.size())
+    if (i < valid.size()) {
       for (const SpeciesRecord& r : speciesRecords())
         EXPECT_EQ(all.count(r), 1u) << std::get<0>(r) << " " << std::get<1>(r);
+    }
     EXPECT_TRUE(tablesFree());
   }
 }

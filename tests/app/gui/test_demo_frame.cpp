@@ -408,6 +408,7 @@ TEST_F(DemoFrame, ThreeRelevesTypedAsATableJoinTheDemoDatabase)
       covers[static_cast<long>(abu->getDouble("RELEVE_NR"))].push_back(xbase_text::trim(abu->getString("COVER_CODE")));
   EXPECT_EQ(covers, (std::map<long, std::vector<std::string>>{{highest + 1, {"2a", "r"}}, {highest + 3, {"+"}}}));
   for (hab->goTop(); !hab->eof(); hab->skip())
-    if (hab->getDouble("RELEVE_NR") > highest)
+    if (hab->getDouble("RELEVE_NR") > highest) {
       EXPECT_EQ(hab->getString("COVERSCALE"), "02");
+    }
 }

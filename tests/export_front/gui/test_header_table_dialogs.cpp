@@ -313,8 +313,9 @@ TEST_F(HeaderTableDialogs, OverwriteQuestionNamesTheFileThatWillBeReplaced)
     EXPECT_FALSE(dialog->exportNow());
     EXPECT_FALSE(ran);
     EXPECT_EQ(ui.texts("yesno").size(), asked + 1);
-    if (ui.texts("yesno").size() > asked)
+    if (ui.texts("yesno").size() > asked) {
       EXPECT_EQ(ui.texts("yesno").back(), "File '" + existing + "' exists. Overwrite ?");
+    }
     EXPECT_EQ(TempDir::read(existing), "old");
   }
 }

@@ -68,8 +68,9 @@ inline std::vector<TagEntry> tagEntries(CdxIndex& index, const std::string& tag)
   EXPECT_TRUE(c) << tag;
   for (bool ok = c && c->first(); ok; ok = c->next())
     out.emplace_back(c->key(), c->recno());
-  if (c)
+  if (c) {
     EXPECT_TRUE(c->status()) << c->status().message();
+  }
   std::sort(out.begin(), out.end());
   return out;
 }

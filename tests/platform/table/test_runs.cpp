@@ -237,14 +237,16 @@ TEST(Runs, AnAreaClosedFirstEndsItsRuns)
     std::optional<WorkArea::WriteRun> writes;
     write ? (void)writes.emplace(*area) : (void)reads.emplace(*area);
     ASSERT_TRUE(area->goTo(4));
-    if (write)
+    if (write) {
       ASSERT_TRUE(area->putString("S", "closed"));
+    }
     EXPECT_FALSE(canLock(probe, F_WRLCK, kLockStart, kLockPool + 1));
     ASSERT_TRUE(area->close());
     area.reset();
     EXPECT_TRUE(canLock(probe, F_WRLCK, kLockStart, kLockPool + 1));
-    if (writes)
+    if (writes) {
       EXPECT_TRUE(writes->end());
+    }
   }
   ::close(probe);
   auto area = openInOrder(dbf, true);
@@ -277,8 +279,9 @@ TEST(Runs, AWriteRunWritesTheIndexOnceAtItsEnd)
       for (uint32_t r = 1; r <= 40; ++r)
         ASSERT_TRUE(area->goTo(r) && area->putString("S", "w" + std::to_string(1000 - r)) && area->commit());
       ASSERT_TRUE(area->appendBlank() && area->putString("S", "new") && area->goTo(3) && area->deleteRecord());
-      if (run)
+      if (run) {
         ASSERT_TRUE(run->end());
+      }
       tableIo() = systemTableIo();
       ASSERT_TRUE(area->unlock());
     }
@@ -401,8 +404,9 @@ TEST(Runs, AWriterBesideAScanningReaderWaitsLittleAndTheScansStayWhole)
         ASSERT_LE(last, key) << "keys out of order";
         last = key;
         ASSERT_EQ(key.substr(1), cdxCharKey(keyOf('x', n), 8).substr(1)) << "record " << area->recno() << " under key " << key;
-        if (n % 2 && n <= kRecords)
+        if (n % 2 && n <= kRecords) {
           ASSERT_TRUE(stable.insert(n).second) << "record " << n << " seen twice";
+        }
       }
       ASSERT_EQ(stable.size(), size_t(kRecords / 2));
       ++scans;

@@ -74,6 +74,7 @@ TEST(StatisticsDialog, ClassesFillTheGridAndTheGroupChoiceResets)
   dialog.calculate();
   ASSERT_EQ(grid->rowCount(), 5);
   EXPECT_EQ(row(grid, 0), (QStringList{"37", "1", "2,00", "2,00", "2,00", "2,00", "0,00"}));
-  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
     EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/statistics.png"));
+  }
 }
