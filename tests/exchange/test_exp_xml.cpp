@@ -140,10 +140,12 @@ TEST_F(ExpXml, TextsAreCodedAndNumbersWrittenByTheirRules)
   DbDictionary dictionary = dictionaryWith(0);
   dictionary.header.push_back(makeDef(2, "DEPTH", 'N', 4, 0));
   dictionary.header.push_back(makeDef(2, "NOTE", 'C', 20));
+  dictionary.header.push_back(makeDef(2, "SPAN", 'N', 4, 0));
   build(dictionary, 1, 1, [](WorkArea& hab, WorkArea&) {
     hab.putString("SYNTAXON", "O'N \"J\" <&>");
     hab.putString("REMARKS", "First line\r\nsecond   line");
     hab.putDouble("ALTITUDE", 0);
+    hab.putDouble("DEPTH", 0);
   });
   const std::string xml = run();
   EXPECT_NE(xml.find(" syntaxon=\"O&quot;N &apos;J&apos; &lt;&amp;&gt;\""), std::string::npos);
@@ -154,6 +156,9 @@ TEST_F(ExpXml, TextsAreCodedAndNumbersWrittenByTheirRules)
   EXPECT_NE(xml.find("<udf_record ispredefined=\"true\" name=\"depth\" type=\"N\" len=\"4\" dec=\"0\" value=\"0\"/>"),
             std::string::npos);
   EXPECT_EQ(xml.find("name=\"note\""), std::string::npos);
+  // A blank extra number holds no value: its record carries an empty one, which the reader leaves blank.
+  EXPECT_NE(xml.find("<udf_record ispredefined=\"true\" name=\"span\" type=\"N\" len=\"4\" dec=\"0\" value=\"\"/>"),
+            std::string::npos);
   options.excludeRemarks = true;
   EXPECT_EQ(run().find(" remarks="), std::string::npos);
 }
