@@ -71,6 +71,36 @@ TEST(ExpXmlDemo, DemoDatabaseMatchesTheGoldenFile)
   EXPECT_FALSE(fs::exists(path + ".part"));
 }
 
+// A reference the demo's relevé names is written with what the dictionary's
+// reference list holds for it, the list found where start-up loaded it.
+TEST(ExpXmlDemo, ReferencesComeFromTheDictionarysList)
+{
+  TempDir dir;
+  TestUi ui;
+  DemoInstallation demo(dir.path());
+  ASSERT_TRUE(demo.ok) << demo.error;
+  {
+    TableStatus status;
+    auto hab = WorkArea::open(demo.demo().folder + "qdhabita.dbf", "edit_hab", {false, false}, status);
+    ASSERT_TRUE(hab) << status.message();
+    hab->goTop();
+    ASSERT_EQ(hab->getDouble("RELEVE_NR"), 1);
+    hab->putString("REFERENCE", "R0001");
+    ASSERT_TRUE(hab->commit());
+  }
+  demo.select({1});
+  EXPORT exporter;
+  exporter.nMode = 25;
+  SilentMeter meter;
+  exporter.Scan(meter);
+  XmlExportOptions options;
+  options.folder = dir.path();
+  const std::string path = EXP_XML(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(xmllintValue(path, "//reference_record[@code=\"R0001\"]/@author"), "Braun-Blanquet, J.");
+  EXPECT_EQ(xmllintValue(path, "//reference_record[@code=\"R0001\"]/@year"), "1964");
+}
+
 class ExpXml : public ::testing::Test
 {
 protected:
