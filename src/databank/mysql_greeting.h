@@ -1,5 +1,5 @@
 #pragma once
-// The greeting a MySQL or MariaDB server sends first on a new connection, read to learn whether it offers TLS before any account detail leaves.
+// The first packet of a MySQL or MariaDB server, read for whether it offers TLS before any account detail leaves.
 
 #include <string>
 #include <string_view>

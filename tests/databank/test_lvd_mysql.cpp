@@ -246,7 +246,6 @@ std::string greeting(uint16_t capabilities, unsigned char protocol = 10)
 TEST(MySqlGreeting, OnlyAWholeProtocolTenGreetingWithItsFlagOffersTls)
 {
   constexpr uint16_t kSsl = 0x0800;
-  const std::string offers = greeting(0xF7FF);
   EXPECT_TRUE(mysql_greeting::offersTls(greeting(kSsl | 0x0001)));
   EXPECT_FALSE(mysql_greeting::offersTls(greeting(0xF7FF & ~kSsl)));
   EXPECT_FALSE(mysql_greeting::offersTls(greeting(0xFFFF, 0xFF))) << "an error packet";
@@ -372,8 +371,8 @@ TEST_F(LvdMySql, RequiredTlsRefusesAServerWithoutItBeforeTheAccountLeaves)
     std::vector<OdbcRow> rows;
     ASSERT_TRUE(local.query("SELECT v2 FROM lvd.kopgegevens", {}, rows)) << local.lastError();
     EXPECT_EQ(rows.size(), c.uploaded ? 1u : 0u);
-    EXPECT_EQ(ui.texts("stop"),
-              c.uploaded ? std::vector<std::string>{} : std::vector<std::string>{"Unable to connect to the database (127.0.0.1)"});
+    const std::vector<std::string> refused = {"Unable to connect to the database (127.0.0.1)"};
+    EXPECT_EQ(ui.texts("stop"), c.uploaded ? std::vector<std::string>{} : refused);
     EXPECT_EQ(server.generalLog().find("lvd_uploader") != std::string::npos, c.uploaded) << server.generalLog();
     if (c.serverTls) {
       ASSERT_TRUE(local.query("SHOW GLOBAL STATUS LIKE 'Ssl_accepts'", {}, rows)) << local.lastError();
