@@ -156,7 +156,9 @@ std::string writeValue(WorkArea& hab, int field, const std::string& value, long 
   case 'F':
     if (!value.empty() && !isNumber(value))
       return "not a number: " + value;
-    status = hab.putDouble(field, xbase_text::val(xbase_text::replaceAll(value, ",", ".")));
+    // An empty value is no value: the field is left blank, not 0.
+    status = value.empty() ? hab.putBlank(field)
+                           : hab.putDouble(field, xbase_text::val(xbase_text::replaceAll(value, ",", ".")));
     break;
   case 'D': {
     const XDate date = XDate::fromDtos(value);

@@ -123,10 +123,11 @@ TEST_F(ExpAccess, HeaderValuesAreBoundAndCheckedAgainstTheirLists)
              "Heath of d'Artois;  grazed"},
             {2, {}, "02", {{"AUTHOR", "9999"}, {"REFERENCE", "ZZZ"}}}});
   ASSERT_FALSE(run().empty());
-  EXPECT_EQ(rows("SELECT RELEVE_NR, AUTHOR, quote(COUNTRY), REFERENCE, SYNTAXON, EXPOSITION, OWNER, WET, ALTITUDE, "
-                 "REMARKS FROM headerdata ORDER BY RELEVE_NR"),
+  // A stored 0 is a value; a blank number is none.
+  EXPECT_EQ(rows("SELECT RELEVE_NR, AUTHOR, quote(COUNTRY), REFERENCE, SYNTAXON, EXPOSITION, OWNER, WET, "
+                 "quote(ALTITUDE), REMARKS FROM headerdata ORDER BY RELEVE_NR"),
             (std::vector<std::string>{"1|0002|NULL|R0002|CALLUNOULIC|XYZ|d'Artois|1|0|Heath of d'Artois; grazed",
-                                      "2||NULL|||||0|0|"}));
+                                      "2||NULL|||||0|NULL|"}));
   const std::vector<std::string> log = logged();
   EXPECT_TRUE(contains(log, "     1|Value 'XX' for 'COUNTRY' not exported because it doesn't exist in lookup table"));
   EXPECT_TRUE(contains(log, "     2|Value '9999' for 'AUTHOR' not exported because it doesn't exist in lookup table"));

@@ -112,6 +112,28 @@ TEST_F(Headtable, KeyedByReleveNumberWithNewFieldsAndDates)
   EXPECT_TRUE(tablesFree());
 }
 
+// An empty cell is no value: its numeric field stays blank, while a 0 is stored as 0.
+TEST_F(Headtable, EmptyCellsLeaveNumbersBlank)
+{
+  addReleves({{1, ""}, {2, ""}});
+  const std::string file = write("header.csv", "releve_nr;altitude;ph\r\n1;;0\r\n2;0;\r\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kSemicolon);
+  EXPECT_EQ(t.SetField(0, "releve_nr", true, 1), "");
+  ui.answerYes();  // add PH
+  ASSERT_TRUE(t.Complete());
+  ASSERT_EQ(field("PH").type, 'N');
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  std::vector<std::string> blanks;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    for (const char* name : {"ALTITUDE", "PH"})
+      if (hab->isBlank(name))
+        blanks.push_back(std::to_string(static_cast<long>(hab->getDouble("RELEVE_NR"))) + " " + name);
+  EXPECT_EQ(blanks, (std::vector<std::string>{"1 ALTITUDE", "2 PH"}));
+  EXPECT_TRUE(logMessages().empty());
+}
+
 // A date known only to its year, or its year and month, is kept with blanks
 // for what it lacks; a month that is none is refused and logged.
 TEST_F(Headtable, PartialDatesAreKeptWithBlanks)

@@ -320,6 +320,22 @@ TEST_F(AsciiImport, DelimitedTextAddsTypedFieldsAndFillsItsReleves)
   EXPECT_TRUE(tablesFree());
 }
 
+// An empty value is no value: its numeric field stays blank, while a 0 is stored as 0.
+TEST_F(AsciiImport, EmptyValuesLeaveNumbersBlank)
+{
+  run(write("header.txt", "RELEVE_NR;ALTITUDE;PH\r\n1;;0\r\n2;0;\r\n"), true, 2);
+  ASSERT_EQ(fieldType("PH").substr(0, 1), "N");
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  std::vector<std::string> blanks;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    for (const char* name : {"ALTITUDE", "PH"})
+      if (hab->isBlank(name))
+        blanks.push_back(std::to_string(static_cast<long>(hab->getDouble("RELEVE_NR"))) + " " + name);
+  EXPECT_EQ(blanks, (std::vector<std::string>{"1 ALTITUDE", "2 PH"}));
+  EXPECT_TRUE(logMessages().empty());
+}
+
 TEST_F(AsciiImport, UnknownFieldsAreAddedAsTheUserAgrees)
 {
   ui.answerNo();   // PH

@@ -184,6 +184,9 @@ public:
   XDate getDate(FieldRef field) const;
   bool getBool(FieldRef field) const;
   TableStatus getMemo(FieldRef field, std::string& text) const;
+  // A field holding only blanks: an empty number or date holds no value,
+  // though getDouble reads it as 0. True for a field the table lacks.
+  bool isBlank(FieldRef field) const;
   // The key `key` gives for the current record.
   std::string keyOf(const RecordKey& key) const;
   // Setters change the buffer; commit (or a move) writes it. putString takes a

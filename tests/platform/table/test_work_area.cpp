@@ -118,6 +118,30 @@ TEST(WorkArea, BlankLeavesAnyFieldButAMemoEmpty)
   EXPECT_FALSE(area->putBlank("NOTES"));
 }
 
+TEST(WorkArea, BlankTellsAnEmptyNumberOrDateFromZero)
+{
+  TempDir dir;
+  const std::string path = dir.file("blank.dbf");
+  ASSERT_TRUE(WorkArea::create(path, allTypeFields()));
+  auto area = openArea(path);
+  ASSERT_TRUE(area->appendBlank());
+  for (const char* field : {"NAME", "PRICE", "WHEN"}) {
+    SCOPED_TRACE(field);
+    EXPECT_TRUE(area->isBlank(field));
+  }
+  ASSERT_TRUE(area->putDouble("PRICE", 0));
+  ASSERT_TRUE(area->putString("NAME", "A"));
+  ASSERT_TRUE(area->putDate("WHEN", XDate::fromYmd(2024, 2, 29)));
+  ASSERT_TRUE(area->commit());
+  for (const char* field : {"NAME", "PRICE", "WHEN"}) {
+    SCOPED_TRACE(field);
+    EXPECT_FALSE(area->isBlank(field));
+    ASSERT_TRUE(area->putBlank(field));
+    EXPECT_TRUE(area->isBlank(field));
+  }
+  EXPECT_TRUE(area->isBlank("MISSING"));
+}
+
 TEST(WorkArea, NavigatesTablesOfZeroOneAndManyRecords)
 {
   TempDir dir;
