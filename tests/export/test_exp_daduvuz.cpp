@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "db_builder.h"
 #include "export_front/export.h"
 #include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
@@ -190,6 +191,35 @@ TEST_F(ExpDaduvuz, AuthorProjectAndRemarksAreReadFromTheirOwnListsAndPage)
     EXPECT_EQ(row[12], cases[i].authorCell);
     EXPECT_EQ(row[23], cases[i].projectCell);
     EXPECT_EQ(row[17], cases[i].remarksCell);
+  }
+}
+
+// The water boards' conversion table is read in the page its header
+// declares: a table written in Windows-1252 gives its names whole.
+TEST_F(ExpDaduvuz, TheConversionTableIsReadInItsDeclaredPage)
+{
+  const std::string table = OFLORA()->listFolder(kName) + "daduvuz.dbf";
+  const struct
+  {
+    unsigned char mark;
+    std::string stored;
+  } cases[] = {{0x03, "Call\xFAna vulg\xE1ris"}, {0x00, codepage::ansiToOem("Call\xFAna vulg\xE1ris")}};
+  releve(1, {{"COVERSCALE", "01"}}, "", {{kCalluna, "3"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mark));
+    {
+      TableStatus status;
+      auto area = WorkArea::open(table, "fill", {false, false}, status);
+      ASSERT_TRUE(area);
+      area->goTop();
+      ASSERT_EQ(xbase_text::trim(area->getString("QD_CODE")), "CALL_VUL");
+      area->putString("WET_NAAM", c.stored);
+      area->close();
+    }
+    ASSERT_TRUE(markLanguageDriver(table, c.mark));
+    const auto rows = exportAndRead("mark" + std::to_string(c.mark) + ".xls");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][25], "Call\xC3\xBAna vulg\xC3\xA1ris");
   }
 }
 
