@@ -152,7 +152,8 @@ TEST_F(HerbariumTemplateTest, AccentedDescriptionsAndValuesReachTheLabelWhole)
   ASSERT_FALSE(csv.empty());
   const std::vector<std::string> lines = textLines(TempDir::read(csv));
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[2], "D\xC3\xBCnensand (T\xC3\xBCxen),052530,Kl\xC3\xA9i,,Kl\xC3\xA9i,") << "UTF-8 as LibreOffice writes it";
+  EXPECT_EQ(lines[2], "D\xC3\xBCnensand (T\xC3\xBCxen),052530,Kl\xC3\xA9i,,Kl\xC3\xA9i,")
+      << "UTF-8 as LibreOffice writes it";
 }
 
 TEST_F(HerbariumTemplateTest, BadParametersAreNamed)

@@ -229,8 +229,8 @@ TEST_F(Spectable, EachSourceIsReadInItsOwnEncoding)
     auto area = WorkArea::open(path, "fixture", {false, false}, status);
     for (size_t r = 1; r < table.size(); ++r) {
       area->appendBlank();
-      for (int c = 0; c < 5; ++c)
-        area->putString(c, ansi ? table[r][static_cast<size_t>(c)] : codepage::ansiToOem(table[r][static_cast<size_t>(c)]));
+      for (size_t c = 0; c < 5; ++c)
+        area->putString(static_cast<int>(c), ansi ? table[r][c] : codepage::ansiToOem(table[r][c]));
     }
     area->close();
     EXPECT_TRUE(markLanguageDriver(path, mark));
