@@ -16,6 +16,7 @@
 #include "foundation/text/xbase_text.h"
 #include "maps/map_output.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
@@ -143,7 +144,7 @@ std::string attributeKey(const WorkArea& shape, const DbfField& field, const Dbf
     const double value = shape.getDouble(field.name);
     return value == 0 ? std::string() : numberKey(value, link);
   }
-  const std::string text = xbase_text::trim(shape.getString(field.name));
+  const std::string text = xbase_text::trim(codepage::tableTextToAnsi(shape.getString(field.name), shape.codePage()));
   if (text.empty())
     return {};
   if (numericLink)

@@ -7,6 +7,7 @@
 #include "export/therbariumetiquettes.h"
 #include "foundation/dictionary/tcover.h"
 #include "foundation/office/xlsx_reader.h"
+#include "foundation/text/text_functions.h"
 #include "platform/ini/ini_file.h"
 #include "releves/selection_walker.h"
 #include "office_fixture.h"
@@ -132,6 +133,27 @@ TEST_F(HerbariumTemplateTest, LabelsFillTheBlocksOfTheTemplate)
   const std::string lines = TempDir::read(csv);
   EXPECT_EQ(lines.substr(0, lines.find('\n')),
             "Achillea millefolium ,,Achillea millefolium ,,Festuca rubra (hl),");
+}
+
+// A popup description is program text already: its accented letters reach the
+// label as they are, and so do those of a field without a list.
+TEST_F(HerbariumTemplateTest, AccentedDescriptionsAndValuesReachTheLabelWhole)
+{
+  fixture.env.global.aHelpLst[2] = {{XbValue::text("S"), XbValue::text("D\xFCnensand (T\xFCxen)")},
+                                    {XbValue::text("C"), XbValue::text("Kl\xE9i")}};
+  writeTemplate(templatePath, labelTemplate());
+  ASSERT_TRUE(labels.Process());
+  const SheetRead read = readXlsx(labels.cOutputFile);
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.sheet.cell(3, 1).text, "D\xFCnensand (T\xFCxen)");
+  EXPECT_EQ(read.sheet.cell(3, 3).text, "Kl\xE9i");
+  const std::string csv = convertWithLibreOffice(labels.cOutputFile, "csv:Text - txt - csv (StarCalc):44,34,76",
+                                                 ".csv", dir.path() + "tmp/");
+  ASSERT_FALSE(csv.empty());
+  const std::vector<std::string> lines = textLines(TempDir::read(csv));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "D\xC3\xBCnensand (T\xC3\xBCxen),052530,Kl\xC3\xA9i,,Kl\xC3\xA9i,")
+      << "UTF-8 as LibreOffice writes it";
 }
 
 TEST_F(HerbariumTemplateTest, BadParametersAreNamed)

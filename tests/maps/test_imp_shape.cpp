@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "../import/import_fixture.h"
+#include "db_builder.h"
 #include "foundation/tables/workspace.h"
 #include "maps/tshapefile.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +159,34 @@ TEST_F(ImpShape, LinkedByAnotherField)
   EXPECT_TRUE(importShape(path));
   EXPECT_EQ(positions(), (std::vector<std::string>{"1:0.00:0.00", "2:0.00:0.00", "3:1.50:2.50"}));
   EXPECT_TRUE(logged().empty()) << "P9 is no number above 0";
+}
+
+// The attribute table's text is read in the page its header declares (OEM
+// 850 when it declares none) before it is matched with the header's OEM text.
+TEST_F(ImpShape, AnAccentedLinkIsReadInTheDeclaredCodePage)
+{
+  headerLink = "PLOT_ID";
+  attributeLink = "PLOT";
+  WorkArea* hab = Workspace::instance().area("hab");
+  ASSERT_TRUE(hab->lockFile().isOk());
+  hab->goTo(3);
+  hab->putString("PLOT_ID", "H\x82" "de");  // OEM 850: e acute
+  ASSERT_TRUE(hab->commit().isOk());
+  hab->unlock();
+  const struct
+  {
+    unsigned char mark;
+    const char* plot;
+  } cases[] = {{0x03, "H\xE9" "de"}, {0x57, "H\xE9" "de"}, {0x02, "H\x82" "de"}, {0x00, "H\x82" "de"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mark));
+    ++n;
+    const std::string path = shapefile("accent" + std::to_string(n), {{10.0 + n, 20, 0, c.plot}});
+    ASSERT_TRUE(markLanguageDriver(paths::replaceExtension(path, ".dbf"), c.mark));
+    EXPECT_TRUE(importShape(path));
+    EXPECT_EQ(positions()[2], "3:" + std::to_string(10 + n) + ".00:20.00");
+  }
 }
 
 TEST_F(ImpShape, UnwritableValuesAndNullRecordsAreLogged)

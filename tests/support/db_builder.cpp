@@ -68,6 +68,14 @@ std::unique_ptr<WorkArea> createAndOpen(const std::string& path, const std::vect
   return WorkArea::open(path, "build", {false, false}, status);
 }
 
+bool markLanguageDriver(const std::string& path, unsigned char mark)
+{
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(DbfFile::kLanguageDriverAt));
+  file.put(static_cast<char>(mark));
+  return file.good();
+}
+
 void buildDatabase(const std::string& folder, const DbDictionary& dictionary, int releves, int speciesPer)
 {
   auto hab = createAndOpen(folder + "qdhabita.dbf", fieldsOf(dictionary.header));

@@ -27,6 +27,8 @@ public:
   static constexpr int kMaxFields = 2046;
   // Record deletion flag: blank, or "*" for a deleted record.
   static constexpr char kDeleted = '*';
+  // Header byte of the language driver mark, which names the code page of the table's text.
+  static constexpr size_t kLanguageDriverAt = 29;
 
   // Writes an empty table with these fields (a table with memo fields gets the
   // FoxPro-with-memo version byte; its .fpt is made by the caller). A table
@@ -45,6 +47,8 @@ public:
   int fd() const { return m_file.fd(); }
   bool readOnly() const { return m_file.readOnly(); }
   uint8_t version() const { return m_version; }
+  // The language driver mark of the header (0 when the writer declared none).
+  uint8_t languageDriver() const { return m_languageDriver; }
   const std::vector<DbfField>& fields() const { return m_fields; }
   int fieldIndex(std::string_view name) const;
   int recordLength() const { return m_recordLength; }
@@ -88,6 +92,7 @@ private:
   TableFile m_file;
   std::vector<DbfField> m_fields;
   uint8_t m_version = 0;
+  uint8_t m_languageDriver = 0;
   uint16_t m_headerLength = 0;
   uint16_t m_recordLength = 0;
   uint32_t m_count = 0;

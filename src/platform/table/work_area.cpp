@@ -5,6 +5,7 @@
 #include <future>
 #include <unistd.h>
 
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/paths/paths.h"
 #include "platform/table/cdx_entry_sorter.h"
 #include "platform/table/fpt_file.h"
@@ -89,6 +90,8 @@ int64_t WorkArea::modifiedNs(const std::string& path) { return TableFile::modifi
 const std::vector<DbfField>& WorkArea::fields() const { return m_dbf->fields(); }
 
 int WorkArea::fieldIndex(std::string_view name) const { return m_dbf->fieldIndex(name); }
+
+int WorkArea::codePage() const { return codepage::dbaseCodePage(m_dbf->languageDriver()); }
 
 TableStatus WorkArea::copyStructure(const std::string& path) const
 {

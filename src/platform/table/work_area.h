@@ -115,6 +115,11 @@ public:
   // Structure.
   const std::vector<DbfField>& fields() const;
   int fieldIndex(std::string_view name) const;  // -1 when missing
+  // The code page the table's header declares for its text (850, 1252, ...;
+  // 0 when it declares none). Field values come as the file holds them: a
+  // reader of another program's table decodes them with
+  // codepage::tableTextToAnsi.
+  int codePage() const;
   // Creates an empty table with this table's fields.
   TableStatus copyStructure(const std::string& path) const;
 
