@@ -207,6 +207,8 @@ private:
   std::vector<ShapePoint> m_points;
   // Whether the attribute table wants the species records of each relevé.
   bool m_needsSpecies = false;
+  // Whether any relevé had coordinates.
+  bool m_positioned = false;
 };
 
 std::optional<ShapePoint> ShapefileExport::position(const WorkArea& hab) const
@@ -249,6 +251,7 @@ void ShapefileExport::addReleve(const WorkArea& hab, long releveNr)
   const std::optional<ShapePoint> xy = position(hab);
   if (!xy || !std::isfinite(xy->first) || !std::isfinite(xy->second) || xy->first == 0 || xy->second == 0)
     return;
+  m_positioned = true;
   if (!m_options.speciesNames) {
     appendRecord(hab, records, *xy, nullptr);
     return;
@@ -331,6 +334,14 @@ std::string ShapefileExport::run()
     if (map_output::seekHeader(row.releveNr))
       addReleve(*map_output::header(), row.releveNr);
   });
+  if (completed && m_points.empty()) {
+    // An empty shapefile would pass for the export of relevés without coordinates.
+    ui().alert(m_options.speciesNames && m_positioned
+                   ? "None of the selected species was found in the selected releves: no Shapefile written"
+                   : "No coordinates in " + m_xField + " and " + m_yField +
+                         " of the selected releves: no Shapefile written");
+    return {};
+  }
   if (!completed || !writeShapes() || !m_output.commit(m_degrees))
     return {};
   if (!m_degrees) {
