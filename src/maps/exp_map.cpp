@@ -255,7 +255,10 @@ std::string MapExport::run()
 
 namespace map_file {
 
-std::string quickMapFile(const std::string& file) { return map_output::baseName(map_output::fileOnDisk(file)) + ".dbf"; }
+std::string quickMapFile(const std::string& file)
+{
+  return map_output::baseName(map_output::fileOnDisk(file)) + ".dbf";
+}
 
 bool isQuickMapTable(const std::string& path)
 {

@@ -194,6 +194,8 @@ private:
   void appendRecord(const WorkArea& hab, const std::vector<SpeciesRecord>& records, const ShapePoint& xy,
                     const SpeciesHit* hit);
   bool writeShapes();
+  // What the user is told when no relevé gave a point.
+  std::string nothingFound() const;
 
   Meter& m_progress;
   const ShapefileOptions& m_options;
@@ -322,6 +324,14 @@ bool ShapefileExport::writeShapes()
   return closed;
 }
 
+std::string ShapefileExport::nothingFound() const
+{
+  if (m_options.speciesNames && m_positioned)
+    return "None of the selected species was found in the selected releves: no Shapefile written";
+  const std::string fields = m_xField.empty() || m_yField.empty() ? "" : " in " + m_xField + " and " + m_yField;
+  return "The selected releves have no coordinates" + fields + ": no Shapefile written";
+}
+
 std::string ShapefileExport::run()
 {
   m_progress.setText("Collecting data...");
@@ -336,10 +346,7 @@ std::string ShapefileExport::run()
   });
   if (completed && m_points.empty()) {
     // An empty shapefile would pass for the export of relevés without coordinates.
-    ui().alert(m_options.speciesNames && m_positioned
-                   ? "None of the selected species was found in the selected releves: no Shapefile written"
-                   : "No coordinates in " + m_xField + " and " + m_yField +
-                         " of the selected releves: no Shapefile written");
+    ui().alert(nothingFound());
     return {};
   }
   if (!completed || !writeShapes() || !m_output.commit(m_degrees))

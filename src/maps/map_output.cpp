@@ -10,6 +10,11 @@
 
 namespace map_output {
 
+namespace {
+// The header table that marks a folder as a relevé database.
+constexpr const char* kHeaderTable = "qdhabita.dbf";
+} // namespace
+
 std::string folderOnDisk(const std::string& folder)
 {
   return paths::withSlash(paths::toDisk(paths::fromDos(PROPERDIR(xbase_text::trim(folder)))));
@@ -25,11 +30,6 @@ std::string baseName(const std::string& file)
   const std::string name = paths::fileName(file);
   return paths::replaceExtension(name, "");
 }
-
-namespace {
-// The header table that marks a folder as a relevé database.
-constexpr const char* kHeaderTable = "qdhabita.dbf";
-} // namespace
 
 bool replacesReleveTable(const std::string& folder, const std::string& file,
                          const std::function<bool(const std::string& table)>& ownTable)

@@ -117,7 +117,7 @@ TEST_F(ExpShapefile, GridKilometresHaveNoProjection)
   // X_KM is not in the database: no relevé has an X, nothing is written and the user is told.
   EXPECT_TRUE(EXP_SHAPEFILE(meter, options, entries, {}).empty());
   EXPECT_EQ(ui.texts("alert"),
-            std::vector<std::string>{"No coordinates in X_KM and KM_HOK_Y of the selected releves: no Shapefile written"});
+            std::vector<std::string>{"The selected releves have no coordinates in X_KM and KM_HOK_Y: no Shapefile written"});
   EXPECT_FALSE(fs::exists(file("qdexport.shp")));
   EXPECT_EQ(TempDir::read(file("qdexport.prj")), "old");
   options.xLabel = "KM_HOK_X";

@@ -108,8 +108,8 @@ std::optional<GeoPosition> utmToGeographic(const UtmPosition& utm)
 
 std::optional<UtmPosition> geographicToUtm(const GeoPosition& geo)
 {
-  if (!std::isfinite(geo.latitude) || !std::isfinite(geo.longitude) || geo.latitude > kNorthernLimit || geo.latitude < -80 ||
-      geo.longitude < -180 || geo.longitude > 180)
+  if (!std::isfinite(geo.latitude) || !std::isfinite(geo.longitude) || geo.latitude > kNorthernLimit ||
+      geo.latitude < -80 || geo.longitude < -180 || geo.longitude > 180)
     return std::nullopt;
   UtmPosition utm;
   utm.zone = std::min(60, static_cast<int>(std::floor((geo.longitude + 180) / 6)) + 1);
