@@ -234,6 +234,15 @@ TEST_F(HerbariumTemplateTest, DegreeTextFollowsTheFormatString)
   fixture.env.global.nFormatLongLat = 2;
   EXPECT_EQ(herbarium::LONGLATCONVERSION("052530"), "05\xB0" "25'30''");
   EXPECT_EQ(herbarium::LONGLATCONVERSION("0525"), "05\xB0" "25'''");
+  // A value with a decimal point is decimal degrees, not figures by position;
+  // beyond 180 degrees it is no position.
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("18.425"), "18\xB0" "25'30''");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("-33.92"), "-33\xB0" "55'12''");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("181.5"), "");
+  // Unless the format string has its own point there.
+  IniFile::write(fixture.env.access.cIniFile, "User", "Formatstring long/lat", "DD.MMSS");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("05.2530"), "05\xB0" "25'.30''");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("5.5"), "05\xB0" "30'00''");
   fixture.env.global.nFormatLongLat = 1;
   EXPECT_EQ(herbarium::LONGLATCONVERSION("052530"), "052530");
   fixture.env.global.nFormatLongLat = 2;
