@@ -42,13 +42,14 @@ TableStatus TagSet::open(const std::string& path, bool readOnly, const std::vect
   std::unique_ptr<CdxIndex> cdx = CdxIndex::open(path, readOnly, st, acceptBehind);
   if (!cdx)
     return st;
+  for (const TagBinding& b : bindings)
+    if (cdx->tagIndex(b.tag) < 0)
+      return {TableStatus::Corrupt, path + ": has no tag " + b.tag};
   if (st = markOpen(*cdx); !st)
     return st;
   std::vector<Tag> added;
   for (const TagBinding& b : bindings) {
     const int n = cdx->tagIndex(b.tag);
-    if (n < 0)
-      return {TableStatus::Corrupt, path + ": has no tag " + b.tag};
     if (b.keyType && cdx->tags()[static_cast<size_t>(n)].keyType != b.keyType)
       if (TableStatus typed = cdx->setKeyType(n, b.keyType); !typed)
         return typed;
@@ -280,9 +281,10 @@ TableStatus TagSet::removeOld(uint32_t recno, const Keys& before, const Keys& af
       const TableStatus st = t.index->eraseKey(t.number, *before[i], recno, erased);
       if (!st && st.code() != TableStatus::Corrupt)
         return st;
-      // A unique tag holds a record's entry only while no record before it
-      // has the key, and once that holder changes its key nobody holds it:
-      // a missing entry there is the tag's ordinary state.
+      // A unique tag holds one entry per key, that of the record that had
+      // the key first; the others are not in it, and once that record
+      // changes its key none is: a missing entry there is the tag's
+      // ordinary state.
       if (!st || (!erased && !t.def.unique)) {
         plan.rebuild.push_back(i);
         continue;
