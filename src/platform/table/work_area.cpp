@@ -10,6 +10,7 @@
 #include "platform/table/cdx_entry_sorter.h"
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
+#include "platform/table/open_mark.h"
 #include "platform/table/record_key_scan.h"
 #include "platform/table/tag_set.h"
 
@@ -53,6 +54,8 @@ TableStatus WorkArea::openFiles(const std::string& path)
     m_fpt = FptFile::open(memo, m_options.readOnly, !m_options.shared, st);
     if (!m_fpt)
       return st.code() == TableStatus::NotFound ? TableStatus(TableStatus::NotFound, path + ": memo file missing") : st;
+    if (!OpenMark::take(m_fpt->fd(), !m_options.shared))
+      return {TableStatus::InUse, memo + ": in use by another program"};
   }
   return {};
 }
@@ -326,12 +329,12 @@ TableStatus WorkArea::afterMove(TableStatus status)
 
 // ---- indexes ----
 
-TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags)
+TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags, bool acceptBehind)
 {
   // A run holds the locks of the files it began with: it ends here.
   if (TableStatus st = endRun(); !st)
     return st;
-  return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags);
+  return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags, acceptBehind);
 }
 
 bool WorkArea::keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys, TableStatus& status)

@@ -95,7 +95,8 @@ public:
   static TableStatus create(const std::string& path, const std::vector<DbfField>& fields);
   // Opens a table; its file name is found without regard to case. A shared
   // open fails with InUse while another handle holds the table exclusively,
-  // and an exclusive open fails with InUse while any other handle has it open.
+  // and an exclusive open fails with InUse while any other handle has it open;
+  // handles of other engines of the family count, as they count ours.
   static std::unique_ptr<WorkArea> open(const std::string& path, const std::string& alias,
                                         const OpenOptions& options, TableStatus& status);
   ~WorkArea();
@@ -145,12 +146,15 @@ public:
   bool deleted() const { return !m_record.empty() && m_record[0] == DbfFile::kDeleted; }
 
   // Indexes. openIndex attaches an existing index file; every binding must
-  // name a tag in it. createTag builds a tag from every record that passes its
+  // name a tag in it. A file marked as behind its table (a writer died
+  // between the record and its keys) gives Corrupt, so that it is built
+  // anew; with `acceptBehind` it is attached as it is and keeps its mark,
+  // for a handle that may not rebuild it while others have it open. createTag builds a tag from every record that passes its
   // FOR condition into the index file `cdxPath` (created when missing) and
   // keeps it open. createTags builds several tags into one file with a
   // single pass over the records. createTempTag builds a tag into a new file
   // in `tempFolder`, erased at close. None changes the active order.
-  TableStatus openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags);
+  TableStatus openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags, bool acceptBehind = false);
   TableStatus createTag(const std::string& cdxPath, const CdxTagDef& def, AreaKey key,
                         AreaCondition forCondition = {}, AreaProgress progress = {});
   TableStatus createTags(const std::string& cdxPath, std::vector<TagRequest> tags, AreaProgress progress = {});
@@ -226,8 +230,9 @@ public:
   TableStatus beginBulk();
   TableStatus endBulk();
   bool inBulk() const { return m_bulk; }
-  // Whether another handle, of this process or another, has the table open
-  // (a bulk update of a shared table keeps such handles waiting for its index).
+  // Whether another handle, of this process or another, ours or another
+  // engine's, has the table open (a bulk update of a shared table keeps
+  // such handles waiting for its index).
   bool openElsewhere() const;
 
   // What ReadRun and WriteRun share: the area they run on, which forgets
