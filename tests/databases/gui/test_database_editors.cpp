@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -182,9 +183,14 @@ TEST_F(CountriesEditor, ANewRowKeepsItsCursorWhenItsCodeSortsItAway)
     QTest::mouseClick(button(d, "c102"), Qt::LeftButton);
     ASSERT_EQ(grid->model()->rowCount(), 5);
     EXPECT_EQ(grid->currentIndex().row(), 0) << "the empty row sorts first";
-    grid->setFocus();
+    EXPECT_TRUE(grid->hasFocus()) << "typing goes into the new row";
+    // Rows this high leave the row's new place out of view until the grid follows it.
+    grid->verticalHeader()->setDefaultSectionSize(grid->viewport()->height() / 2);
+    QCoreApplication::processEvents();
     typeKeys(grid, "yy");
     EXPECT_EQ(grid->currentIndex().data().toString(), "YY") << "the cursor went with the row";
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()).center()))
+        << "the grid shows the row where it went";
     QTest::keyClick(grid, Qt::Key_Tab);
     typeKeys(grid, "Ystland");
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "Austria");
