@@ -1,5 +1,7 @@
 #include "foundation/tables/gui/work_area_model.h"
 
+#include <functional>
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
@@ -157,6 +159,54 @@ INSTANTIATE_TEST_SUITE_P(
                       Hidden{"FilteredAndDeleted", true, {"AT"}, true, {"BE", "DE", "NL"}},
                       Hidden{"RecordOrderDeleted", false, {"FR"}, false, {"NL", "AT", "BE", "DE"}}),
     [](const ::testing::TestParamInfo<Hidden>& info) { return std::string(info.param.name); });
+
+// An order too long to run over at every reset: its rows are its keys while
+// no record is hidden, and the records it visits once one is.
+TEST(LongOrder, HasARowForEachRecordItVisits)
+{
+  TempDir dir;
+  const std::string path = dir.path() + "long.dbf";
+  constexpr int kRecords = 6000;
+  {
+    auto table = createAndOpen(path, {{"CODE", 'C', 5, 0}});
+    ASSERT_TRUE(table);
+    for (int i = 0; i < kRecords; ++i) {
+      table->appendBlank();
+      table->putString("CODE", std::to_string(10000 + i));
+    }
+    table->close();
+  }
+  TableStatus status;
+  WorkArea* area = Workspace::instance().open(path, "long", {false, false}, status);
+  ASSERT_NE(area, nullptr) << status.message();
+  ASSERT_TRUE(area->createTag(dir.path() + "long.cdx", CdxTagDef{"code", "code", "", 'C', 5},
+                              [](WorkArea& a) { return cdxCharKey(a.getString("CODE"), 5); })
+                  .isOk());
+  area->setOrder("code");
+  WorkAreaModel model("long", {{"Code", [](WorkArea& a) { return a.getString("CODE"); }}});
+  const struct
+  {
+    const char* name;
+    std::function<void()> change;
+    int rows;
+    QString atRow2999;
+  } steps[] = {
+      {"nothing hidden", [] {}, kRecords, "12999"},
+      {"one deleted", [area] { area->goTo(2001); area->deleteRecord(); }, kRecords - 1, "13000"},
+      {"filtered too", [area] { area->setFilter([](WorkArea& a) { return a.getString("CODE") < "11000"; }); }, 1000, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    model.reset();
+    EXPECT_EQ(model.rowCount(), step.rows);
+    EXPECT_EQ(model.index(2999, 0).data().toString(), step.atRow2999);
+    EXPECT_EQ(model.index(step.rows - 1, 0).data().toString().isEmpty(), false) << "the last row has a record";
+    ASSERT_TRUE(model.goToRow(step.rows - 1));
+    EXPECT_EQ(model.currentRow(), step.rows - 1);
+  }
+  Workspace::instance().close("long");
+}
 
 // Types `text` into the view's current cell and ends with `end`, as a user does.
 void typeIntoCurrentCell(QTableView& view, const QString& text, Qt::Key end)

@@ -31,11 +31,15 @@ void WorkAreaModel::countRows() const
     return;
   m_counted = true;
   m_records.clear();
-  m_listed = a->hidesRecords();
+  // Key positions count the records the area steps over too: the rows are
+  // then the records it visits, found in one run over the order. A short
+  // order (a scope, a small table) is run over at once; a long one only when
+  // the area may step over records, which reading the table's deletion
+  // marks tells faster than a run would.
+  const uint64_t keys = a->keyCount();
+  m_listed = keys <= kRunRows || keys * kKeysPerScan <= a->recCount() || a->hidesRecords();
   if (!m_listed)
     return;
-  // Key positions count the records the area steps over too: the rows are
-  // then the records it visits, in one run over the order.
   const uint32_t at = a->recno();
   const WorkArea::ReadRun run(*a);
   for (a->goTop(); !a->eof(); a->skip())

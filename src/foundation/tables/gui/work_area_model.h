@@ -61,6 +61,11 @@ public:
 private:
   static constexpr int kPageRows = 64;
   static constexpr size_t kPagesKept = 8;
+  // Orders up to this many keys are listed by a run over them at each reset.
+  static constexpr uint64_t kRunRows = 4096;
+  // A run over a key costs about as much as reading this many deletion
+  // marks: a scope this much smaller than its table is run over instead.
+  static constexpr uint64_t kKeysPerScan = 16;
   struct Page
   {
     int first;
