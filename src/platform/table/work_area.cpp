@@ -1,5 +1,6 @@
 #include "platform/table/work_area.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <future>
@@ -134,6 +135,31 @@ bool WorkArea::visible()
   if (m_hideDeleted && deleted())
     return false;
   return !m_filter || m_filter(*this);
+}
+
+bool WorkArea::hidesRecords()
+{
+  if (m_filter)
+    return true;
+  if (!m_hideDeleted)
+    return false;
+  if (deleted())
+    return true;
+  // The deletion mark is each record's first byte; records come a block at a time.
+  constexpr size_t kScanBytes = size_t(1) << 20;
+  const uint32_t count = m_dbf->recordCount();
+  const size_t length = size_t(m_dbf->recordLength());
+  const uint32_t perBlock = uint32_t(std::max<size_t>(1, kScanBytes / length));
+  std::vector<char> block(size_t(std::min(perBlock, std::max<uint32_t>(count, 1))) * length);
+  for (uint32_t first = 1; first <= count; first += perBlock) {
+    const uint32_t n = std::min(perBlock, count - first + 1);
+    if (!m_dbf->readRecords(first, n, block.data()))
+      return true;
+    for (uint32_t i = 0; i < n; ++i)
+      if (block[size_t(i) * length] == DbfFile::kDeleted)
+        return true;
+  }
+  return false;
 }
 
 bool WorkArea::nextCandidate(bool forward, uint32_t& recno)

@@ -127,6 +127,10 @@ public:
   // Settings.
   void setHideDeleted(bool hide) { m_hideDeleted = hide; }
   void setFilter(AreaCondition filter) { m_filter = std::move(filter); }
+  // Whether moves may step over records of the table: a filter is set, or
+  // deleted records are hidden and the table holds one (its deletion marks
+  // are read to tell). A table that cannot be read counts as hiding some.
+  bool hidesRecords();
 
   // Navigation.
   TableStatus goTop();
