@@ -6,7 +6,7 @@
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
 #include "foundation/log/errors.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "foundation/ui/ui.h"

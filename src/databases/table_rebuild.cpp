@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/ui/ui.h"
 #include "platform/table/work_area.h"
 

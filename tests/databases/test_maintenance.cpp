@@ -304,6 +304,56 @@ TEST_F(Maintenance, ReindexCountsAMissingIndexAsErased)
   EXPECT_TRUE(fs::exists(heide.folder + "qdhabita.cdx"));
 }
 
+// Re-indexing packs the header table together with its memo file: rewritten
+// memos and those of deleted relevés leave it, each relevé keeps its own.
+TEST_F(Maintenance, ReindexShrinksTheMemoFileToTheLiveMemos)
+{
+  const std::string table = heide.folder + "qdhabita.dbf";
+  const std::string wider = heide.folder + "wider.dbf";
+  {
+    auto old = openPlain(table);
+    std::vector<DbfField> fields = old->fields();
+    fields.push_back({"NOTES", 'M', 10, 0});
+    ASSERT_TRUE(WorkArea::create(wider, fields).isOk());
+    auto fresh = openPlain(wider);
+    for (old->goTop(); !old->eof(); old->skip()) {
+      ASSERT_TRUE(fresh->appendBlank().isOk());
+      for (size_t i = 0; i < old->fields().size(); ++i)
+        fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+    }
+    ASSERT_TRUE(fresh->close().isOk());
+  }
+  fs::rename(wider, table);
+  fs::rename(heide.folder + "wider.fpt", heide.folder + "qdhabita.fpt");
+  fs::remove(heide.folder + "qdhabita.cdx");
+  const auto note = [](long number, int version) {
+    return "Relevé " + std::to_string(number) + ", note " + std::to_string(version) + std::string(200, '.');
+  };
+  {
+    auto hab = openPlain(table);
+    for (int version = 1; version <= 20; ++version)
+      for (hab->goTop(); !hab->eof(); hab->skip())
+        ASSERT_TRUE(hab->putMemo("NOTES", note(static_cast<long>(hab->getDouble("RELEVE_NR")), version)).isOk() &&
+                    hab->commit().isOk());
+    ASSERT_TRUE(hab->goTo(2).isOk() && hab->deleteRecord().isOk() && hab->close().isOk());
+  }
+  const uintmax_t grown = fs::file_size(heide.folder + "qdhabita.fpt");
+  REINDEX_(heide);
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{});
+  // The memo header and, for each of the two live relevés, one note of four 64-byte blocks.
+  const uintmax_t packed = fs::file_size(heide.folder + "qdhabita.fpt");
+  EXPECT_EQ(packed, 512u + 2 * 256u);
+  EXPECT_GT(grown, 15 * packed);
+  auto hab = openPlain(table);
+  std::map<long, std::string> notes;
+  for (hab->goTop(); !hab->eof(); hab->skip()) {
+    std::string text;
+    ASSERT_TRUE(hab->getMemo("NOTES", text).isOk());
+    notes[static_cast<long>(hab->getDouble("RELEVE_NR"))] = text;
+  }
+  EXPECT_EQ(notes, (std::map<long, std::string>{{5, note(5, 20)}, {9, note(9, 20)}}));
+}
+
 TEST_F(Maintenance, OrganisingTheHeaderStoresTheLayout)
 {
   // Captions of their own, in the dictionary the opening reads.

@@ -44,6 +44,8 @@ public:
   const std::string& path() const { return m_file.path(); }
   int fd() const { return m_file.fd(); }
   bool readOnly() const { return m_file.readOnly(); }
+  // The file now goes by `path` (renamed while open).
+  void movedTo(const std::string& path) { m_file.movedTo(path); }
   uint8_t version() const { return m_version; }
   const std::vector<DbfField>& fields() const { return m_fields; }
   int fieldIndex(std::string_view name) const;
