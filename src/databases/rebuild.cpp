@@ -170,19 +170,28 @@ bool REBUILD_(WorkArea& old, WorkArea& fresh, Meter* meter, RebuildCopy copy)
   return ok;
 }
 
-bool rebuildTable(int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter)
+bool rebuildTable(int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter, std::string* reason)
 {
   WorkArea* old = Workspace::instance().area(table == 2 ? "abu" : "hab");
-  if (!old)
+  if (!old) {
+    if (reason)
+      *reason = "The table is not open";
     return false;
+  }
   const std::string path = old->path();
   for (DbfField& f : fields)
     if (f.type == 'C')
       f.decimals = 0;
   const bool built = table_rebuild::buildReplacement(
-      path, fields, [&](WorkArea& fresh) { return REBUILD_(*old, fresh, meter, copy); });
+      path, fields, [&](WorkArea& fresh) { return REBUILD_(*old, fresh, meter, copy); }, reason);
   CLOSEDATABASE(true);
-  return built && swapInTable(path, rebuildSwapStop());
+  if (!built)
+    return false;
+  if (swapInTable(path, rebuildSwapStop()))
+    return true;
+  if (reason)
+    *reason = "The new table could not take the place of the old one";
+  return false;
 }
 
 bool REBUILD(const DbEntry& entry, int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter)
@@ -190,12 +199,14 @@ bool REBUILD(const DbEntry& entry, int table, std::vector<DbfField> fields, Rebu
   const WorkArea* old = Workspace::instance().area(table == 2 ? "abu" : "hab");
   const std::string path = old ? old->path() : entry.folder + (table == 2 ? "qdabund.dbf" : "qdhabita.dbf");
   bool ok = false;
+  std::string reason;
   if (meter)
-    ok = rebuildTable(table, std::move(fields), copy, meter);
+    ok = rebuildTable(table, std::move(fields), copy, meter, &reason);
   else
-    ui().meter("Rebuilding database...", "", [&](Meter& shown) { ok = rebuildTable(table, std::move(fields), copy, &shown); });
+    ui().meter("Rebuilding database...", "",
+               [&](Meter& shown) { ok = rebuildTable(table, std::move(fields), copy, &shown, &reason); });
   if (!ok) {
-    ui().alert("Unable to modify " + codepage::upper(path));
+    ui().alert("Unable to modify " + codepage::upper(path) + (reason.empty() ? "" : "\r\n" + reason));
     return false;
   }
   RESETFORM(entry);

@@ -103,21 +103,30 @@ bool copyRecords(WorkArea& old, WorkArea& fresh, const std::vector<int>& map, Me
 // Builds the replacement of `table` with `fields` and fills it through `fill`.
 // Leaves no built files behind when it fails.
 bool buildReplacement(const std::string& table, const std::vector<DbfField>& fields,
-                      const std::function<bool(WorkArea& fresh)>& fill)
+                      const std::function<bool(WorkArea& fresh)>& fill, std::string* reason)
 {
-  const std::string built = beginTableSwap(table);
-  if (built.empty() || !WorkArea::create(built, fields).isOk()) {
+  const auto failed = [&](const std::string& why) {
     recoverTableSwap(table);
+    if (reason)
+      *reason = why;
     return false;
-  }
+  };
+  const std::string built = beginTableSwap(table);
+  if (built.empty())
+    return failed("Another rebuild of the table is under way, or its folder cannot be written");
+  if (TableStatus created = WorkArea::create(built, fields); !created)
+    return failed(created.message());
   TableStatus status;
   std::unique_ptr<WorkArea> fresh = WorkArea::open(built, "_new", {false, false}, status);
-  bool ok = fresh && fill(*fresh);
-  if (fresh)
-    ok = fresh->close().isOk() && ok;
-  if (!ok)
-    recoverTableSwap(table);
-  return ok;
+  if (!fresh)
+    return failed(status.message());
+  const bool filled = fill(*fresh);
+  status = fresh->close();
+  if (!filled)
+    return failed("The records could not be copied into the new table");
+  if (!status)
+    return failed(status.message());
+  return true;
 }
 
 

@@ -27,8 +27,9 @@ std::vector<int> fieldMap(const WorkArea& old, const WorkArea& fresh, bool hyphe
 bool copyRecords(WorkArea& old, WorkArea& fresh, const std::vector<int>& map, Meter* meter,
                  const std::function<bool(int from, int to)>& special = {});
 // Builds the replacement of `table` with `fields` and fills it through `fill`.
-// Leaves no built files behind when it fails.
+// Leaves no built files behind when it fails; `reason`, when given, then
+// says why.
 bool buildReplacement(const std::string& table, const std::vector<DbfField>& fields,
-                      const std::function<bool(WorkArea& fresh)>& fill);
+                      const std::function<bool(WorkArea& fresh)>& fill, std::string* reason = nullptr);
 
 } // namespace table_rebuild

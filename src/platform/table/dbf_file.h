@@ -25,6 +25,8 @@ class DbfFile
 {
 public:
   static constexpr int kMaxFields = 2046;
+  // The widest N or F field, in characters.
+  static constexpr int kMaxNumberLength = 20;
   // Record deletion flag: blank, or "*" for a deleted record.
   static constexpr char kDeleted = '*';
 
