@@ -121,9 +121,14 @@ void appendTable(WorkArea& from, WorkArea& to, std::map<long, long>& numbers, lo
     }
     to.appendBlank();
     to.putDouble("RELEVE_NR", static_cast<double>(now));
-    for (size_t i = 1; i < map.size(); ++i)
-      if (map[i] >= 0 && static_cast<int>(map[i]) != origDb)
-        table_rebuild::copyValue(from, static_cast<int>(i), to, map[i]);
+    for (size_t i = 1; i < map.size(); ++i) {
+      if (map[i] < 0 || static_cast<int>(map[i]) == origDb)
+        continue;
+      const TableStatus copied = table_rebuild::copyValue(from, static_cast<int>(i), to, map[i]);
+      if (copied.code() == TableStatus::TooWide && log)
+        log->Write(std::to_string(old), "Error writing variable " + to.fields()[static_cast<size_t>(map[i])].name + " (" +
+                                            copied.message() + ")");
+    }
     if (origDb >= 0 && !to.putString(origDb, sourceName).isOk() && log)
       log->Write(std::to_string(old), "Error writing variable ORIG_DB (value does not fit)");
     to.commit();

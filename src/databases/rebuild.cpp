@@ -46,13 +46,6 @@ std::vector<FieldCopy> plan(const WorkArea& old, const WorkArea& fresh, bool byP
   return copies;
 }
 
-bool numberFits(double value, int length, int decimals)
-{
-  std::string text(static_cast<size_t>(length), ' ');
-  dbfvalue::formatNumber(value, length, decimals, text.data());
-  return text.find('*') == std::string::npos;
-}
-
 // The value as text (its text form for a field of another type); empty for an empty value.
 std::string textOf(const WorkArea& old, const FieldCopy& c)
 {
@@ -103,7 +96,7 @@ std::string copyField(const WorkArea& old, WorkArea& fresh, const FieldCopy& c)
         return {};
       value = xbase_text::val(text);
     }
-    if (!numberFits(value, c.newLength, c.newDecimals))
+    if (!dbfvalue::numberFits(value, c.newLength, c.newDecimals))
       return "Field " + c.name + " not copied (number too wide: " + xbase_text::trim(textOf(old, c)) + ")";
     fresh.putDouble(c.to, value);
     return {};

@@ -40,28 +40,26 @@ std::string textOf(const WorkArea& from, int field)
 } // namespace
 
 // Stores the old record's value of field `from` into field `to`; a value that
-// does not fit is dropped.
-void copyValue(const WorkArea& old, int from, WorkArea& fresh, int to)
+// does not fit is left out and the refusal returned.
+TableStatus copyValue(const WorkArea& old, int from, WorkArea& fresh, int to)
 {
   const char oldType = old.fields()[static_cast<size_t>(from)].type;
   const char newType = fresh.fields()[static_cast<size_t>(to)].type;
   if (oldType == 'M' || newType == 'M') {
     std::string memo;
     if (oldType == 'M' && newType == 'M' && old.getMemo(from, memo).isOk())
-      fresh.putMemo(to, memo);
-    else if (newType == 'M')
-      fresh.putMemo(to, textOf(old, from));
-    else if (old.getMemo(from, memo).isOk())
-      fresh.putString(to, memo);
-    return;
+      return fresh.putMemo(to, memo);
+    if (newType == 'M')
+      return fresh.putMemo(to, textOf(old, from));
+    if (old.getMemo(from, memo).isOk())
+      return fresh.putString(to, memo);
+    return {};
   }
-  if (oldType == newType) {
-    fresh.putString(to, old.getString(from));
-  } else if (oldType == 'C' && isNumber(newType)) {
-    fresh.putDouble(to, std::strtod(trimmed(old.getString(from)).c_str(), nullptr));
-  } else {
-    fresh.putString(to, textOf(old, from));
-  }
+  if (oldType == newType)
+    return fresh.putString(to, old.getString(from));
+  if (oldType == 'C' && isNumber(newType))
+    return fresh.putDouble(to, std::strtod(trimmed(old.getString(from)).c_str(), nullptr));
+  return fresh.putString(to, textOf(old, from));
 }
 
 // The new field of each old field, found by name (and, with `hyphens`, by the

@@ -153,12 +153,20 @@ TableStatus WorkArea::putBlank(FieldRef field)
   return {};
 }
 
+// A number its field cannot hold is refused and the field keeps what it
+// held: asterisks would read back as 0.
 TableStatus WorkArea::putDouble(FieldRef field, double value)
 {
   int i = 0;
-  if (TableStatus st = prepare(field, "NF", i); !st)
+  if (TableStatus st = canWrite(); !st)
+    return st;
+  if (TableStatus st = fieldFor(field, "NF", i); !st)
     return st;
   const DbfField& f = m_dbf->fields()[size_t(i)];
+  if (!dbfvalue::numberFits(value, f.length, f.decimals))
+    return {TableStatus::TooWide, dbfvalue::numberTooWide(f.name, f.type, f.length, f.decimals, value)};
+  if (TableStatus st = prepare(i, "NF", i); !st)
+    return st;
   dbfvalue::formatNumber(value, f.length, f.decimals, m_record.data() + f.offset);
   return {};
 }
