@@ -199,7 +199,14 @@ bool APPENDDBASE_(const DbEntry& entry)
     ui().alert(stop);
     return false;
   }
+  // The message log is open for the run, so that what a field of the target
+  // cannot hold is written in it (and shown when it closes).
   ERRORS* log = OERRORS();
+  bool openedLog = false;
+  if (log && !log->lOpen) {
+    log->Open();
+    openedLog = log->lOpen;
+  }
   std::map<long, long> numbers;
   long next = highest + 1;
   ui().waitMessage("Appending database...", "", [&](WaitMessage&) {
@@ -208,6 +215,8 @@ bool APPENDDBASE_(const DbEntry& entry)
     appendTable(*ws.area("___rem"), *rem, numbers, next, false, entry.name, log);
     appendProvenance(numbers, entry.name);
   });
+  if (openedLog)
+    log->Close();
   for (WorkArea* a : {hab, abu, rem}) {
     a->commit();
     a->unlock();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "db_builder.h"
+#include "foundation/log/errors.h"
 #include "foundation/tables/db_settings.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
@@ -40,6 +42,30 @@ std::vector<std::pair<long, long>> speciesRows(const std::string& folder)
   for (abu->goTop(); !abu->eof(); abu->skip())
     rows.emplace_back(static_cast<long>(abu->getDouble("RELEVE_NR")), static_cast<long>(abu->getDouble("SPECIES_NR")));
   return rows;
+}
+
+// Rewrites the header table of `folder` with the fields `change` makes of
+// its own, every value copied by field position; its index goes.
+void restructureHeader(const std::string& folder, const std::function<void(std::vector<DbfField>&)>& change)
+{
+  const std::string table = folder + "qdhabita.dbf";
+  {
+    auto old = openPlain(table);
+    std::vector<DbfField> fields = old->fields();
+    change(fields);
+    ASSERT_TRUE(WorkArea::create(folder + "wider.dbf", fields).isOk());
+    auto fresh = openPlain(folder + "wider.dbf");
+    for (old->goTop(); !old->eof(); old->skip()) {
+      ASSERT_TRUE(fresh->appendBlank().isOk());
+      for (size_t i = 0; i < old->fields().size(); ++i)
+        fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+    }
+    ASSERT_TRUE(fresh->close().isOk());
+  }
+  fs::rename(folder + "wider.dbf", table);
+  if (fs::exists(folder + "wider.fpt"))
+    fs::rename(folder + "wider.fpt", folder + "qdhabita.fpt");
+  fs::remove(folder + "qdhabita.cdx");
 }
 
 std::vector<long> headerNumbers(const std::string& folder)
@@ -226,6 +252,43 @@ TEST_F(Maintenance, AppendingNumbersAfterTheHighestAndSkipsOrphans)
   env.global.aDbfSels.clear();
 }
 
+// A value that a field of the target cannot hold is logged under the source
+// relevé with the field and the value; the appended relevé leaves it empty.
+TEST_F(Maintenance, AppendingLogsANumberTheTargetsFieldCannotHold)
+{
+  DbEntry target = make("Doel", {118});
+  DbEntry source = make("Bron", {1, 2});
+  restructureHeader(source.folder, [](std::vector<DbfField>& fields) {
+    for (DbfField& f : fields)
+      if (f.name == "ALTITUDE")
+        f.length = 8;
+  });
+  {
+    auto hab = openPlain(source.folder + "qdhabita.dbf");
+    ASSERT_TRUE(hab->goTo(2).isOk() && hab->putDouble("ALTITUDE", 1234567).isOk() && hab->close().isOk());
+  }
+  ERRORS log(env.global.cTempDir);
+  setOERRORS(&log);
+  ASSERT_TRUE(OPENDATABASE_(target));
+  env.global.aDbfSels = {target};
+  APPENDDBASE_(source);
+  std::vector<std::string> lines;
+  for (const ErrorLine& line : log.Lines())
+    lines.push_back(xbase_text::trim(line.releveNr) + ": " + line.message);
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "2: Error writing variable ALTITUDE (Value 1234567 too wide for field ALTITUDE (N 5,0))"});
+  setOERRORS(nullptr);
+  CLOSEDATABASE(true);
+  env.global.aDbfSels.clear();
+  auto hab = openPlain(target.folder + "qdhabita.dbf");
+  std::map<long, std::string> altitudes;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    altitudes[static_cast<long>(hab->getDouble("RELEVE_NR"))] = hab->getString("ALTITUDE");
+  ASSERT_EQ(altitudes.size(), 3u);
+  EXPECT_EQ(altitudes[120], "     ") << "left empty, not asterisks";
+  EXPECT_NE(altitudes[119].find_first_not_of(' '), std::string::npos) << "a value that fits is copied";
+}
+
 TEST_F(Maintenance, DeletingStopsOnNoAndListsWhatIsLeft)
 {
   ui.answerNo();
@@ -309,23 +372,8 @@ TEST_F(Maintenance, ReindexCountsAMissingIndexAsErased)
 TEST_F(Maintenance, ReindexShrinksTheMemoFileToTheLiveMemos)
 {
   const std::string table = heide.folder + "qdhabita.dbf";
-  const std::string wider = heide.folder + "wider.dbf";
-  {
-    auto old = openPlain(table);
-    std::vector<DbfField> fields = old->fields();
-    fields.push_back({"NOTES", 'M', 10, 0});
-    ASSERT_TRUE(WorkArea::create(wider, fields).isOk());
-    auto fresh = openPlain(wider);
-    for (old->goTop(); !old->eof(); old->skip()) {
-      ASSERT_TRUE(fresh->appendBlank().isOk());
-      for (size_t i = 0; i < old->fields().size(); ++i)
-        fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
-    }
-    ASSERT_TRUE(fresh->close().isOk());
-  }
-  fs::rename(wider, table);
-  fs::rename(heide.folder + "wider.fpt", heide.folder + "qdhabita.fpt");
-  fs::remove(heide.folder + "qdhabita.cdx");
+  restructureHeader(heide.folder, [](std::vector<DbfField>& fields) { fields.push_back({"NOTES", 'M', 10, 0}); });
+  ASSERT_FALSE(HasFatalFailure());
   const auto note = [](long number, int version) {
     return "Relevé " + std::to_string(number) + ", note " + std::to_string(version) + std::string(200, '.');
   };
