@@ -142,8 +142,11 @@ std::string HeaderField::refusal(const XbValue& value) const
   if (type != 'N' && type != 'F')
     return {};
   const double number = value.isNumber() ? value.asNumber() : parse(value.isText() ? value.asText() : std::string()).asNumber();
-  return dbfvalue::numberFits(number, length, decimals) ? std::string()
-                                                        : dbfvalue::numberTooWide(name, type, length, decimals, number);
+  if (dbfvalue::numberFits(number, length, decimals))
+    return {};
+  // The caption the user knows the field by comes first.
+  const std::string refusal = dbfvalue::numberTooWide(name, type, length, decimals, number);
+  return caption.empty() || caption == name ? refusal : caption + ": " + refusal;
 }
 
 bool HeaderField::put(WorkArea& area, const XbValue& value) const

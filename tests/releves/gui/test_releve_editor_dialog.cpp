@@ -344,7 +344,7 @@ TEST_F(ReleveEditorUserField, ANumberTooWideForItsFieldIsRefusedWithTheFieldsNam
   typeInto(ph, "123.4");
   EXPECT_EQ(ph->text(), "123.") << "the entry takes the field's four characters";
   QTest::mouseClick(button(dialog, "&Save"), Qt::LeftButton);
-  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Value 123 too wide for field PH (N 4,1)"});
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Acidity: Value 123 too wide for field PH (N 4,1)"});
   EXPECT_FALSE(dialog.saved());
   EXPECT_TRUE(dialog.isVisible()) << "the form stays open with what was typed";
   EXPECT_EQ(ph->text(), "123.");
