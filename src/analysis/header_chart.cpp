@@ -81,6 +81,9 @@ double numericValue(const XbValue& value)
 // The X text of a value: a number in the item's width and decimals, a text padded to the width.
 std::string xText(const XbValue& value, const Item& item)
 {
+  // A blank number is an empty X of its own, apart from 0.
+  if (numericType(item.type) && value.isNil())
+    return std::string(static_cast<size_t>(std::max(0, item.width)), ' ');
   if (numericType(item.type))
     return fixed(numericValue(value), item.width, item.decimals);
   std::string text;
@@ -118,7 +121,11 @@ bool collect(Meter& progress, const HeaderChartOptions& o, const DictGroup& item
     HeaderChartRow& r = table[key];
     r.x = key;
     ++r.nr;
-    r.y += frequency ? 1 : numericValue(ITEM(o.yPos, items, count));
+    const XbValue y = frequency ? XbValue::number(1) : ITEM(o.yPos, items, count);
+    if (!y.isNil()) {
+      r.y += numericValue(y);
+      ++r.valued;
+    }
   });
 }
 
@@ -188,7 +195,7 @@ XbValue ITEM(int position, const DictGroup& items, int speciesCount)
   if (hab && field >= 0) {
     switch (hab->fields()[static_cast<size_t>(field)].type) {
     case 'N':
-    case 'F': return XbValue::number(hab->getDouble(field));
+    case 'F': return hab->isBlank(field) ? XbValue() : XbValue::number(hab->getDouble(field));
     case 'D': return XbValue::date(hab->getDate(field));
     case 'L': return XbValue::logical(hab->getBool(field));
     default: return XbValue::text(codepage::oemToAnsi(hab->getString(field)));
@@ -243,10 +250,11 @@ bool INTERVAL(std::vector<HeaderChartRow>& rows, double interval, bool numericX,
     HeaderChartRow& c = classes[firstClass + static_cast<size_t>(at - lower.begin() - 1)];
     c.nr += r.nr;
     c.y += frequency ? static_cast<double>(r.nr) : r.y;
+    c.valued += r.valued;
   }
   if (!frequency)
     for (HeaderChartRow& c : classes)
-      c.y = c.nr > 0 ? c.y / static_cast<double>(c.nr) : 0;
+      c.y = c.valued > 0 ? c.y / static_cast<double>(c.valued) : 0;
   rows = std::move(classes);
   return true;
 }
@@ -298,7 +306,7 @@ std::optional<AnalysisChart> GRAPHICS(Meter& progress, const HeaderChartOptions&
     classed = INTERVAL(rows, o.interval, numericType(x.type), x.width, frequency);
   else if (!frequency)
     for (HeaderChartRow& r : rows)
-      r.y /= static_cast<double>(r.nr);
+      r.y = r.valued > 0 ? r.y / static_cast<double>(r.valued) : 0;
   progress.setText("");
   if (!classed)
     return std::nullopt;

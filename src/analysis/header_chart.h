@@ -34,12 +34,13 @@ struct HeaderChartRow
   std::string x;  // ANSI, the item's width (right-aligned number text for a numeric item)
   long nr = 0;
   double y = 0;
+  long valued = 0;  // relevés with a Y value: a blank number adds nothing to the mean
 };
 
 // The value of an item for the current header record: a real field's value
-// (text in ANSI), the parts of DATE for _YEAR_, _MONTH_ and _DAY_, the given
-// species count for NR_OF_SPEC, and 0 or blanks of the item's width for an
-// item this table lacks.
+// (text in ANSI; nil for a blank number, which holds no value), the parts of
+// DATE for _YEAR_, _MONTH_ and _DAY_, the given species count for
+// NR_OF_SPEC, and 0 or blanks of the item's width for an item this table lacks.
 XbValue ITEM(int position, const DictGroup& items, int speciesCount);
 
 // Classes of width `interval` over the rows' X values; the rows become the

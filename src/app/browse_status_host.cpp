@@ -67,11 +67,17 @@ void BrowseStatusHost::restoreFilterAndSort(bool filter, int position)
   // A new order starts the grid at its top: the saved relevé is taken up again.
   const long recno = headerRecno();
   const std::vector<std::string> captions = browse->sortCaptions();
-  if (position >= 1 && position <= static_cast<int>(captions.size()))
-    browse->Order(captions[static_cast<size_t>(position - 1)]);
+  if (position >= 1 && position <= static_cast<int>(captions.size())) {
+    const std::string& caption = captions[static_cast<size_t>(position - 1)];
+    browse->Order(caption);
+    if (browse->view.showSortCaption)
+      browse->view.showSortCaption(caption);
+  }
+  // The reopened browse erased the temporary indexes: the filter is built anew, in the order just set.
   if (filter && !browse->filterOn())
-    browse->RestFilter();
+    browse->Filter();
   goToHeaderRecno(recno);
+  browse->ResetAtCurrent();
 }
 
 void BrowseStatusHost::minimiseWindows(bool species)

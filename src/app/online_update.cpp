@@ -1,8 +1,10 @@
 #include "app/online_update.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "foundation/files/fcopy.h"
@@ -63,22 +65,33 @@ bool isNewer(const fs::path& copy, const std::string& target)
 }
 
 // Copies the new and newer files of the working folder into `target` and
-// erases the working copies; the number copied.
+// erases the working copies; the number copied. The index of a table that
+// was replaced without an index of its own from the archive no longer
+// matches its table: it goes, and the next opening builds it.
 int copyNewer(const std::string& work, const std::string& target)
 {
-  int count = 0;
+  std::set<std::string> copied;
   for (const fs::path file : filesDirectlyIn(work)) {
     const std::string into = paths::resolve(target + paths::fromDisk(file.filename().string()));
     if (isNewer(file, into) && FCOPY(paths::fromDisk(file.string()), into))
-      ++count;
+      copied.insert(codepage::lower(paths::fileName(into)));
     std::error_code ignored;
     fs::remove(file, ignored);
   }
-  return count;
+  for (const std::string& name : copied) {
+    if (paths::extension(name) != ".dbf")
+      continue;
+    const std::string index = paths::replaceExtension(name, ".cdx");
+    if (!copied.count(index))
+      std::remove(paths::resolve(target + index).c_str());
+  }
+  return static_cast<int>(copied.size());
 }
 
 // Downloads the server file `found` of `size` bytes into the working
-// folder and unpacks it there; false when either failed.
+// folder and unpacks it there; false when either failed. An archive that
+// cannot be unpacked (a member that would land outside the folder) is
+// refused with the reason.
 bool fetchAndUnpack(const FtpAccount& account, const std::string& found, long long size, const std::string& work,
                     FtpSecurity security)
 {
@@ -89,7 +102,11 @@ bool fetchAndUnpack(const FtpAccount& account, const std::string& found, long lo
   if (!FTPGETFILES(account, {{found, size}}, {local}, security) || !paths::isFile(local))
     return false;
   ui().processEvents();
-  return DECOMPRESSFILE(work, archive);
+  std::string error;
+  if (DECOMPRESSFILE(work, archive, &error))
+    return true;
+  ui().alert("Unable to unpack " + archive + ": " + error);
+  return false;
 }
 
 bool dictionaryInUse(const GLOBAL& global, const std::string& name)
@@ -105,6 +122,7 @@ void updateTemplate(GLOBAL& global, const ACCESS& access, const FtpAccount& acco
 {
   const std::string popup = paths::withSlash(paths::fromDos(access.cPopUpDir));
   const std::string target = upper(name) == "DEFAULT" ? popup : paths::withSlash(paths::resolve(popup + name));
+  const bool existed = paths::isDir(target);
   if (!VALIDDIR(target, false)) {
     ui().stop("Unable to create directory " + upper(target));
     return;
@@ -115,8 +133,13 @@ void updateTemplate(GLOBAL& global, const ACCESS& access, const FtpAccount& acco
   MSGRUN("Looking for template " + name + "...", "", [&](WaitMessage&) {
     size = GETFILESIZE(account, std::string(kTemplatesFolder) + name + ".*", FtpSecurity::WhenOffered, &found);
   });
-  if (size <= 0 || !fetchAndUnpack(account, found, size, work, FtpSecurity::WhenOffered))
+  if (size <= 0 || !fetchAndUnpack(account, found, size, work, FtpSecurity::WhenOffered)) {
+    // A folder made for files that never came goes again.
+    std::error_code ignored;
+    if (!existed)
+      fs::remove(paths::toDisk(target), ignored);
     return;
+  }
   const int count = copyNewer(work, target);
   global.ReadDictDirs();
   if (dictionaryInUse(global, name) && global.reloadPopups)

@@ -172,7 +172,7 @@ void AccessExport::copyPopupList(const std::string& file)
     std::vector<OdbcValue> values;
     for (const DbfField& f : fields)
       values.push_back(f.type == 'C' ? xbase_text::trim(databank_values::fieldText(*list, f))
-                                     : databank_values::fieldText(*list, f));
+                                     : databank_values::fieldValue(*list, f));
     SQLEXECUTE(statement, values);
   }
   closeLookup();

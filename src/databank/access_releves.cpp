@@ -127,7 +127,8 @@ bool AccessExport::headerValue(WorkArea& hab, size_t position, const DbfField& c
   if (position >= kStandardHeader && !sameDefinition(field, column))
     return false;
   if (field.type != 'C') {
-    value = databank_values::fieldText(hab, field);
+    // A blank number or date goes in as NULL, never as 0.
+    value = databank_values::fieldValue(hab, field);
     return true;
   }
   const std::string stored = xbase_text::trim(hab.getString(field.name));
@@ -201,7 +202,7 @@ void AccessExport::copySpecies(long releveNr, WorkArea& hab, WorkArea& abu)
       const bool same = at >= 0 && sameDefinition(abu.fields()[static_cast<size_t>(at)], f);
       if (same)
         values.push_back(f.type == 'C' ? codepage::oemToAnsi(xbase_text::trimRight(abu.getString(f.name)))
-                                       : databank_values::fieldText(abu, f));
+                                       : databank_values::fieldValue(abu, f));
       else
         values.push_back(f.type == 'C' || f.type == 'M' ? std::string() : std::string("0"));
     }

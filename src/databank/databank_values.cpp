@@ -77,6 +77,8 @@ std::string fieldText(const WorkArea& area, const DbfField& field)
   switch (field.type) {
   case 'N':
   case 'F': {
+    if (area.isBlank(field.name))
+      return {};
     std::string text;
     xbnum::appendFixed(text, area.getDouble(field.name), field.length, field.decimals);
     return xbase_text::trim(text);
@@ -90,6 +92,14 @@ std::string fieldText(const WorkArea& area, const DbfField& field)
   }
   default: return codepage::oemToAnsi(xbase_text::trimRight(area.getString(field.name)));
   }
+}
+
+std::optional<std::string> fieldValue(const WorkArea& area, const DbfField& field)
+{
+  const bool numberOrDate = field.type == 'N' || field.type == 'F' || field.type == 'D';
+  if (numberOrDate && area.isBlank(field.name))
+    return std::nullopt;
+  return fieldText(area, field);
 }
 
 std::string reduceBlanks(const std::string& text)

@@ -2,6 +2,7 @@
 // The values the databank exports read from relevé tables, popup lists and the species list, as program (ANSI) texts.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,8 +27,11 @@ bool speciesKnown(int number);
 std::string speciesName(int number);
 // A field of the current record as text: numbers with the field's decimals,
 // logical values 1 or 0, dates yyyymmdd, texts and memos in ANSI without
-// trailing blanks.
+// trailing blanks. A blank number or date holds no value: empty.
 std::string fieldText(const WorkArea& area, const DbfField& field);
+// The field's text as fieldText gives it, or nothing for a blank number or
+// date, which a database takes as NULL.
+std::optional<std::string> fieldValue(const WorkArea& area, const DbfField& field);
 // The text with every run of blanks reduced to one.
 std::string reduceBlanks(const std::string& text);
 // The cover code of a species record as the relevé's scale shows it: a

@@ -17,8 +17,9 @@ constexpr int kFieldGridCode = 9;
 constexpr int kFirstExtraField = 36;
 
 // A header field as the databank gets it: texts (ANSI) trimmed on the right
-// without single quotes, other values as their number text.
-std::string headerValue(const WorkArea& hab, int field)
+// without single quotes, other values as their number text; a blank number
+// or date is NULL.
+std::optional<std::string> headerValue(const WorkArea& hab, int field)
 {
   const DbfField& f = hab.fields()[static_cast<size_t>(field)];
   switch (f.type) {
@@ -27,10 +28,10 @@ std::string headerValue(const WorkArea& hab, int field)
     return xbase_text::replaceAll(lvd::fieldText(hab, field), "'", "");
   case 'L':
     return hab.getBool(field) ? "1" : "0";
-  case 'D':
-    return hab.getDate(field).dtos();
   default:
-    return lvd::numberText(hab.getDouble(field), f.decimals);
+    if (hab.isBlank(field))
+      return std::nullopt;
+    return f.type == 'D' ? hab.getDate(field).dtos() : lvd::numberText(hab.getDouble(field), f.decimals);
   }
 }
 
@@ -72,8 +73,8 @@ std::vector<int> lvdExtraFields(const WorkArea& hab)
   return fields;
 }
 
-std::vector<std::string> lvdHeaderRow(const WorkArea& hab, const std::string& database, const std::string& remarks,
-                                      const std::vector<int>& extraFields)
+std::vector<std::optional<std::string>> lvdHeaderRow(const WorkArea& hab, const std::string& database,
+                                                     const std::string& remarks, const std::vector<int>& extraFields)
 {
   const int count = static_cast<int>(hab.fields().size());
   double x = count >= kFieldX ? hab.getDouble(kFieldX - 1) : 0;
@@ -81,7 +82,7 @@ std::vector<std::string> lvdHeaderRow(const WorkArea& hab, const std::string& da
   std::string code = count >= kFieldGridCode ? xbase_text::trimRight(hab.getString(kFieldGridCode - 1)) : "";
   completePosition(x, y, code);
 
-  std::vector<std::string> row = {codepage::oemToAnsi(xbase_text::trimRight(database))};
+  std::vector<std::optional<std::string>> row = {codepage::oemToAnsi(xbase_text::trimRight(database))};
   for (int field = 1; field <= kLastSentField; ++field) {
     if (field == kFieldX)
       row.push_back(lvd::numberText(x * 1000));
@@ -99,7 +100,12 @@ std::vector<std::string> lvdHeaderRow(const WorkArea& hab, const std::string& da
   row.push_back(remarks);
   for (const char* name : {"ASSOCIA_01", "ASSOCIA_02"}) {
     const int at = hab.fieldIndex(name);
-    row.push_back(at < 0 ? std::string() : lvd::fieldText(hab, at));
+    const char type = at < 0 ? 'C' : hab.fields()[static_cast<size_t>(at)].type;
+    const bool numberOrDate = type == 'N' || type == 'F' || type == 'D';
+    if (at >= 0 && numberOrDate && hab.isBlank(at))
+      row.push_back(std::nullopt);
+    else
+      row.push_back(at < 0 ? std::string() : lvd::fieldText(hab, at));
   }
   double longitude = 0, latitude = 0;
   if (x > 0 && y > 0)

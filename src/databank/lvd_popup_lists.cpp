@@ -47,7 +47,9 @@ std::string storedText(const WorkArea& pop, int field)
   return codepage::oemToAnsi(xbase_text::trimRight(pop.getString(field)));
 }
 
-// The popup tables of the dictionary: {row number, table path without extension}.
+// The popup tables of the dictionary: {row number, table path without
+// extension}. The list of popup files holds each table's path as the
+// dictionary's loading made it (the dictionary folder already in front).
 std::vector<std::pair<int, std::string>> popupTables()
 {
   std::vector<std::pair<int, std::string>> tables;
@@ -57,7 +59,7 @@ std::vector<std::pair<int, std::string>> popupTables()
   for (size_t i = dict::kFirstPopupRow - 1; i < g->aFiles.size(); ++i) {
     const std::string file = xbase_text::trim(dict::at(g->aFiles[i], 2).asText());
     if (!file.empty())
-      tables.emplace_back(static_cast<int>(i + 1), g->DictFolder() + file);
+      tables.emplace_back(static_cast<int>(i + 1), paths::replaceExtension(paths::fromDos(file), ""));
   }
   return tables;
 }

@@ -106,7 +106,7 @@ std::string fieldText(const WorkArea& area, int field)
     return xbase_text::trim(area.getString(field));
   case 'D': {
     const XDate date = area.getDate(field);
-    return date.isEmpty() ? std::string("  /  /    ") : date.text();
+    return date.isEmpty() ? std::string() : date.text();
   }
   case 'L':
     return area.getBool(field) ? ".T." : ".F.";

@@ -30,7 +30,7 @@ std::string numberText(double value, int decimals = 3);
 
 // The value of a field of the current record as CVALTOCHAR shows it, in
 // ANSI: texts trimmed on the right, numbers trimmed, dates dd/mm/yyyy,
-// logicals ".T." or ".F.", memos their text.
+// logicals ".T." or ".F.", memos their text; a blank number or date empty.
 std::string fieldText(const WorkArea& area, int field);
 // A header field of the record as a text, trimmed on both sides; empty when the table lacks it.
 std::string optionalField(const WorkArea& area, const char* name);

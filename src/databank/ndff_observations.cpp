@@ -91,6 +91,14 @@ std::string dateText(int year, int month, int day)
   return text;
 }
 
+// A databank identifier of a scale: the table may leave it empty, and a
+// scale the table lacks has "??".
+bool knownIdentifier(const std::string& identifier)
+{
+  const std::string trimmed = xbase_text::trim(identifier);
+  return !trimmed.empty() && trimmed != "??";
+}
+
 double numberOf(const WorkArea& hab, const char* name)
 {
   const int at = hab.fieldIndex(name);
@@ -165,6 +173,9 @@ void TNdffXml::WriteFolder(const WorkArea& hab, const std::string& guid, TCOVER&
     const bool keepZero = row.kind == FieldKind::Syntaxon || std::string(row.field) == "EXPOSITION";
     if (value.empty() || (!keepZero && xbase_text::val(value) == 0))
       continue;
+    // A scale without its databank identifier has no value the databank knows.
+    if (row.kind == FieldKind::CoverScale && !knownIdentifier(scale.cIdentityScale()))
+      continue;
     if (row.kind == FieldKind::CoverScale)
       value = m_settings.codeListBase + "/codes/domainvalues/surveymethods/scale/" + scale.cIdentityScale();
     else if (row.kind == FieldKind::Syntaxon)
@@ -214,6 +225,12 @@ void TNdffXml::WriteObservations(long releveNr, TCOVER& scale, const NdffGeometr
   const std::string folderUri = cMyURI + "folders/" + guid;
   const std::string methodBase = xbase_text::val(scale.cScale()) > 30 ? codes + "/codes/scales/"
                                                                      : registerBase + "/codes/countmethods/";
+  // Without the scale's databank code no count-method URI can be made: the
+  // observations say so with a nil element, and the log names the scale once.
+  const bool counted = knownIdentifier(scale.cIdentityCode());
+  if (!counted && !merged.empty() && m_scalesWithoutIdentifier.insert(scale.cScale()).second)
+    log(releveNr, "Bedekkingsschaal " + xbase_text::trim(scale.cScale()) +
+                      " heeft geen NDFF-identificatie; telmethode niet ingevuld");
   std::ostringstream out;
   int written = 0;
   for (const Observation& o : merged) {
@@ -243,7 +260,10 @@ void TNdffXml::WriteObservations(long releveNr, TCOVER& scale, const NdffGeometr
       line("countMin", lvd::numberText(o.minimum, 5));
       line("countMax", lvd::numberText(o.maximum, 5));
       line("countSubjectUri", codes + "/codes/units/" + kCountSubjects[o.layerClass - 1]);
-      line("countMethodUri", methodBase + Bedekking(scale, o.cover));
+      if (counted)
+        line("countMethodUri", methodBase + Bedekking(scale, o.cover));
+      else
+        one << "    " << ndff::nil("countMethodUri") << kLineEnd;
       line("lifeStageUri", codes + "/codes/lifestages/438");
       line("sexUri", codes + "/codes/sexes/560");
       line("activityUri", codes + "/codes/activities/582");

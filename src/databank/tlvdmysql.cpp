@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "databank/lvd_values.h"
+#include "databank/mysql_greeting.h"
 #include "foundation/files/program_ini.h"
 #include "foundation/log/errors.h"
 #include "foundation/office/odbc_connection.h"
@@ -84,6 +85,11 @@ bool TLvdMySQL::Connect()
 {
   if (cServer.empty())
     return false;
+  // The driver takes TLS where the server offers it and goes on in plain text
+  // where it does not: a server that offers none is refused before the account
+  // leaves. The local server's socket carries nothing over the network.
+  if (m_settings.requireTls && !m_local && !mysql_greeting::serverOffersTls(cServer, m_settings.port))
+    return false;
   auto connection = std::make_unique<OdbcConnection>();
   if (!connection->open(connectionText()))
     return false;
@@ -152,9 +158,8 @@ void TLvdMySQL::exportReleve(long releveNr, const std::string& database)
 {
   const WorkArea& hab = *Workspace::instance().area("hab");
   const std::string remarks = lvd::cleanText(codepage::oemToAnsi(TRANSFORMREMARKS(GETREMARKS())));
-  const std::vector<std::string> values = lvdHeaderRow(hab, database, remarks, m_extraFields);
-  const std::vector<OdbcValue> parameters(values.begin(), values.end());
-  if (!oCon->execute("INSERT INTO kopgegevens VALUES (" + placeholders(values.size()) + ")", parameters))
+  const std::vector<OdbcValue> parameters = lvdHeaderRow(hab, database, remarks, m_extraFields);
+  if (!oCon->execute("INSERT INTO kopgegevens VALUES (" + placeholders(parameters.size()) + ")", parameters))
     logFailure(ReleveSpecies::key(releveNr), "Error exporting header data");
   insertSpecies(releveNr);
   insertIdentification(releveNr);

@@ -2,6 +2,7 @@
 // TLvdMySQL: the upload of the selected relevés, and of the popup lists and cover scales, into the MySQL edition of the national vegetation databank.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,9 @@ private:
 void EXP_LVD_MYSQL(Meter& progress, int serverChoice, bool updatePopupLists,
                    const LvdMySqlSettings& settings = LvdMySqlSettings::fromSettings());
 
-// The kopgegevens row of the current record of `hab`: 43 values by position.
-std::vector<std::string> lvdHeaderRow(const WorkArea& hab, const std::string& database, const std::string& remarks,
-                                      const std::vector<int>& extraFields);
+// The kopgegevens row of the current record of `hab`: 43 values by position,
+// nothing (NULL) for a blank number or date.
+std::vector<std::optional<std::string>> lvdHeaderRow(const WorkArea& hab, const std::string& database,
+                                                     const std::string& remarks, const std::vector<int>& extraFields);
 // The extra header fields of a header table: field 36 on, without ASSOCIA_01 and ASSOCIA_02.
 std::vector<int> lvdExtraFields(const WorkArea& hab);

@@ -230,6 +230,7 @@ bool TNdffXml::Export(Meter& progress, bool shapefiles, const std::string& linkF
   openSet();
   ErrorBatch batch;
   m_log = &batch;
+  m_scalesWithoutIdentifier.clear();
   const GLOBAL* g = OGLOBAL();
   const CoverScaleList none;
   TCOVER scale(g ? g->aCoverScales : none);

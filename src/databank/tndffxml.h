@@ -150,6 +150,8 @@ private:
   std::ofstream nHandleLocations, nHandleFolders, nHandleObservations;
   int m_sequence = 0;
   class ErrorBatch* m_log = nullptr;
+  // Scales of this run whose missing databank code has been logged.
+  std::set<std::string> m_scalesWithoutIdentifier;
 };
 
 // A species number as the translation table's key: five digits, zeros in front.

@@ -5,6 +5,7 @@
 
 #include "databases/modistruct.h"
 #include "databases/popup_editor.h"
+#include "foundation/dictionary/dictionary_columns.h"
 #include "foundation/dictionary/dictionary_types.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/opendbase.h"
@@ -26,7 +27,7 @@ constexpr size_t kFirstOwnDefinition = 36;
 // Columns of dbasedic and files.dbf by position (from 0).
 namespace dic {
 constexpr int kFileNr = 0, kName = 1, kType = 2, kLength = 3, kDecimals = 4, kPicture = 5, kCheck = 7, kCaption = 11,
-              kShortCaption = 12, kList = 14, kMandatory = 15;
+              kList = 14, kMandatory = 15;
 }
 namespace files {
 constexpr int kTableNr = 0, kName = 1, kTitle = 2, kOrder = 3, kRecent = 4, kArrayPos = 5, kLocal = 6;
@@ -166,7 +167,8 @@ void writeDefinition(WorkArea& dictionary, const DictionaryItem& item, int list)
   put(dictionary, dic::kPicture, item.type == "C" && item.popup ? "@!" : "");
   put(dictionary, dic::kCheck, checkOf(item, list));
   put(dictionary, dic::kCaption, codepage::ansiToOem(xbase_text::trim(item.longCaption)));
-  put(dictionary, dic::kShortCaption, codepage::ansiToOem(xbase_text::trim(item.shortCaption)));
+  if (const int shortCaption = dict::shortCaptionField(dictionary); shortCaption >= 0)
+    put(dictionary, shortCaption, codepage::ansiToOem(xbase_text::trim(item.shortCaption)));
   put(dictionary, dic::kList, std::to_string(item.popup ? list : 0));
   put(dictionary, dic::kMandatory, "F");
   dictionary.commit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/dictionary/dictionary_columns.h"
 #include "foundation/dictionary/dictionary_types.h"
 #include "foundation/dictionary/popup_functions.h"
 #include "foundation/settings/access.h"
@@ -24,8 +25,7 @@ const char* const kDictionaryName = "Database dictionary";
 constexpr int kCoverScaleTable = 6;
 // The dictionary shows the header definitions (key Str(file_nr, 2, 0)) and their two descriptions.
 const char* const kHeaderKey = " 2";
-constexpr int kDescriptionField = 11;  // FIELD_DESC, 12th field
-constexpr int kShortDescriptionField = 12;
+constexpr int kDescriptionField = dict::kCaption - 1;  // FIELD_DESC
 constexpr int kDictionaryColumnWidth = 350;
 
 WorkArea* pop() { return Workspace::instance().area(kAlias); }
@@ -109,7 +109,7 @@ void PopupEditor::buildColumns()
   const WorkArea* area = pop();
   if (isDictionary()) {
     m_columns.push_back({"Long description", kDescriptionField, 'C', 0, 0, kDictionaryColumnWidth});
-    m_columns.push_back({"Short description", kShortDescriptionField, 'C', 0, 0, kDictionaryColumnWidth});
+    m_columns.push_back({"Short description", dict::shortCaptionField(*area), 'C', 0, 0, kDictionaryColumnWidth});
     return;
   }
   const GLOBAL* g = OGLOBAL();
@@ -162,7 +162,7 @@ std::string PopupEditor::cellText(int column) const
   if (!area || column < 0 || column >= static_cast<int>(m_columns.size()) || area->eof())
     return {};
   const int field = m_columns[static_cast<size_t>(column)].field;
-  if (field >= static_cast<int>(area->fields().size()))
+  if (field < 0 || field >= static_cast<int>(area->fields().size()))
     return {};
   return cellOf(*area, area->fields()[static_cast<size_t>(field)], field);
 }
@@ -173,7 +173,7 @@ bool PopupEditor::writeCell(int column, const std::string& text)
   if (!m_edit || !area || area->eof() || column < 0 || column >= static_cast<int>(m_columns.size()))
     return false;
   const int field = m_columns[static_cast<size_t>(column)].field;
-  if (field >= static_cast<int>(area->fields().size()))
+  if (field < 0 || field >= static_cast<int>(area->fields().size()))
     return false;
   const DbfField& f = area->fields()[static_cast<size_t>(field)];
   TableStatus status;
@@ -197,8 +197,12 @@ bool PopupEditor::writeCell(int column, const std::string& text)
   case 'M':
     status = area->putMemo(field, codepage::ansiToOem(text));
     break;
-  default:
-    status = area->putString(field, text);
+  default: {
+    // A decimal comma is the decimal sign, as the cell's entry takes it.
+    std::string number = text;
+    std::replace(number.begin(), number.end(), ',', '.');
+    status = area->putString(field, number);
+  }
   }
   return status.isOk() && area->commit().isOk();
 }

@@ -13,7 +13,7 @@ class WorkArea;
 struct PopupColumn
 {
   std::string caption;
-  int field = 0;         // 0-based field of the table
+  int field = 0;         // 0-based field of the table; -1 for none
   char type = 'C';
   int length = 0;
   int chars = 0;         // as wide as this many "b" (at most 500 pixels); 0 with a fixed width

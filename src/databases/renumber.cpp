@@ -18,6 +18,7 @@
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
+#include "platform/table/open_mark.h"
 #include "platform/table/work_area.h"
 
 namespace {
@@ -335,6 +336,35 @@ bool eraseIndex(const std::string& path)
   return !paths::exists(path) || std::remove(paths::resolve(path).c_str()) == 0;
 }
 
+// Erases the index files of the header, species and remarks tables (and
+// tries the provenance table's) while it holds those tables exclusively:
+// nobody else, ours or another engine's, has them or their indexes open
+// meanwhile. False, with every index as it was, when another handle has
+// one of them open or an index cannot be erased.
+bool eraseIndexesAlone(const std::string& dir)
+{
+  Workspace& ws = Workspace::instance();
+  const char* const tables[] = {"qdhabita", "qdabund", "remarks"};
+  std::vector<std::string> held;
+  bool alone = true;
+  for (const char* table : tables) {
+    const std::string alias = std::string("_reindex_") + table;
+    alone = alone && OPENDBASE_(dir + table + ".dbf", alias, true, false, false);
+    if (alone)
+      held.push_back(alias);
+    alone = alone && !OpenMark::heldElsewhere(paths::resolve(dir + table + ".cdx"));
+  }
+  bool ok = alone;
+  for (const char* table : tables)
+    ok = ok && eraseIndex(dir + table + ".cdx");
+  const std::string admin = dir + "qdadmin";
+  if (ok && !TABLEINUSE(admin + ".dbf") && !OpenMark::heldElsewhere(paths::resolve(admin + ".cdx")))
+    eraseIndex(admin + ".cdx");
+  for (const std::string& alias : held)
+    ws.close(alias);
+  return ok;
+}
+
 } // namespace
 
 bool REINDEX_(const DbEntry& entry)
@@ -348,14 +378,8 @@ bool REINDEX_(const DbEntry& entry)
   ClosedForWork closed;
   const std::string dir = paths::withSlash(entry.folder);
   DbEntry e = entry;
-  // The tables must be ours alone: an exclusive open tells, since an open file can be erased here.
-  bool ok = OPENDBASE_(dir + "qdhabita.dbf", "_reindex", true, false, false);
-  Workspace::instance().close("_reindex");
-  ok = ok && eraseIndex(dir + "qdhabita.cdx") && eraseIndex(dir + "qdabund.cdx") && eraseIndex(dir + "remarks.cdx");
-  if (ok) {
-    eraseIndex(dir + "qdadmin.cdx");
-    ok = OPENDATABASE_(e, true, false);
-  }
+  bool ok = eraseIndexesAlone(dir);
+  ok = ok && OPENDATABASE_(e, true, false);
   if (!ok) {
     CLOSEDATABASE(true);
     ui().alert("Unable to re-index database; maybe it is currently in use by someone else");

@@ -231,10 +231,10 @@ bool TADMIN::locked(int mode, const std::function<bool(WorkArea&)>& write)
   return ok;
 }
 
-void TADMIN::Append(long releveNr)
+bool TADMIN::Append(long releveNr)
 {
-  if (writable())
-    locked(2, [&](WorkArea&) { return appendRow(releveNr, cDatabase, GETGUID(), loginName(), XDate::today()); });
+  return !writable() ||
+         locked(2, [&](WorkArea&) { return appendRow(releveNr, cDatabase, GETGUID(), loginName(), XDate::today()); });
 }
 
 void TADMIN::Add(const std::string& sourceDb, const std::string& releveNr, const std::string& guid,

@@ -25,7 +25,9 @@ public:
   void SetRelation();
   void ClearRelation();
 
-  void Append(long releveNr);
+  // The provenance row of a new relevé; false when it could not be written
+  // (true with nothing to write: no table open, or no right to write).
+  bool Append(long releveNr);
   void Add(const std::string& sourceDb, const std::string& releveNr, const std::string& guid,
            const std::string& creator, const std::string& created, const std::string& modifier,
            const std::string& modified, const std::string& quality);

@@ -10,6 +10,7 @@
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "species/flora.h"
@@ -147,9 +148,11 @@ void XmlExchangeWriter::writeReferences()
     return;
   const GLOBAL* g = OGLOBAL();
   std::string base;
+  // The list of popup files holds each table's path as the dictionary's
+  // loading made it, the dictionary folder already in front.
   for (const PopupRow& file : g ? g->aFiles : std::vector<PopupRow>{})
     if (codepage::upper(xbase_text::trim(dict::at(file, dict::kFileTitle).asText())) == "REFERENCES")
-      base = g->DictFolder() + xbase_text::trim(dict::at(file, 2).asText());
+      base = paths::replaceExtension(paths::fromDos(xbase_text::trim(dict::at(file, 2).asText())), "");
   WorkArea* ref = !base.empty() && openPopupTable(base, "ref") ? Workspace::instance().area("ref") : nullptr;
   if (ref && !ref->tagNames().empty())
     ref->setOrder(ref->tagNames().front());

@@ -63,6 +63,8 @@ std::string valueText(const WorkArea& area, const DbfField& field)
   switch (field.type) {
   case 'N':
   case 'F': {
+    if (area.isBlank(field.name))
+      return {};
     std::string text;
     xbnum::appendFixed(text, area.getDouble(field.name), field.length, field.decimals);
     return xbase_text::trim(text);

@@ -74,7 +74,8 @@ private:
 
 namespace xml_exchange {
 // A value as the exchange file writes it: numbers with the decimals of their
-// field, dates as dd/mm/yyyy, logical values as ".T." and ".F.".
+// field, dates as dd/mm/yyyy, logical values as ".T." and ".F."; a blank
+// number or date is empty, which the reader leaves blank.
 std::string valueText(const WorkArea& area, const DbfField& field);
 bool isEmptyValue(const WorkArea& area, const DbfField& field);
 void addOnce(std::vector<std::string>& list, const std::string& value);

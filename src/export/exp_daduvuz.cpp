@@ -18,6 +18,7 @@
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/grid_code_link.h"
+#include "releves/header_field.h"
 #include "releves/remarks.h"
 #include "releves/selection_walker.h"
 #include "species/daduvuz_conversion.h"
@@ -30,8 +31,6 @@ namespace {
 using text_export::hasField;
 
 constexpr size_t kColumns = 30;
-constexpr int kAuthorList = 2;
-constexpr int kProjectList = 3;
 // 0-based columns of the rows' own parts.
 constexpr size_t kCode = 24, kName = 25, kNativeName = 26, kCover = 27, kCoverClass = 28;
 
@@ -60,6 +59,19 @@ std::string field(const WorkArea& area, const char* name)
 }
 
 double number(const WorkArea& area, const char* name) { return hasField(area, name) ? area.getDouble(name) : 0; }
+
+// The description of a header field's code in the popup list the dictionary
+// gives that field; the code itself when the list lacks it, or nothing with
+// `emptyWhenMissing`.
+std::string description(const WorkArea& hab, const char* name, bool emptyWhenMissing)
+{
+  const int at = hab.fieldIndex(name);
+  if (at < 0)
+    return {};
+  const int list = HeaderField::of(hab, at + 1).list;
+  const std::string code = xbase_text::trim(hab.getString(at));
+  return emptyWhenMissing ? AGETSTRINGEX(list, code) : AGETSTRING(list, code);
+}
 
 // Kilometres of the national grid as metres with three decimals.
 std::string metres(double km)
@@ -136,14 +148,14 @@ Row SheetBuilder::releveCells(long releveNr)
     cells[8] = field(hab, "ZONE");
   cells[9] = "ONB";
   cells[10] = "7";
-  cells[12] = AGETSTRING(kAuthorList, field(hab, "AUTHOR"));
+  cells[12] = description(hab, "AUTHOR", false);
   cells[13] = exp_daduvuz::scaleName(field(hab, "COVERSCALE"));
   double area = number(hab, "SURF_AREA");
   if (area == 0)
     area = number(hab, "WIDTH") * number(hab, "LENGTH");
   cells[14] = area > 0 ? xbase_text::numberText(xbase_text::round(area, 0), 0) : "";
   cells[15] = "RUW";
-  cells[17] = xbase_text::replaceAll(GETREMARKS(), "\r\n", "/ ");
+  cells[17] = xbase_text::replaceAll(codepage::oemToAnsi(GETREMARKS()), "\r\n", "/ ");
   double x = number(hab, "KM_HOK_X"), y = number(hab, "KM_HOK_Y");
   std::string code = field(hab, "BLOK");
   if (x > 0 && y > 0 && code.empty()) {
@@ -159,7 +171,7 @@ Row SheetBuilder::releveCells(long releveNr)
   cells[20] = code.substr(0, 2);
   cells[21] = code.size() > 2 ? code.substr(2, 2) : "";
   cells[22] = code.size() > 4 ? code.substr(4, 2) : "";
-  cells[23] = AGETSTRINGEX(kProjectList, field(hab, "PROJECT"));
+  cells[23] = description(hab, "PROJECT", true);
   return cells;
 }
 

@@ -1,7 +1,11 @@
 #include "export/exp_etikettes.h"
 
+#include <cmath>
+#include <optional>
+
 #include "export/text_export.h"
 #include "foundation/files/option_slots.h"
+#include "foundation/text/degree_values.h"
 #include "foundation/text/text_functions.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -18,12 +22,18 @@ const char* const kEol = "\r\n";
 constexpr char kFormFeed = '\f';
 constexpr long kLabelsPerPage = 5;
 
-// A degree text ddmmss as "dd-mm-ss"; nothing for a header table without the field.
-std::string pairs(const WorkArea& hab, const char* field)
+// The label's "dd-mm-ss" of a coordinate: a degree text ddmmss cut into its
+// pairs, decimal degrees written in degrees, minutes and seconds without
+// sign (the letter after it gives the hemisphere). Nothing for a header
+// table without the field or a value beyond +-limit, which is no position.
+std::string degreeText(const WorkArea& hab, const char* field, double limit)
 {
   if (!hasField(hab, field))
     return {};
-  const std::string text = padRight(xbase_text::trim(hab.getString(field)), 6);
+  const std::string stored = xbase_text::trim(hab.getString(field));
+  if (const std::optional<double> decimal = degree_values::decimalDegrees(stored))
+    return degree_values::within(*decimal, limit) ? degree_values::joined(std::fabs(*decimal), "-") : std::string();
+  const std::string text = padRight(stored, 6);
   return text.substr(0, 2) + "-" + text.substr(2, 2) + "-" + text.substr(4, 2);
 }
 
@@ -59,8 +69,8 @@ std::string ETIKETTE(const std::string& title, const std::string& latitudeLetter
   label += "Loc.: " + remarks.front() + kEol;
   label += "Habitat: " + (remarks.size() > 1 ? xbase_text::trimLeft(remarks[1]) : std::string()) + kEol;
   label += "Alt.: " + xbase_text::trim(storedField(*hab, "ALTITUDE")) + kEol;
-  label += "Coordinates: " + pairs(*hab, "LATITUDE") + " " + latitudeLetter + "   " + pairs(*hab, "LONGITUDE") + " " +
-           longitudeLetter + kEol;
+  label += "Coordinates: " + degreeText(*hab, "LATITUDE", degree_values::kLatitudeLimit) + " " + latitudeLetter +
+           "   " + degreeText(*hab, "LONGITUDE", degree_values::kLongitudeLimit) + " " + longitudeLetter + kEol;
   label += "Date: " + dateText(*hab) + kEol;
   label += std::string("Leg.:") + kEol + "Det.:" + kEol + kEol + kEol;
   return label;

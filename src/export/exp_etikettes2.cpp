@@ -1,12 +1,14 @@
 #include "export/exp_etikettes2.h"
 
 #include <cctype>
+#include <optional>
 
 #include "export/text_export.h"
 #include "foundation/settings/access.h"
 #include "foundation/ui/get_file.h"
 #include "foundation/settings/global.h"
 #include "foundation/dictionary/tcover.h"
+#include "foundation/text/degree_values.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -21,6 +23,15 @@ constexpr int kDecimalDegrees = 1;
 // The degree sign of the tables' code page.
 constexpr const char* kOemDegree = "\xF8";
 constexpr const char* kOutputName = "HerbariumEtiquettes.xlsx";
+
+// Decimal degrees in the label's degrees, minutes and seconds; nothing for a
+// value beyond +-180, which is no position.
+std::string decimalText(double decimal)
+{
+  if (!degree_values::within(decimal, degree_values::kLongitudeLimit))
+    return {};
+  return degree_values::written(decimal, codepage::oemToAnsi(kOemDegree), "'", "''");
+}
 
 } // namespace
 
@@ -53,6 +64,12 @@ std::string LONGLATCONVERSION(const std::string& value)
       xbase_text::trimRight(IniFile::read(access->cIniFile, "User", "Formatstring long/lat", std::string(56, ' ')));
   if (format.empty())
     return value;
+  // Decimal degrees, unless the format string has its own point where the value has one.
+  if (const std::optional<double> decimal = degree_values::decimalDegrees(value)) {
+    const size_t point = xbase_text::trim(value).find('.');
+    if (point >= format.size() || format[point] != '.')
+      return decimalText(*decimal);
+  }
   std::string degrees, minutes, seconds;
   for (size_t i = 0; i < value.size() && i < format.size(); ++i) {
     const char c = value[i];

@@ -189,6 +189,10 @@ void appendRecord(const HeaderRun& run, WorkArea& tmp, const WorkArea& hab, long
     const int pieces = fieldsOf(run, c);
     at += pieces;
     const int source = hab.fieldIndex(c.name);
+    // A blank number or date stays blank in the table.
+    if (source >= 0 && c.kind != Kind::Remarks && hab.fields()[static_cast<size_t>(source)].type != 'C' &&
+        hab.isBlank(source))
+      continue;
     if (c.kind == Kind::SpeciesCount && source < 0)
       tmp.putDouble(field, count);
     else if (source < 0)

@@ -289,6 +289,13 @@ void QuadrellCopy::copyRecord(const WorkArea& from, WorkArea& to, const std::str
     if (at < 0)
       continue;
     const DbfField& target = to.fields()[static_cast<size_t>(at)];
+    // A blank number or date, or a blank text bound for a number, holds no
+    // value: the new record keeps the field blank.
+    const bool blankSource =
+        (numeric(source.type) || source.type == 'D' || (source.type == 'C' && numeric(target.type))) &&
+        from.isBlank(source.name);
+    if (blankSource && i + 1 != expoField)
+      continue;
     bool ok = true;
     if (source.type == 'M' && target.type == 'M') {
       std::string memo;

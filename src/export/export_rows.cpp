@@ -116,9 +116,12 @@ std::string headerValue(const HeaderColumn& column, const WorkArea& hab, int spe
     default: return std::string(static_cast<size_t>(std::max(0, column.width())), ' ');
     }
   }
+  const char type = hab.fields()[static_cast<size_t>(field)].type;
+  // A blank number holds no value: blanks, never 0.
+  if ((type == 'N' || type == 'F') && hab.isBlank(field))
+    return std::string(static_cast<size_t>(std::max(0, column.width())), ' ');
   if (column.kind == Kind::Grid)
     return fixed(hab.getDouble(field) * 1000, kGridWidth, kGridDecimals);
-  const char type = hab.fields()[static_cast<size_t>(field)].type;
   if (type == 'N' || type == 'F')
     return fixed(hab.getDouble(field), column.length, column.decimals);
   return xbase_text::padRight(hab.getString(field), column.length);

@@ -58,7 +58,8 @@ std::vector<HeaderColumn> pickedColumns(const DictGroup& fields, const std::vect
 // the date parts from DATE, the species count in 3, blanks of the length
 // for a field this table lacks, grid fields in metres, numbers with the
 // column's length and decimals, other fields as stored, padded or cut to
-// the length. The remarks column gives the header field only.
+// the length; a blank number as blanks. The remarks column gives the header
+// field only.
 std::string headerValue(const HeaderColumn& column, const WorkArea& hab, int speciesCount);
 
 // The number of distinct species numbers among the relevé's species records

@@ -67,7 +67,7 @@ std::optional<std::string> headerValue(const std::string& name)
       const XbValue& list = dict::at(entry, dict::kFieldList);
       if (field.isText() && codepage::upper(xbase_text::trim(field.asText())) == codepage::upper(name) &&
           list.isNumber() && list.asNumber() > 0)
-        return xbase_text::trim(codepage::oemToAnsi(AGETSTRING(static_cast<int>(list.asNumber()), value)));
+        return xbase_text::trim(AGETSTRING(static_cast<int>(list.asNumber()), value));
     }
   return codepage::oemToAnsi(value);
 }

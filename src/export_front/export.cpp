@@ -160,13 +160,20 @@ EXPORT& EXPORT::New(int mode)
     return *this;
   }
   const std::vector<DbEntry> openBefore = g->aDbfSels;
+  DbStatus browseBefore;
+  if (openBefore.size() == 1 && g->statusHost) {
+    browseBefore.headerRecno = g->statusHost->headerRecno();
+    browseBefore.filterOn = g->statusHost->filterOn();
+    browseBefore.sortPosition = g->statusHost->sortPosition();
+    browseBefore.saved = true;
+  }
   if (nMode != kKartoba)
     ui().meter("Scanning databases...", "", [&](Meter& meter) { Scan(meter); });
   if (aSelDbfs.empty() && nMode != kKartoba && nMode != kHandheldProject)
     ui().stop("Selected releves not found");
   else
     runMethod();
-  finish(openBefore);
+  finish(openBefore, browseBefore);
   return *this;
 }
 
@@ -204,7 +211,7 @@ void EXPORT::runMethod()
       g->ReadDatabases();
 }
 
-void EXPORT::finish(const std::vector<DbEntry>& openBefore)
+void EXPORT::finish(const std::vector<DbEntry>& openBefore, const DbStatus& browseBefore)
 {
   GLOBAL* g = OGLOBAL();
   if (nMode != kKartoba) {
@@ -217,6 +224,10 @@ void EXPORT::finish(const std::vector<DbEntry>& openBefore)
       } else {
         DbEntry entry = openBefore.front();
         OPENDATABASE_(entry);
+      }
+      if (browseBefore.saved && g->statusHost) {
+        g->statusHost->goToHeaderRecno(browseBefore.headerRecno);
+        g->statusHost->restoreFilterAndSort(browseBefore.filterOn, browseBefore.sortPosition);
       }
     }
     if (ERRORS* log = OERRORS(); log && log->oWnd)

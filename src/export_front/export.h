@@ -8,6 +8,7 @@
 
 #include "databank/esveg_mapping.h"
 #include "foundation/tables/db_entry.h"
+#include "foundation/tables/db_status.h"
 #include "foundation/dictionary/dictionary_types.h"
 #include "analysis/chart_step.h"
 #include "platform/table/dbf_file.h"
@@ -63,7 +64,9 @@ private:
   void growCumulative(const std::vector<DbfField>& header, const std::vector<DbfField>& species);
   void growCommon(const std::vector<DbfField>& header);
   void runMethod();
-  void finish(const std::vector<DbEntry>& openBefore);
+  // Reopens the database that was open before (its browse back on the
+  // relevé, filter and sort it had) and writes the export folder.
+  void finish(const std::vector<DbEntry>& openBefore, const DbStatus& browseBefore);
 };
 
 // Warns that the table will have too many columns: format position 2 with

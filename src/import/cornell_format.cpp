@@ -8,6 +8,7 @@
 
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/text_file.h"
 #include "platform/paths/paths.h"
 
 namespace {
@@ -37,12 +38,13 @@ int numberBefore(const std::string& text)
 
 CornellLines::CornellLines(const std::string& path)
 {
-  std::ifstream in(paths::fromDos(path), std::ios::binary);
+  std::ifstream in(paths::resolve(paths::fromDos(path)), std::ios::binary);
   if (!in)
     return;
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  split(buffer.str());
+  // Decoded before the fixed columns are cut: they count characters.
+  split(codepage::decodeTextFile(buffer.str()));
   m_open = true;
 }
 

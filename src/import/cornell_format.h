@@ -9,9 +9,10 @@
 class CornellLines
 {
 public:
-  // Reads the file; `isOpen()` tells whether that worked.
+  // Reads the file as program text (UTF-8 when it is UTF-8, else ANSI);
+  // `isOpen()` tells whether that worked.
   explicit CornellLines(const std::string& path);
-  // Lines of a text in memory.
+  // Lines of a program text in memory.
   static CornellLines fromText(const std::string& text);
 
   bool isOpen() const { return m_open; }

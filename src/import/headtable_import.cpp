@@ -175,7 +175,8 @@ void HEADTABLE::writeValue(long releveNr, int field, const std::string& value, d
   } else if (def.type == 'N' || def.type == 'F') {
     if (!value.empty() && !isNumber(value))
       return fail("not a number: " + value);
-    status = hab.putDouble(field, numberOf(value) * multiplier);
+    // An empty cell holds no value: the field is left blank, not 0.
+    status = value.empty() ? hab.putBlank(field) : hab.putDouble(field, numberOf(value) * multiplier);
   } else {
     status = hab.putString(field, codepage::ansiToOem(value));
   }

@@ -15,6 +15,7 @@
 #include "import/import_session.h"
 #include "import/speciesdb.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/table/xdate.h"
@@ -55,9 +56,9 @@ std::string valueText(const WorkArea& table, int field)
   case 'M': {
     std::string memo;
     table.getMemo(field, memo);
-    return codepage::oemToAnsi(memo);
+    return codepage::tableTextToAnsi(memo, table.codePage());
   }
-  default: return xbase_text::trimRight(codepage::oemToAnsi(table.getString(field)));
+  default: return xbase_text::trimRight(codepage::tableTextToAnsi(table.getString(field), table.codePage()));
   }
 }
 
@@ -156,7 +157,9 @@ std::string writeValue(WorkArea& hab, int field, const std::string& value, long 
   case 'F':
     if (!value.empty() && !isNumber(value))
       return "not a number: " + value;
-    status = hab.putDouble(field, xbase_text::val(xbase_text::replaceAll(value, ",", ".")));
+    // An empty value is no value: the field is left blank, not 0.
+    status = value.empty() ? hab.putBlank(field)
+                           : hab.putDouble(field, xbase_text::val(xbase_text::replaceAll(value, ",", ".")));
     break;
   case 'D': {
     const XDate date = XDate::fromDtos(value);

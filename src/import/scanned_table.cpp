@@ -8,6 +8,7 @@
 #include "foundation/text/xbase_text.h"
 #include "import/scanned_text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 
@@ -108,7 +109,7 @@ bool ScannedTable::readDbase(std::string& error)
         area->getMemo(static_cast<int>(i), text);
       else
         text = area->getString(static_cast<int>(i));
-      row.push_back(xbase_text::trim(codepage::oemToAnsi(text)));
+      row.push_back(xbase_text::trim(codepage::tableTextToAnsi(text, area->codePage())));
     }
     rows.push_back(std::move(row));
   }

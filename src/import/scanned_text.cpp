@@ -26,22 +26,31 @@ char delimiterOf(int layout)
   }
 }
 
-bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& error)
+bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& error,
+               codepage::TextFileEncoding otherwise)
 {
-  std::ifstream in(paths::fromDos(path), std::ios::binary);
+  std::ifstream in(paths::resolve(paths::fromDos(path)), std::ios::binary);
   if (!in) {
     error = "Unable to open file '" + path + "'";
     return false;
   }
-  lines.clear();
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(std::move(line));
-  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
   if (in.bad()) {
     error = "Unable to read file '" + path + "'";
     return false;
+  }
+  const std::string text = codepage::decodeTextFile(bytes.str(), otherwise);
+  lines.clear();
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
   }
   return true;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/text_file.h"
+
 namespace scanned_text {
 
 // The text layouts of the first wizard step, in the order they are offered.
@@ -12,9 +14,12 @@ extern const char* const kLayoutTexts[5];
 // The column delimiter of a layout; 0 for fixed columns.
 char delimiterOf(int layout);
 
-// Every line of a text file, CR LF or LF ends removed, lines of any length.
+// Every line of a text file as program text, CR LF or LF ends removed, lines
+// of any length. A file that is UTF-8 (or starts with the byte-order mark) is
+// decoded from UTF-8, any other from `otherwise`, the page of its format.
 // False with `error` set when the file cannot be read.
-bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
+bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& error,
+               codepage::TextFileEncoding otherwise = codepage::TextFileEncoding::Ansi);
 
 // The cells of one line split at `delimiter`. Cells may be quoted with
 // double quotes, as CSV writers do: a delimiter inside quotes belongs to the

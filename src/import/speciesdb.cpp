@@ -1,6 +1,7 @@
 #include "import/speciesdb.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <set>
 #include <unordered_map>
@@ -241,8 +242,10 @@ void SpeciesDB::SelectScale(const std::string& code)
       continue;
     }
     const double value = xbase_text::val(xbase_text::replaceAll(cover.source, ",", "."));
-    if (code == "00" && value > 0 && value < 1)
-      cover.target = "." + std::to_string(static_cast<int>(xbase_text::round(value, 1) * 10) % 10);
+    // One decimal below 1; a value that rounds up to 1 (0.95 on) is 1.
+    const double tenths = xbase_text::round(value, 1);
+    if (code == "00" && value > 0 && tenths < 1)
+      cover.target = "." + std::to_string(std::lround(tenths * 10));
     else
       cover.target = xbase_text::numberText(xbase_text::round(value, 0), 0);
   }

@@ -95,7 +95,11 @@ TSORT::TSORT(const std::string& file) : cFile(file)
 bool TSORT::Open()
 {
   std::string error;
-  m_open = scanned_text::readLines(cFile, m_lines, error);
+  // SORT writes its tables in the OEM page; the cells are kept in it, as the
+  // tables hold text, also when the file came as UTF-8.
+  m_open = scanned_text::readLines(cFile, m_lines, error, codepage::TextFileEncoding::Oem);
+  for (std::string& line : m_lines)
+    line = codepage::ansiToOem(line);
   nTotalLines = static_cast<long>(m_lines.size());
   return m_open;
 }

@@ -2,15 +2,14 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "foundation/settings/global.h"
+#include "foundation/text/degree_values.h"
 #include "foundation/files/program_ini.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
-#include "platform/xbase/xb_number_format.h"
 
 namespace {
 
@@ -38,10 +37,7 @@ double fixedPositions(const std::string& text)
   for (const char c : text)
     if (c != '.')
       digits += c;
-  const auto part = [&digits](size_t from) {
-    return from < digits.size() ? xbase_text::val(digits.substr(from, 2)) : 0.0;
-  };
-  return part(0) + part(2) / 60 + part(4) / 3600;
+  return degree_values::fromPairs(digits);
 }
 
 // The text read position by position against the format string.
@@ -76,14 +72,17 @@ double byFormatString(const std::string& text, const std::string& format)
   return negative ? -value : value;
 }
 
-// Rounds away the binary noise of 60 x a fraction before it is cut.
-double roundedForCut(double value) { return std::round(value * 1e9) / 1e9; }
-
-std::string twoDigits(double value)
+// One text of the degrees-minutes-seconds formats: by the format string, or
+// by fixed positions without one. A value with a decimal point is decimal
+// degrees, unless the format string has its own point at that place.
+double degreesByPosition(const std::string& text, const std::string& pattern)
 {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02ld", xbnum::toCount(value));
-  return buffer;
+  if (const std::optional<double> decimal = degree_values::decimalDegrees(text)) {
+    const size_t point = text.find('.');
+    if (point >= pattern.size() || pattern[point] != '.')
+      return *decimal;
+  }
+  return pattern.empty() ? fixedPositions(text) : byFormatString(text, pattern);
 }
 
 } // namespace
@@ -104,18 +103,19 @@ std::optional<LongLat> longLatConversion(const std::string& longitude, const std
   const std::string lon = xbase_text::trim(longitude), lat = xbase_text::trim(latitude);
   if (lon.empty() || lat.empty())
     return std::nullopt;
-  if (format.format == 1) {
-    if (lon.find(' ') == std::string::npos || lat.find(' ') == std::string::npos)
-      return LongLat{xbase_text::val(lon), xbase_text::val(lat)};
-    const std::optional<double> x = blankSeparated(lon), y = blankSeparated(lat);
-    if (!x || !y)
-      return std::nullopt;
-    return LongLat{*x, *y};
+  std::optional<LongLat> read;
+  if (format.format != 1) {
+    const std::string pattern = codepage::upper(xbase_text::trim(format.formatString));
+    read = LongLat{degreesByPosition(lon, pattern), degreesByPosition(lat, pattern)};
+  } else if (lon.find(' ') == std::string::npos || lat.find(' ') == std::string::npos) {
+    read = LongLat{xbase_text::val(lon), xbase_text::val(lat)};
+  } else if (const std::optional<double> x = blankSeparated(lon), y = blankSeparated(lat); x && y) {
+    read = LongLat{*x, *y};
   }
-  const std::string pattern = codepage::upper(xbase_text::trim(format.formatString));
-  if (pattern.empty())
-    return LongLat{fixedPositions(lon), fixedPositions(lat)};
-  return LongLat{byFormatString(lon, pattern), byFormatString(lat, pattern)};
+  if (!read || !degree_values::within(read->first, degree_values::kLongitudeLimit) ||
+      !degree_values::within(read->second, degree_values::kLatitudeLimit))
+    return std::nullopt;
+  return read;
 }
 
 std::optional<LongLat> LONGLATCONVERSION(const std::string& longitude, const std::string& latitude)
@@ -123,14 +123,6 @@ std::optional<LongLat> LONGLATCONVERSION(const std::string& longitude, const std
   return longLatConversion(longitude, latitude, currentLongLatFormat());
 }
 
-std::string DEC2LONG(double degrees)
-{
-  const double value = roundedForCut(std::isfinite(degrees) ? std::fabs(degrees) : 0);
-  const double whole = std::floor(value);
-  const double minutesValue = roundedForCut((value - whole) * 60);
-  const double minutes = std::floor(minutesValue);
-  const double seconds = std::floor(roundedForCut((minutesValue - minutes) * 60));
-  return std::string(degrees < 0 ? "-" : "") + twoDigits(whole) + "-" + twoDigits(minutes) + "-" + twoDigits(seconds);
-}
+std::string DEC2LONG(double degrees) { return degree_values::joined(degrees, "-"); }
 
 std::string DEC2LAT(double degrees) { return "-" + DEC2LONG(degrees); }

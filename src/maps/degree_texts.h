@@ -18,14 +18,17 @@ LongLatFormat currentLongLatFormat();
 
 // The values as texts, trimmed (a number field's text keeps its decimals),
 // read by `format` as {longitude, latitude} in decimal degrees; nothing when
-// either text is empty.
+// either text is empty or the result lies beyond +-180 or +-90. In the
+// degrees-minutes-seconds formats a value with a decimal point is decimal
+// degrees, unless the format string puts its own point there.
 std::optional<LongLat> longLatConversion(const std::string& longitude, const std::string& latitude,
                                          const LongLatFormat& format);
 // The same in the user's format.
 std::optional<LongLat> LONGLATCONVERSION(const std::string& longitude, const std::string& latitude);
 
 // "dd-mm-ss": whole degrees, minutes and seconds, each cut after rounding
-// to 1e-9 so that 52.26 reads 52-15-36; a negative value has its sign in front.
+// to 1e-9 so that 52.26 reads 52-15-36; a negative value has its sign in
+// front (degree_values::joined).
 std::string DEC2LONG(double degrees);
 // DEC2LONG preceded by "-", the mark of a southern latitude.
 std::string DEC2LAT(double degrees);

@@ -1,15 +1,18 @@
 #include "maps/exp_map.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "foundation/files/aside_file.h"
 #include "foundation/files/option_slots.h"
+#include "foundation/text/degree_values.h"
 #include "foundation/ui/ui.h"
 #include "foundation/text/xbase_text.h"
 #include "maps/map_output.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
+#include "platform/table/dbf_file.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/selection_walker.h"
@@ -25,6 +28,8 @@ constexpr const char* kNothingFound = "No distribution data found";
 // The first and last line of a DMAP file.
 constexpr const char* kDmapMark = "-1";
 constexpr size_t kUtmCodeLength = 9;
+// Room for "-180.000000".
+constexpr int kWidestDegrees = 11;
 
 // MN_EAST is as wide as MN_NORTH: the eastings of the columns D and E pass a million metres.
 const std::vector<DbfField> kQuickMapFields = {
@@ -78,38 +83,40 @@ std::string zeroPadded(const std::string& text, size_t width)
   return text.size() >= width ? text : std::string(width - text.size(), '0') + text;
 }
 
-// STR(value, 9, 6) without its leading blanks.
+// STR(value, 9, 6) without its leading blanks, wider where the value needs
+// it (a longitude of three figures, a sign) instead of asterisks.
 std::string sixDecimals(double value)
 {
   std::string text;
-  xbnum::appendFixed(text, value, 9, 6);
+  xbnum::appendFixed(text, value, kWidestDegrees, 6);
   return xbase_text::trim(text);
 }
 
-// Degrees from the text of a field: characters 1-2 + 3-4 / 60 + 5-6 / 3600.
-double degreesOf(const std::string& text)
+// The decimal degrees of a LONGITUDE or LATITUDE value: as it stands when it
+// has a decimal point, else from its degree text (characters 1-2 + 3-4 / 60
+// + 5-6 / 3600). Nothing beyond +-limit: that is no position.
+std::optional<double> decimalDegreesOf(const std::string& text, double limit)
 {
-  return xbase_text::val(part(text, 1, 2)) + xbase_text::val(part(text, 3, 2)) / 60 +
-         xbase_text::val(part(text, 5, 2)) / 3600;
+  const std::optional<double> decimal = degree_values::decimalDegrees(text);
+  const double value = decimal ? *decimal : degree_values::fromPairs(text);
+  return degree_values::within(value, limit) ? std::optional<double>(value) : std::nullopt;
 }
 
-// A DMAP value: a text as stored; a number with all its decimals and two
-// digits of degrees, so that 5.3 reads 05.3000 in a field of four decimals.
-std::string dmapText(const WorkArea& hab, const std::string& name)
+// A DMAP value "dd;mm;ss". Decimal degrees give their degrees, minutes and
+// seconds; a degree text gives characters 1-2, 4-5 and 6-7 (a number field
+// of whole numbers with two digits of degrees, so that 5 reads 05).
+std::optional<std::string> dmapValue(const WorkArea& hab, const std::string& name, double limit)
 {
-  const int at = hab.fieldIndex(name);
-  const DbfField& f = hab.fields()[static_cast<size_t>(at)];
-  if (f.type != 'N' && f.type != 'F')
-    return fieldText(hab, name);
   const std::string text = fieldText(hab, name);
-  const size_t point = text.find('.');
-  const size_t whole = point == std::string::npos ? text.size() : point;
-  return whole < 2 && !text.starts_with("-") ? std::string(2 - whole, '0') + text : text;
-}
-
-std::string dmapParts(const std::string& text)
-{
-  return part(text, 1, 2) + ";" + part(text, 4, 2) + ";" + part(text, 6, 2);
+  if (const std::optional<double> decimal = degree_values::decimalDegrees(text)) {
+    if (!degree_values::within(*decimal, limit))
+      return std::nullopt;
+    return degree_values::joined(*decimal, ";");
+  }
+  const DbfField& f = hab.fields()[static_cast<size_t>(hab.fieldIndex(name))];
+  const bool number = f.type == 'N' || f.type == 'F';
+  const std::string stored = number && text.size() < 2 ? std::string(2 - text.size(), '0') + text : text;
+  return part(stored, 1, 2) + ";" + part(stored, 4, 2) + ";" + part(stored, 6, 2);
 }
 
 class MapExport
@@ -149,7 +156,11 @@ bool MapExport::open()
       m_text->stream() << kDmapMark << "\r\n";
     return true;
   }
-  m_path = folder + map_output::baseName(file) + ".dbf";
+  if (const std::string why = map_file::quickMapRefusal(m_options.folder, m_options.file); !why.empty()) {
+    ui().stop(why);
+    return false;
+  }
+  m_path = paths::resolve(folder + map_file::quickMapFile(file));
   m_aside = folder + "." + map_output::baseName(file) + ".part.dbf";
   TableStatus status = WorkArea::create(m_aside, kQuickMapFields);
   if (status.isOk())
@@ -192,7 +203,10 @@ void MapExport::addReleve(const WorkArea& hab, long releveNr)
   for (const std::string& field : map_file::neededFields(m_options.format))
     if (!filled(hab, field))
       return;
-  m_text->stream() << map_file::line(m_options.format, hab, releveNr) << "\r\n";
+  const std::optional<std::string> text = map_file::line(m_options.format, hab, releveNr);
+  if (!text)
+    return;
+  m_text->stream() << *text << "\r\n";
   ++m_written;
 }
 
@@ -241,6 +255,31 @@ std::string MapExport::run()
 
 namespace map_file {
 
+std::string quickMapFile(const std::string& file)
+{
+  return map_output::baseName(map_output::fileOnDisk(file)) + ".dbf";
+}
+
+bool isQuickMapTable(const std::string& path)
+{
+  TableStatus status;
+  const std::unique_ptr<DbfFile> table = DbfFile::open(path, true, false, status);
+  if (!table || table->fields().size() != kQuickMapFields.size())
+    return false;
+  for (size_t i = 0; i < kQuickMapFields.size(); ++i)
+    if (codepage::upper(table->fields()[i].name) != kQuickMapFields[i].name)
+      return false;
+  return true;
+}
+
+std::string quickMapRefusal(const std::string& folder, const std::string& file)
+{
+  // An earlier QuickMap table of the name may be replaced, any other table of a relevé database not.
+  if (map_output::replacesReleveTable(folder, file, isQuickMapTable))
+    return map_output::releveTableRefusal("QuickMap file", file);
+  return {};
+}
+
 const std::vector<std::string>& neededFields(MapFileFormat format)
 {
   static const std::vector<std::string> kGinMap = {"GRIDREF_SQ", "GRID_EAST", "GRID_NORTH"};
@@ -257,23 +296,37 @@ const std::vector<std::string>& neededFields(MapFileFormat format)
   return kUtm;
 }
 
-std::string line(MapFileFormat format, const WorkArea& hab, long releveNr)
+std::optional<std::string> line(MapFileFormat format, const WorkArea& hab, long releveNr)
 {
+  using degree_values::kLatitudeLimit;
+  using degree_values::kLongitudeLimit;
   switch (format) {
   case MapFileFormat::GinMap:
     return zeroPadded(fieldText(hab, "GRIDREF_SQ"), 2) + " " + zeroPadded(fieldText(hab, "GRID_EAST"), 3) +
            zeroPadded(fieldText(hab, "GRID_NORTH"), 3) + " 0";
   case MapFileFormat::SouthAfrica:
-  case MapFileFormat::Greece:
-    // Southern latitudes carry their sign; the Greek ones are northern.
-    return std::to_string(releveNr) + "\t" + sixDecimals(degreesOf(fieldText(hab, "LONGITUDE"))) + "\t" +
-           (format == MapFileFormat::SouthAfrica ? "-" : "") + sixDecimals(degreesOf(fieldText(hab, "LATITUDE"))) +
-           "\t\"" + fieldText(hab, "SYNTAXON") + "\"";
-  case MapFileFormat::Dmap:
-    return dmapParts(dmapText(hab, "LATITUDE")) + "+" + dmapParts(dmapText(hab, "LONGITUDE"));
+  case MapFileFormat::Greece: {
+    const std::optional<double> longitude = decimalDegreesOf(fieldText(hab, "LONGITUDE"), kLongitudeLimit);
+    const std::optional<double> latitude = decimalDegreesOf(fieldText(hab, "LATITUDE"), kLatitudeLimit);
+    if (!longitude || !latitude)
+      return std::nullopt;
+    // The South-African list writes every latitude as southern, its sign in
+    // front; the Greek one writes them as they are.
+    const std::string lat = format == MapFileFormat::SouthAfrica ? "-" + sixDecimals(std::fabs(*latitude))
+                                                                 : sixDecimals(*latitude);
+    return std::to_string(releveNr) + "\t" + sixDecimals(*longitude) + "\t" + lat + "\t\"" +
+           fieldText(hab, "SYNTAXON") + "\"";
+  }
+  case MapFileFormat::Dmap: {
+    const std::optional<std::string> latitude = dmapValue(hab, "LATITUDE", kLatitudeLimit);
+    const std::optional<std::string> longitude = dmapValue(hab, "LONGITUDE", kLongitudeLimit);
+    if (!latitude || !longitude)
+      return std::nullopt;
+    return *latitude + "+" + *longitude;
+  }
   case MapFileFormat::QuickMap: break;
   }
-  return {};
+  return std::nullopt;
 }
 
 } // namespace map_file

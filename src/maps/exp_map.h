@@ -1,6 +1,7 @@
 #pragma once
 // EXP_MAP: the positions of the selected relevés for distribution-mapping programs, in one of five formats.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,17 @@ std::string EXP_MAP(Meter& progress, const MapFileOptions& options);
 void TRANSFORMUTM(WorkArea& table, const std::string& code);
 
 namespace map_file {
+// The QuickMap table written for the file name of the options: its name
+// without folder, with ".dbf" for its extension.
+std::string quickMapFile(const std::string& file);
+// Whether the table at `path` has the fields of a QuickMap table.
+bool isQuickMapTable(const std::string& path);
+// Why the QuickMap table of `file` may not be written in `folder`: it would
+// replace a table of the relevé database there. Empty when it may.
+std::string quickMapRefusal(const std::string& folder, const std::string& file);
 // The header fields a format reads, in the order they are checked.
 const std::vector<std::string>& neededFields(MapFileFormat format);
-// The line of one relevé (formats 1 to 4), without its line end.
-std::string line(MapFileFormat format, const WorkArea& hab, long releveNr);
+// The line of one relevé (formats 1 to 4), without its line end; nothing
+// when its longitude or latitude is no position.
+std::optional<std::string> line(MapFileFormat format, const WorkArea& hab, long releveNr);
 } // namespace map_file

@@ -194,6 +194,8 @@ private:
   void appendRecord(const WorkArea& hab, const std::vector<SpeciesRecord>& records, const ShapePoint& xy,
                     const SpeciesHit* hit);
   bool writeShapes();
+  // What the user is told when no relevé gave a point.
+  std::string nothingFound() const;
 
   Meter& m_progress;
   const ShapefileOptions& m_options;
@@ -207,6 +209,8 @@ private:
   std::vector<ShapePoint> m_points;
   // Whether the attribute table wants the species records of each relevé.
   bool m_needsSpecies = false;
+  // Whether any relevé had coordinates.
+  bool m_positioned = false;
 };
 
 std::optional<ShapePoint> ShapefileExport::position(const WorkArea& hab) const
@@ -249,6 +253,7 @@ void ShapefileExport::addReleve(const WorkArea& hab, long releveNr)
   const std::optional<ShapePoint> xy = position(hab);
   if (!xy || !std::isfinite(xy->first) || !std::isfinite(xy->second) || xy->first == 0 || xy->second == 0)
     return;
+  m_positioned = true;
   if (!m_options.speciesNames) {
     appendRecord(hab, records, *xy, nullptr);
     return;
@@ -319,6 +324,14 @@ bool ShapefileExport::writeShapes()
   return closed;
 }
 
+std::string ShapefileExport::nothingFound() const
+{
+  if (m_options.speciesNames && m_positioned)
+    return "None of the selected species was found in the selected releves: no Shapefile written";
+  const std::string fields = m_xField.empty() || m_yField.empty() ? "" : " in " + m_xField + " and " + m_yField;
+  return "The selected releves have no coordinates" + fields + ": no Shapefile written";
+}
+
 std::string ShapefileExport::run()
 {
   m_progress.setText("Collecting data...");
@@ -331,6 +344,11 @@ std::string ShapefileExport::run()
     if (map_output::seekHeader(row.releveNr))
       addReleve(*map_output::header(), row.releveNr);
   });
+  if (completed && m_points.empty()) {
+    // An empty shapefile would pass for the export of relevés without coordinates.
+    ui().alert(nothingFound());
+    return {};
+  }
   if (!completed || !writeShapes() || !m_output.commit(m_degrees))
     return {};
   if (!m_degrees) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "databases/tadmin.h"
 #include "foundation/ui/get_file.h"
@@ -16,6 +17,7 @@
 #include "foundation/text/xbase_text.h"
 #include "maps/map_output.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
@@ -143,7 +145,7 @@ std::string attributeKey(const WorkArea& shape, const DbfField& field, const Dbf
     const double value = shape.getDouble(field.name);
     return value == 0 ? std::string() : numberKey(value, link);
   }
-  const std::string text = xbase_text::trim(shape.getString(field.name));
+  const std::string text = xbase_text::trim(codepage::tableTextToAnsi(shape.getString(field.name), shape.codePage()));
   if (text.empty())
     return {};
   if (numericLink)
@@ -251,9 +253,60 @@ void ShapeTransfer::run(const std::vector<ShapeRecord>& records)
     admin->UpdateMany(m_written);
 }
 
+// The position of numeric header field `name`; 0 when there is none.
+int numericField(const std::vector<DbfField>& fields, const char* name)
+{
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (isNumeric(fields[i]) && codepage::upper(fields[i].name) == name)
+      return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// X and Y on the first pair of numeric fields named for them that the header
+// table has; both unchosen when it has none.
+void presetCoordinates(ImportShapeChoice& choice, const std::vector<DbfField>& fields)
+{
+  static const std::pair<const char*, const char*> kPairs[] = {
+      {"X", "Y"}, {"X_COORD", "Y_COORD"}, {"LONGITUDE", "LATITUDE"}, {"LONG", "LAT"}, {"LON", "LAT"}};
+  for (const auto& [x, y] : kPairs)
+    if (const int xAt = numericField(fields, x), yAt = numericField(fields, y); xAt > 0 && yAt > 0) {
+      choice.xField = xAt;
+      choice.yField = yAt;
+      return;
+    }
+}
+
 std::string baseOf(const std::string& path) { return paths::fromDisk(paths::replaceExtension(paths::fileName(path), "")); }
 
 } // namespace
+
+namespace import_shape {
+
+bool isKeyField(const std::string& name)
+{
+  const std::string upper = codepage::upper(xbase_text::trim(name));
+  return upper == "RELEVE_NR" || upper == "GUID";
+}
+
+std::string refusal(const ImportShapeChoice& choice)
+{
+  const auto name = [&choice](int position) {
+    return position >= 1 && position <= static_cast<int>(choice.headerFields.size())
+               ? choice.headerFields[static_cast<size_t>(position - 1)]
+               : std::string();
+  };
+  const std::string x = name(choice.xField), y = name(choice.yField);
+  if (x.empty() || y.empty())
+    return "Choose the Quadrell fields to store the X- and Y-coordinates";
+  if (choice.xField == choice.yField)
+    return "You may not select the same field for X and y-coordinate";
+  for (const std::string& field : {x, y})
+    if (isKeyField(field))
+      return codepage::upper(field) + " identifies the releve and cannot store a coordinate";
+  return {};
+}
+
+} // namespace import_shape
 
 std::function<bool(ImportShapeChoice&)>& importShapeDialog()
 {
@@ -287,13 +340,16 @@ bool importShape(const std::string& path)
   ImportShapeChoice choice;
   for (const DbfField& f : hab->fields())
     choice.headerFields.push_back(f.name);
+  presetCoordinates(choice, hab->fields());
   for (const DbfField& f : shape->fields())
     choice.attributeFields.push_back(f.name);
   bool ran = false;
   if (!records)
     ui().stop(failure);
   else if (importShapeDialog() && importShapeDialog()(choice)) {
-    if (!netlockArea("hab", 2)) {
+    if (const std::string why = import_shape::refusal(choice); !why.empty()) {
+      ui().stop(why);
+    } else if (!netlockArea("hab", 2)) {
       ui().stop("Unable to lock  the Quadrell database");
     } else {
       ui().waitMessage("Importing data...", "", [&](WaitMessage&) { ShapeTransfer(*hab, *shape, choice).run(*records); });

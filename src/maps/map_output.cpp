@@ -1,14 +1,19 @@
 #include "maps/map_output.h"
 
-
 #include "foundation/files/file_functions.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/releve_species.h"
 
 namespace map_output {
+
+namespace {
+// The header table that marks a folder as a relevé database.
+constexpr const char* kHeaderTable = "qdhabita.dbf";
+} // namespace
 
 std::string folderOnDisk(const std::string& folder)
 {
@@ -24,6 +29,21 @@ std::string baseName(const std::string& file)
 {
   const std::string name = paths::fileName(file);
   return paths::replaceExtension(name, "");
+}
+
+bool replacesReleveTable(const std::string& folder, const std::string& file,
+                         const std::function<bool(const std::string& table)>& ownTable)
+{
+  const std::string dir = folderOnDisk(folder);
+  const std::string table = dir + baseName(fileOnDisk(file)) + ".dbf";
+  return paths::isFile(dir + kHeaderTable) && paths::isFile(table) && !(ownTable && ownTable(paths::resolve(table)));
+}
+
+std::string releveTableRefusal(const std::string& what, const std::string& file)
+{
+  const std::string name = paths::fromDisk(baseName(fileOnDisk(file)));
+  return what + " '" + name + "' would overwrite " + codepage::upper(name) +
+         ".DBF, a table of the releve database in this folder";
 }
 
 bool seekHeader(long releveNr)

@@ -1,6 +1,7 @@
 #pragma once
 // What the map exports share: the target folder on disk, the header row of a selected relevé and its field texts.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,15 @@ std::string folderOnDisk(const std::string& folder);
 std::string fileOnDisk(const std::string& file);
 // The file name without its extension.
 std::string baseName(const std::string& file);
+
+// True when the table an export would write for `file` in `folder` (its
+// name with ".dbf") is a table of the relevé database in that folder: the
+// folder holds a header table and the table is there, unless `ownTable`
+// takes it for an earlier output of the export itself.
+bool replacesReleveTable(const std::string& folder, const std::string& file,
+                         const std::function<bool(const std::string& table)>& ownTable);
+// The stop message for such a target: `what` ("Shapefile") and the name.
+std::string releveTableRefusal(const std::string& what, const std::string& file);
 
 // Moves the open database's header table (hab) to a relevé; false when absent.
 bool seekHeader(long releveNr);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/text/degree_values.h"
 #include "foundation/text/xbase_text.h"
 #include "maps/national_grid.h"
 
@@ -37,7 +38,11 @@ std::optional<MapPoint> geographic(const HeaderPosition& row)
   if (!row.latitude || !row.longitude || xbase_text::trim(*row.latitude).empty() ||
       xbase_text::trim(*row.longitude).empty())
     return std::nullopt;
-  return MapPoint{degreesOfText(*row.longitude), degreesOfText(*row.latitude)};
+  const MapPoint p{degreesOfText(*row.longitude), degreesOfText(*row.latitude)};
+  if (!degree_values::within(p.x, degree_values::kLongitudeLimit) ||
+      !degree_values::within(p.y, degree_values::kLatitudeLimit))
+    return std::nullopt;
+  return p;
 }
 
 } // namespace
@@ -55,12 +60,13 @@ std::string utmKey(const std::string& utm)
 
 double degreesOfText(const std::string& text)
 {
+  if (const std::optional<double> decimal = degree_values::decimalDegrees(text.substr(0, kDegreeTextLength)))
+    return std::fabs(*decimal);
   std::string digits;
   for (char c : xbase_text::trim(text.substr(0, kDegreeTextLength)))
     if (c != '-' && c != '.')
       digits += c;
-  auto part = [&digits](size_t from) { return from < digits.size() ? xbase_text::val(digits.substr(from, 2)) : 0.0; };
-  return part(0) + part(2) / 60 + part(4) / 3600;
+  return degree_values::fromPairs(digits);
 }
 
 std::optional<MapPoint> GETLOC(MapKind kind, const HeaderPosition& row, const UtmSquares& squares)

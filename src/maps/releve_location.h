@@ -25,10 +25,13 @@ using UtmSquares = std::map<std::string, MapPoint>;
 // quadrant of the position inside the 100 km square; a value of 6 characters
 // or fewer is its own key. Letters are taken as stored. Empty for an empty value.
 std::string utmKey(const std::string& utm);
-// A degree text "dd-mm-ss" (or "ddmmss", with "-" and "." ignored) in decimal degrees.
+// A degree text "dd-mm-ss" (or "ddmmss", with "-" and "." ignored) in
+// decimal degrees, without sign; a value with a decimal point is decimal
+// degrees already, and its sign goes as well.
 double degreesOfText(const std::string& text);
 
 // The relevé's map position before projection: national grid km for
 // "nederlnd", the UTM square's drawing point for "europe", {longitude,
-// latitude} for the others; nothing when the row has no usable position.
+// latitude} for the others; nothing when the row has no usable position
+// (longitude beyond 180 or latitude beyond 90 degrees included).
 std::optional<MapPoint> GETLOC(MapKind kind, const HeaderPosition& row, const UtmSquares& squares = {});

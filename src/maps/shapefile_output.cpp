@@ -6,7 +6,6 @@
 #include "foundation/tables/opendbase.h"
 #include "foundation/ui/ui.h"
 #include "maps/map_output.h"
-#include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 
@@ -19,8 +18,6 @@ const char* const kParts[] = {".shp", ".shx", ".dbf"};
 constexpr const char* kProjection = ".prj";
 // Index files of the table engine that an earlier table of the name may have left.
 constexpr const char* kIndex = ".cdx";
-// The header table that marks a folder as a relevé database.
-constexpr const char* kHeaderTable = "qdhabita.dbf";
 
 // A file that exists and could not be replaced: its folder or the file
 // itself is not writable, or the table engine has it open.
@@ -68,9 +65,10 @@ std::vector<std::string> ShapefileOutput::existingFiles(const std::string& folde
 
 bool ShapefileOutput::replacesReleveTable(const std::string& folder, const std::string& file)
 {
-  const std::string dir = map_output::folderOnDisk(folder);
-  const std::string base = dir + map_output::baseName(map_output::fileOnDisk(file));
-  return paths::isFile(dir + kHeaderTable) && paths::isFile(base + ".dbf") && !paths::isFile(base + ".shp");
+  // The attribute table of an earlier shapefile of the name goes with its main file.
+  return map_output::replacesReleveTable(folder, file, [](const std::string& table) {
+    return paths::isFile(paths::replaceExtension(table, ".shp"));
+  });
 }
 
 std::string ShapefileOutput::refusal(const std::string& folder, const std::string& file)
@@ -81,8 +79,7 @@ std::string ShapefileOutput::refusal(const std::string& folder, const std::strin
     if (inUse(base + part))
       return "Shapefile '" + paths::fromDisk(name) + "' is currently in use!";
   if (replacesReleveTable(folder, file))
-    return "Shapefile '" + paths::fromDisk(name) + "' would overwrite " + codepage::upper(paths::fromDisk(name)) +
-           ".DBF, a table of the releve database in this folder";
+    return map_output::releveTableRefusal("Shapefile", file);
   return {};
 }
 

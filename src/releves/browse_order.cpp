@@ -10,7 +10,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
-#include "platform/xbase/xb_number_format.h"
+#include "releves/selection.h"
 
 // Sort and filter of the header browse: the temporary indexes order.cdx and filter.cdx.
 
@@ -20,16 +20,13 @@ const char* const kOrderFile = "order.cdx";
 const char* const kFilterFile = "filter.cdx";
 const char* const kSelectedCondition = "sel->(DbSeek(Str(hab->releve_nr, 6, 0)))";
 
-// The filter matches relevé numbers only, whichever database a selection row names.
+// A relevé passes the filter when the selection holds it for the open
+// database, as the marks show it: a row of the same number from another
+// database, folder or area does not count.
 bool selectedReleve(WorkArea& hab)
 {
-  WorkArea* sel = Workspace::instance().area("sel");
-  if (!sel)
-    return false;
-  std::string key;
-  xbnum::appendFixed(key, hab.getDouble("RELEVE_NR"), 6, 0);
-  sel->seek(key);
-  return sel->found();
+  const SELECTION* selection = OSELECT();
+  return selection && selection->Selects(static_cast<long>(hab.getDouble("RELEVE_NR")));
 }
 
 long selectedCount()

@@ -47,6 +47,9 @@ ClassKey classKey(const HeaderField& field, const WorkArea& hab, int leading)
 {
   const XbValue value = field.value(hab);
   ClassKey key;
+  // A blank number or date is a class of its own, apart from 0.
+  if ((numeric(field.type) || field.type == 'D') && hab.isBlank(field.name))
+    return key;
   if (value.isText()) {
     const std::string text = xbase_text::trimRight(value.asText());
     key.text = leading > 0 ? xbase_text::trimRight(xbase_text::left(text, static_cast<size_t>(leading))) : text;
@@ -128,11 +131,13 @@ std::string lowerExtension(const std::string& file)
   return codepage::lower(file.substr(dot));
 }
 
-// The value of the item for the current relevé.
-double itemValue(const StatisticsRequest& request, WorkArea& hab, WorkArea* abu)
+// The value of the item for the current relevé; nothing for a blank field.
+std::optional<double> itemValue(const StatisticsRequest& request, WorkArea& hab, WorkArea* abu)
 {
   if (request.field == 0)
     return abu ? ReleveSpecies::distinctCount(*abu, static_cast<long>(hab.getDouble("RELEVE_NR"))) : 0;
+  if (hab.isBlank(request.field - 1))
+    return std::nullopt;
   return hab.getDouble(request.field - 1);
 }
 
@@ -197,15 +202,17 @@ bool STATISTICS_(Meter& progress, const StatisticsRequest& request, std::vector<
   whole.name = request.caption;
   std::map<ClassKey, StatisticsRow> classes;
   const bool finished = walkHeader(*hab, progress, [&] {
-    const double value = itemValue(request, *hab, abu);
+    const std::optional<double> value = itemValue(request, *hab, abu);
+    if (!value)
+      return;
     if (!grouped) {
-      add(whole, value);
+      add(whole, *value);
       return;
     }
     const ClassKey key = classKey(classField, *hab, leading);
     StatisticsRow& row = classes[key];
     row.name = key.text;
-    add(row, value);
+    add(row, *value);
   });
   if (grouped)
     for (auto& [key, row] : classes)

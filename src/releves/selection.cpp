@@ -444,13 +444,18 @@ void SELECTION::RestoreFilter()
 
 bool SELECTION::SeekSel() const
 {
+  const WorkArea* hab = header();
+  return hab && Selects(static_cast<long>(hab->getDouble("RELEVE_NR")));
+}
+
+bool SELECTION::Selects(long releveNr) const
+{
   WorkArea* s = sel();
-  WorkArea* hab = header();
   std::string name, folder, area;
-  if (!s || !hab || !openDatabase(name, folder, area))
+  if (!s || !openDatabase(name, folder, area))
     return false;
   const uint32_t at = s->recno();
-  s->seek(keyOf(static_cast<long>(hab->getDouble("RELEVE_NR")), folder, name, area));
+  s->seek(keyOf(releveNr, folder, name, area));
   const bool found = s->found();
   s->goTo(at);
   return found;

@@ -50,6 +50,9 @@ public:
   void MarkReleve(long releveNr);
   // True when the open database's current relevé is selected.
   bool SeekSel() const;
+  // True when relevé `releveNr` of the open database is selected: a row of
+  // its number, folder, database and area; false unless one database is open.
+  bool Selects(long releveNr) const;
   // Whether the row of key `key` (keyOf) exists.
   bool HasRow(const std::string& key) const;
   // Appends a row for relevé `releveNr` of the database `name` in `folder`

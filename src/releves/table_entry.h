@@ -86,8 +86,11 @@ public:
   bool SORT();
   bool sorted() const;
 
-  // Writes the table into the database (SAVETABLE). False when nothing was
-  // written: out of range or a lock refused (the work table stays).
+  // Writes the table into the database (SAVETABLE), a relevé column at a
+  // time. False when it was not written whole: out of range or a lock
+  // refused (nothing written), or a write that failed, after the alert that
+  // says which columns are in the database and which are not. The work table
+  // stays then, and becomes the previous table only after a whole save.
   bool SAVETABLE();
   // Commits and closes the work table, keeping it for the next "Add a table".
   void EXITTABLE();
@@ -103,7 +106,17 @@ private:
   bool copyPrevious();
   bool takeScale(const std::string& code);
   std::string cellText(int column) const;
-  void writeReleves(long first);
+  // Where a save stopped: the column not written whole (0: none), whether
+  // its header row was added, and the table engine's message.
+  struct SaveStop
+  {
+    int column = 0;
+    bool started = false;
+    std::string error;
+  };
+  void writeReleves(long first, SaveStop& stop);
+  std::string writeReleve(int column, long number, bool& started);
+  std::string stopReport(long first, const SaveStop& stop) const;
   void keepAsPrevious();
 
   std::string m_name;

@@ -73,50 +73,109 @@ bool TableEntry::SAVETABLE()
   // The range may have changed since the table was set up.
   if (OUTOFRANGE(static_cast<int>(m_releves)))
     return false;
+  const long first = nextReleveNumber(*h, db);
+  SaveStop stop;
   {
     const BothLocked locks;
     if (!locks.locked())
       return false;
-    writeReleves(nextReleveNumber(*h, db));
-    h->commit();
-    a->commit();
+    writeReleves(first, stop);
   }
   h->goTop();
-  keepAsPrevious();
+  if (stop.column == 0)
+    keepAsPrevious();
   if (BROWSE* browse = OBROWSE())
     browse->Reset();
-  return true;
+  if (stop.column == 0)
+    return true;
+  ui().alert(stopReport(first, stop));
+  return false;
 }
 
-// Header rows for the relevé columns in column order, with the species of each.
-void TableEntry::writeReleves(long first)
+// Header rows for the relevé columns in column order, with the species of
+// each, up to the first column whose writing fails.
+void TableEntry::writeReleves(long first, SaveStop& stop)
+{
+  for (long k = 1; k <= m_releves; ++k) {
+    bool started = false;
+    const std::string error = writeReleve(static_cast<int>(k), first + k - 1, started);
+    if (!error.empty()) {
+      stop = {static_cast<int>(k), started, error};
+      return;
+    }
+  }
+}
+
+// One relevé column: its header row, provenance row and species records,
+// every write checked, and then both tables flushed, so that a column that
+// comes back without an error is in the files. The error's text otherwise;
+// `started` tells whether its header row was added.
+std::string TableEntry::writeReleve(int column, long number, bool& started)
 {
   WorkArea* h = area("hab");
   WorkArea* a = area("abu");
   WorkArea* t = tab();
-  for (long k = 1; k <= m_releves; ++k) {
-    const long number = first + k - 1;
-    h->appendBlank();
-    h->putDouble("RELEVE_NR", static_cast<double>(number));
-    h->putString("COVERSCALE", m_scaleCode);
-    h->commit();
-    if (TADMIN* admin = OADMIN())
-      admin->Append(number);
-    for (uint32_t r = 1; r <= t->recCount(); ++r) {
-      t->goTo(r);
-      const std::string cell =
-          xbase_text::replaceAll(xbase_text::trim(codepage::oemToAnsi(t->getString(cellField(static_cast<int>(k))))), "=", "+");
-      if (t->deleted() || cell.empty())
-        continue;
-      a->appendBlank();
-      a->putDouble("RELEVE_NR", static_cast<double>(number));
-      a->putDouble("SPECIES_NR", t->getDouble("SPECIES_NR"));
-      a->putString("COVER_CODE", m_cover.SaveCode(cell));
-      if (m_layers && a->fieldIndex("LAYER") >= 0)
-        a->putDouble("LAYER", LAYER(static_cast<int>(t->getDouble("LAYER"))));
-      a->commit();
-    }
+  TableStatus st = h->appendBlank();
+  started = st.isOk();
+  if (st)
+    st = h->putDouble("RELEVE_NR", static_cast<double>(number));
+  if (st)
+    st = h->putString("COVERSCALE", m_scaleCode);
+  if (st)
+    st = h->commit();
+  if (!st)
+    return st.message();
+  if (TADMIN* admin = OADMIN(); admin && !admin->Append(number))
+    return "its provenance row could not be written";
+  for (uint32_t r = 1; r <= t->recCount(); ++r) {
+    if (TableStatus read = t->goTo(r); !read)
+      return read.message();
+    const std::string cell =
+        xbase_text::replaceAll(xbase_text::trim(codepage::oemToAnsi(t->getString(cellField(column)))), "=", "+");
+    if (t->deleted() || cell.empty())
+      continue;
+    st = a->appendBlank();
+    if (st)
+      st = a->putDouble("RELEVE_NR", static_cast<double>(number));
+    if (st)
+      st = a->putDouble("SPECIES_NR", t->getDouble("SPECIES_NR"));
+    if (st)
+      st = a->putString("COVER_CODE", m_cover.SaveCode(cell));
+    if (st && m_layers && a->fieldIndex("LAYER") >= 0)
+      st = a->putDouble("LAYER", LAYER(static_cast<int>(t->getDouble("LAYER"))));
+    if (st)
+      st = a->commit();
+    if (!st)
+      return st.message();
   }
+  if (st = h->flush(); st)
+    st = a->flush();
+  return st ? std::string() : st.message();
+}
+
+// What a stopped save wrote and did not: the columns before the one that
+// failed are in the files, that one may be in part once its header row was
+// added, and those after it were not written at all.
+std::string TableEntry::stopReport(long first, const SaveStop& stop) const
+{
+  const auto columns = [first](long from, long to) {
+    const std::string c = std::to_string(from), n = std::to_string(first + from - 1);
+    if (from == to)
+      return "column " + c + " (releve " + n + ")";
+    return "columns " + c + " to " + std::to_string(to) + " (releves " + n + " to " + std::to_string(first + to - 1) + ")";
+  };
+  const long k = stop.column;
+  std::string report = "Unable to write releve " + std::to_string(first + k - 1) + " (column " + std::to_string(k) +
+                       ") into the database: " + stop.error;
+  if (k > 1)
+    report += "\r\nSaved: " + columns(1, k - 1);
+  if (stop.started)
+    report += "\r\nColumn " + std::to_string(k) + " (releve " + std::to_string(first + k - 1) +
+              ") may be in the database in part";
+  const long unsaved = stop.started ? k + 1 : k;
+  if (unsaved <= m_releves)
+    report += "\r\nNot saved: " + columns(unsaved, m_releves);
+  return report + "\r\nThe table is kept.";
 }
 
 // The written table becomes the previous table, replacing an older one.

@@ -1,7 +1,7 @@
 #include "species/daduvuz_conversion.h"
 
 #include "foundation/text/xbase_text.h"
-#include "platform/codepage/codepage.h"
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
@@ -11,9 +11,12 @@ namespace {
 constexpr const char* kTable = "daduvuz.dbf";
 constexpr const char* kAlias = "daduvuzconversie";
 
+// The water boards make this table; it is read in the page its header declares.
 std::string field(const WorkArea& table, const char* name)
 {
-  return table.fieldIndex(name) < 0 ? std::string() : xbase_text::trim(codepage::oemToAnsi(table.getString(name)));
+  return table.fieldIndex(name) < 0
+             ? std::string()
+             : xbase_text::trim(codepage::tableTextToAnsi(table.getString(name), table.codePage()));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "foundation/ui/name_checks.h"
 #include "foundation/ui/ui.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/table/dbf_value.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_transform.h"
@@ -128,9 +129,13 @@ std::string sourceText(const WorkArea& area, const std::string& field)
     return {};
   XbValue value;
   readFieldValue(area, i, value);
+  const char type = area.fields()[static_cast<size_t>(i)].type;
   // An empty date has no text of its own.
-  if (area.fields()[static_cast<size_t>(i)].type == 'D' && area.getDate(i).isEmpty())
+  if (type == 'D' && area.getDate(i).isEmpty())
     return {};
+  // Text comes in the tables' page, from the page the source declares.
+  if (type == 'C' || type == 'M')
+    return codepage::ansiToOem(codepage::tableTextToAnsi(xbpicture::valueText(value), area.codePage()));
   return xbpicture::valueText(value);
 }
 

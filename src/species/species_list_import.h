@@ -55,8 +55,9 @@ bool ISUNIQUE(UniqueCheck check, const std::function<std::string(const WorkArea&
               const std::function<void(const std::string&)>& say);
 
 // A source value as xBase turns it into text (cValToChar): character and
-// memo text as stored, numbers in their stored form, dates as dd/mm/yyyy,
-// logicals as ".T." or ".F.".
+// memo text in the tables' OEM page (read in the page the source's header
+// declares), numbers in their stored form, dates as dd/mm/yyyy, logicals as
+// ".T." or ".F.".
 std::string sourceText(const WorkArea& area, const std::string& field);
 // Whether the value is empty as xBase's Empty() sees it: blank text, a blank
 // date, a blank or zero number, a false logical.

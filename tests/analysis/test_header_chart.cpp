@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ struct Rel
 {
   long nr;
   std::string date;
-  double altitude = 0;
+  std::optional<double> altitude = 0;  // nothing: left blank
   int species = 1;
   std::string extra = {};
 };
@@ -82,7 +83,8 @@ protected:
       hab->appendBlank();
       hab->putDouble("RELEVE_NR", static_cast<double>(r.nr));
       hab->putString("DATE", r.date);
-      hab->putDouble("ALTITUDE", r.altitude);
+      if (r.altitude)
+        hab->putDouble("ALTITUDE", *r.altitude);
       hab->putString("EXTRA1", r.extra);
       for (int s = 0; s < r.species; ++s) {
         abu->appendBlank();
@@ -157,6 +159,23 @@ TEST_F(HeaderChart, MeanNumberOfSpeciesPerYearAndItsFile)
   ui.answerText(dir.path() + "years.del");
   EXPECT_FALSE(GRAPHICS(meter, o, items));
   EXPECT_EQ(TempDir::read(dir.path() + "years.del"), "X\tY_01\t\r\n2003\t12.00\t\r\n2004\t5.00\t\r\n");
+}
+
+// A blank altitude is no value: it stays out of the mean of its year, and
+// as the X item it makes the empty row, apart from an altitude of 0.
+TEST_F(HeaderChart, BlankNumbersAreNoValues)
+{
+  add("Heide", {{1, "20030501", 10}, {2, "20030601", std::nullopt}, {3, "20030701", 20}, {4, "20040101", std::nullopt},
+                {5, "20050101", 0}});
+  auto chart = draw(pos("_YEAR_"), pos("ALTITUDE"));
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(points(*chart), (Points{{"2003", 15}, {"2004", 0}, {"2005", 0}}));
+  chart = draw(pos("ALTITUDE"), pos("ALTITUDE"), 0, false);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(points(*chart), (Points{{"", 2}, {"0", 1}, {"10", 1}, {"20", 1}}));
+  chart = draw(pos("ALTITUDE"), pos("NR_OF_SPEC"), 10, false);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(points(*chart).front(), (std::pair<std::string, double>{"", 1})) << "the blank ones keep their row";
 }
 
 TEST_F(HeaderChart, NumericClassesAreCentredOnMultiplesOfTheInterval)

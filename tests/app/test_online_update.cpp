@@ -5,9 +5,11 @@
 #include <fstream>
 
 
+#include "app/main_module.h"
 #include "app/online_update.h"
 #include "foundation/files/run_log.h"
 #include "foundation/files/zip_archive.h"
+#include "foundation/text/xbase_text.h"
 #include "foundation/ui/terminate.h"
 #include "file_times.h"
 #include "ftp_server.h"
@@ -15,6 +17,8 @@
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/paths.h"
+#include "platform/table/work_area.h"
+#include "sample_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -206,10 +210,12 @@ TEST_F(OnlineUpdateTest, NothingIsUnpackedFromAShortDownloadOrAnUnsafeName)
     std::vector<Member> members;  // of the archive WEST.ZIP
     bool shortListing;
     const char* listedName;
+    const char* alert;  // why nothing was copied, when the command says so
   } cases[] = {
-      {"download shorter than listed", {{"dbasedic.dbf", "d", kJanuary}}, true, nullptr},
-      {"member outside the folder", {{"dbasedic.dbf", "d", kJanuary}, {"../x", "escape", kJanuary}}, false, nullptr},
-      {"listed name leaving the folder", {{"dbasedic.dbf", "d", kJanuary}}, false, "../x.ZIP"},
+      {"download shorter than listed", {{"dbasedic.dbf", "d", kJanuary}}, true, nullptr, nullptr},
+      {"member outside the folder", {{"dbasedic.dbf", "d", kJanuary}, {"../x", "escape", kJanuary}}, false, nullptr,
+       "Unable to unpack WEST.ZIP: Member name not allowed: ../x"},
+      {"listed name leaving the folder", {{"dbasedic.dbf", "d", kJanuary}}, false, "../x.ZIP", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,7 +235,9 @@ TEST_F(OnlineUpdateTest, NothingIsUnpackedFromAShortDownloadOrAnUnsafeName)
     ui.answerChoice(0);
     CHECKNEWVERSION("templates");
     EXPECT_TRUE(ui.texts("info").empty());
-    EXPECT_TRUE(filesIn(access.cPopUpDir + "WEST").empty());
+    // Nothing is left: not even the template's folder made for the files.
+    EXPECT_FALSE(fs::exists(access.cPopUpDir + "WEST"));
+    EXPECT_EQ(ui.texts("alert"), c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(global.cTempDir + "x"));
     EXPECT_FALSE(fs::exists(access.cPopUpDir + "x"));
     EXPECT_FALSE(fs::exists(workFolder()));
@@ -391,3 +399,97 @@ TEST_F(OnlineUpdateTest, TheShortcutPointsAtTheInstallerOfTheEdition)
 }
 
 } // namespace
+
+namespace {
+
+// The whole program on the sample installation, its default dictionary in
+// use: the user runs "Check for database dictionaries" from the Help menu.
+class TemplateOfTheDictionaryInUse : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(copySampleInstallation(dir.path(), false, error)) << error;
+    ASSERT_TRUE(server().running());
+    server().clear();
+    start();
+  }
+  void TearDown() override { shutDown(); }
+  FtpServer& server() const { return sharedFtpServer(FtpServer::Security::Plain); }
+
+  void start()
+  {
+    std::string suffix;
+    ASSERT_TRUE(startUp(dir.path(), "", suffix));
+    loadingPhase();
+    IniFile ini(OACCESS()->cIniFile);
+    ini.set("Upload", "Server", "127.0.0.1");
+    ini.set("Upload", "Port", std::to_string(server().port()));
+  }
+  // The names of the authors list as the program loaded it.
+  std::vector<std::string> authors() const
+  {
+    for (const PopupList& list : OGLOBAL()->aHelpLst) {
+      std::vector<std::string> names;
+      for (const PopupRow& row : list)
+        names.push_back(row.size() > 1 && row[1].isText() ? xbase_text::trim(row[1].asText()) : std::string());
+      if (std::find(names.begin(), names.end(), "Westhoff") != names.end())
+        return names;
+    }
+    return {};
+  }
+
+  TempDir dir;
+  TestUi ui;
+};
+
+} // namespace
+
+// The template brings the authors table with a new row, dated after the
+// table it replaces but before the index that the loading built for it.
+// The program uses the table it brought, with every row, at once and after
+// it starts again.
+TEST_F(TemplateOfTheDictionaryInUse, AnUpdatedListShowsItsNewRowAlsoAfterARestart)
+{
+  const std::string popup = OACCESS()->cPopUpDir;
+  const std::vector<std::string> before = authors();
+  ASSERT_EQ(before.size(), 6u);
+  ASSERT_TRUE(std::filesystem::exists(popup + "authors.cdx"));
+  // The new table: the installed one with one more row.
+  const std::string built = dir.path() + "authors.dbf";
+  std::filesystem::copy_file(popup + "authors.dbf", built);
+  {
+    TableStatus status;
+    auto area = WorkArea::open(built, "new", {false, false}, status);
+    ASSERT_TRUE(area) << status.message();
+    ASSERT_TRUE(area->appendBlank() && area->putString(0, "0007") && area->putString(1, "Zonneveld") &&
+                area->putString(2, "I.S."));
+    ASSERT_TRUE(area->close());
+  }
+  setMtime(popup + "authors.dbf", localTime(2021, 6, 1, 9, 0));
+  const time_t archived = localTime(2022, 1, 10, 9, 0);
+  ASSERT_LT(archived, mtimeOf(popup + "authors.cdx"));
+  const std::string source = dir.write("sources/authors.dbf", TempDir::read(built));
+  setMtime(source, archived);
+  std::filesystem::create_directories(server().home() + kTemplates);
+  const std::vector<std::pair<std::string, std::string>> members = {{source, "authors.dbf"}};
+  ASSERT_TRUE(zip_archive::write(server().home() + kTemplates + "DEFAULT.ZIP", members, ""));
+
+  // What the Help menu's "Check for database dictionaries" runs.
+  ui.answerChoice(0);
+  CHECKNEWVERSION("templates");
+  EXPECT_EQ(ui.texts("info"), std::vector<std::string>{"Ready, 1 files have been updated!"});
+  std::vector<std::string> wanted = before;
+  wanted.push_back("Zonneveld");
+  std::sort(wanted.begin(), wanted.end());
+  std::vector<std::string> shown = authors();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, wanted);
+
+  shutDown();
+  start();
+  shown = authors();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, wanted);
+}

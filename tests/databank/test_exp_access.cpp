@@ -9,6 +9,7 @@
 #include "databank_fixture.h"
 #include "export_front/export.h"
 #include "foundation/dictionary/tcover.h"
+#include "platform/codepage/codepage.h"
 #include "xml_checks.h"
 
 namespace fs = std::filesystem;
@@ -123,10 +124,11 @@ TEST_F(ExpAccess, HeaderValuesAreBoundAndCheckedAgainstTheirLists)
              "Heath of d'Artois;  grazed"},
             {2, {}, "02", {{"AUTHOR", "9999"}, {"REFERENCE", "ZZZ"}}}});
   ASSERT_FALSE(run().empty());
-  EXPECT_EQ(rows("SELECT RELEVE_NR, AUTHOR, quote(COUNTRY), REFERENCE, SYNTAXON, EXPOSITION, OWNER, WET, ALTITUDE, "
-                 "REMARKS FROM headerdata ORDER BY RELEVE_NR"),
+  // A stored 0 is a value; a blank number is none.
+  EXPECT_EQ(rows("SELECT RELEVE_NR, AUTHOR, quote(COUNTRY), REFERENCE, SYNTAXON, EXPOSITION, OWNER, WET, "
+                 "quote(ALTITUDE), REMARKS FROM headerdata ORDER BY RELEVE_NR"),
             (std::vector<std::string>{"1|0002|NULL|R0002|CALLUNOULIC|XYZ|d'Artois|1|0|Heath of d'Artois; grazed",
-                                      "2||NULL|||||0|0|"}));
+                                      "2||NULL|||||0|NULL|"}));
   const std::vector<std::string> log = logged();
   EXPECT_TRUE(contains(log, "     1|Value 'XX' for 'COUNTRY' not exported because it doesn't exist in lookup table"));
   EXPECT_TRUE(contains(log, "     2|Value '9999' for 'AUTHOR' not exported because it doesn't exist in lookup table"));
@@ -226,6 +228,27 @@ TEST_F(ExpAccess, CancelLeavesTheOlderFileAndNoHalfFile)
   EXPECT_EQ(EXP_ACCESS(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds), "");
   EXPECT_EQ(TempDir::read(target), "older");
   EXPECT_FALSE(fs::exists(target + ".part"));
+}
+
+// A name with accented letters (program text) is made, compacted and put in
+// place under its UTF-8 disk name; nothing else is left beside it.
+TEST_F(ExpAccess, ANameWithAccentedLettersLeavesOnlyTheDatabase)
+{
+  database("Heide", {}, {{1, {{1, "3"}}, "02"}, {2, {{1, "+"}}, "02"}});
+  int n = 0;
+  for (const char* name : {"\xDC" "bersicht \xE9.sqlite", "\xDC" "bersicht \xE9.mdb"}) {
+    SCOPED_TRACE(name);
+    options.folder = out + "case" + std::to_string(++n) + "/";
+    fs::create_directories(options.folder);
+    options.file = name;
+    ASSERT_EQ(run(), options.folder + name);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(options.folder))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{codepage::ansiToUtf8(name)});
+    EXPECT_EQ(sqliteRows(options.folder + codepage::ansiToUtf8(name), "SELECT count(*) FROM headerdata"),
+              std::vector<std::string>{"2"});
+  }
 }
 
 TEST_F(ExpAccess, ANameTheDriverCannotTakeIsRefused)

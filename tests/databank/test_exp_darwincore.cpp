@@ -95,8 +95,8 @@ protected:
           return static_cast<int>(i) + 1;
       return 0;
     };
-    options.longitudeField = position("LONG_DD");
-    options.latitudeField = position("LAT_DD");
+    options.longitudeField = position(longitudeName);
+    options.latitudeField = position(latitudeName);
     options.precisionField = position("PREC");
     options.localityField = position("PLACE");
     return EXP_DARWINCORE(meter, options, exporter.aComHabFlds, &LONGLATCONVERSION, mailClient);
@@ -119,6 +119,8 @@ protected:
 
   DarwinCoreOptions options;
   std::vector<std::string> mailClient = {"true"};
+  const char* longitudeName = "LONG_DD";
+  const char* latitudeName = "LAT_DD";
 };
 
 TEST_F(ExpDarwinCore, ArchiveHoldsTheOccurrencesTheirDescriptorAndMetadata)
@@ -223,6 +225,43 @@ TEST_F(ExpDarwinCore, MetadataTakesTheOptionsExtentAndDates)
     EXPECT_EQ(xmllintValue(eml, c.xpath), c.value);
   }
   EXPECT_TRUE(xmllintValue(eml, "//dateStamp").starts_with(todayIso() + "T"));
+}
+
+// Positions kept as numbers: a blank coordinate is no position (no row, no
+// part of the extent) and a blank precision no uncertainty; zero stays zero.
+TEST_F(ExpDarwinCore, BlankNumbersAreNoPositionAndNoUncertainty)
+{
+  database("Duin", {{"LONGITUDE", 'N', 11, 6}, {"LATITUDE", 'N', 11, 6}, {"PREC", 'N', 5, 0}},
+           {{1, {{1, "3"}}, "02",
+             {{"DATE", "20240501"}, {"COUNTRY", "NL"}, {"LONGITUDE", "5.5"}, {"LATITUDE", "52.25"}, {"PREC", "0"},
+              {"ALTITUDE", "0"}}},
+            {2, {{1, "3"}}, "02", {{"DATE", "20240502"}, {"COUNTRY", "NL"}, {"LONGITUDE", "6.75"}, {"LATITUDE", "53"}}},
+            {3, {{1, "3"}}, "02", {{"DATE", "20240503"}, {"COUNTRY", "NL"}}},
+            {4, {{1, "3"}}, "02", {{"DATE", "20240504"}, {"COUNTRY", "NL"}, {"LATITUDE", "51"}}},
+            {5, {{1, "3"}}, "02", {{"DATE", "20240505"}, {"COUNTRY", "NL"}, {"LONGITUDE", "4"}}}});
+  writeProvenance("Duin", {{1, "{A-1}"}, {2, "{A-2}"}, {3, "{A-3}"}, {4, "{A-4}"}, {5, "{A-5}"}});
+  longitudeName = "LONGITUDE";
+  latitudeName = "LATITUDE";
+  const std::string archive = run();
+  ASSERT_FALSE(archive.empty());
+  const std::vector<std::string> lines = split(member(archive, "qdexport.txt"), '\n');
+  ASSERT_EQ(lines.size(), 4u) << "a header line and the rows of relevés 1 and 2";
+  // Latitude, longitude, uncertainty and elevation of each row.
+  const std::vector<std::vector<std::string>> expected = {{"52.25000000", "5.50000000", "0", "0"},
+                                                          {"53.00000000", "6.75000000", "", ""}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<std::string> cells = split(lines[i + 1].substr(0, lines[i + 1].size() - 1), '\t');
+    ASSERT_EQ(cells.size(), 19u);
+    EXPECT_EQ((std::vector<std::string>{cells[10], cells[11], cells[12], cells[16]}), expected[i]);
+  }
+  const std::string eml = fs::path(archive).replace_extension(".eml").string();
+  const std::pair<const char*, const char*> kExtent[] = {{"//westBoundingCoordinate", "5.50000000"},
+                                                         {"//eastBoundingCoordinate", "6.75000000"},
+                                                         {"//northBoundingCoordinate", "53.00000000"},
+                                                         {"//southBoundingCoordinate", "52.25000000"}};
+  for (const auto& [xpath, value] : kExtent)
+    EXPECT_EQ(xmllintValue(eml, xpath), value) << xpath;
 }
 
 TEST_F(ExpDarwinCore, WithoutARowTheExtentStaysOpenAndTheDatesEmpty)

@@ -2,8 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <tuple>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "databank/mysql_greeting.h"
 #include "databank/tlvdmysql.h"
 #include "databank_fixture.h"
 #include "foundation/dictionary/tcover.h"
@@ -12,6 +21,9 @@
 #include "mariadb_server.h"
 #include "maps/coordinate_conversions.h"
 #include "platform/table/work_area.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,6 +43,18 @@ std::string headerTableDefinition()
   return "CREATE TABLE kopgegevens (" + columns + ", PRIMARY KEY (v2))";
 }
 
+// Makes the databank's relevé tables anew in database "lvd" of the server of `admin`.
+void createDatabank(OdbcConnection& admin)
+{
+  for (const char* sql :
+       {"DROP DATABASE IF EXISTS lvd", "CREATE DATABASE lvd CHARACTER SET utf8mb4", "USE lvd",
+        "CREATE TABLE soortgegevens (releve_nr INT, species_nr INT, cover_code VARCHAR(5), layer INT, "
+        "PRIMARY KEY (releve_nr, species_nr, layer))",
+        "CREATE TABLE associa (releve_nr INT, syntaxon VARCHAR(9), v1 DOUBLE, v2 DOUBLE, v3 DOUBLE, v4 DOUBLE)"})
+    ASSERT_TRUE(admin.execute(sql)) << sql << ": " << admin.lastError();
+  ASSERT_TRUE(admin.execute(headerTableDefinition())) << admin.lastError();
+}
+
 class LvdMySql : public DatabankTest
 {
 protected:
@@ -38,13 +62,7 @@ protected:
   {
     ASSERT_TRUE(sharedMariaDb().ready()) << sharedMariaDb().error();
     ASSERT_TRUE(admin.open(sharedMariaDb().connectionText())) << admin.lastError();
-    for (const char* sql :
-         {"DROP DATABASE IF EXISTS lvd", "CREATE DATABASE lvd CHARACTER SET utf8mb4", "USE lvd",
-          "CREATE TABLE soortgegevens (releve_nr INT, species_nr INT, cover_code VARCHAR(5), layer INT, "
-          "PRIMARY KEY (releve_nr, species_nr, layer))",
-          "CREATE TABLE associa (releve_nr INT, syntaxon VARCHAR(9), v1 DOUBLE, v2 DOUBLE, v3 DOUBLE, v4 DOUBLE)"})
-      ASSERT_TRUE(admin.execute(sql)) << sql << ": " << admin.lastError();
-    ASSERT_TRUE(admin.execute(headerTableDefinition())) << admin.lastError();
+    ASSERT_NO_FATAL_FAILURE(createDatabank(admin));
     settings.socket = sharedMariaDbSocket();
     settings.user = "root";
     settings.password = kPassword;
@@ -154,6 +172,25 @@ TEST_F(LvdMySql, HeaderRowsCarryTheCompletedGridCodeAndPositionInMetres)
   EXPECT_NEAR(std::atof(place[1].c_str()), expected.second, 1e-6);
 }
 
+// A blank number or date goes in as NULL, a stored 0 as 0; without a position
+// x, y, longitude and latitude stay 0, as the databank takes them.
+TEST_F(LvdMySql, BlankNumbersAndDatesGoInAsNull)
+{
+  database("Heide", {{"ASSOCIA_01", 'N', 4, 0}, {"DEPTH", 'N', 5, 1}, {"VISITED", 'D', 8, 0}},
+           {{1, {{1, "3"}}, "02", {{"ALTITUDE", "0"}, {"ASSOCIA_01", "0"}, {"DEPTH", "0"}}},
+            {2, {{1, "3"}}, "02"}});
+  upload();
+  EXPECT_TRUE(log.Lines().empty());
+  // Altitude, ASSOCIA_01, the extra fields; then x, y, longitude and latitude.
+  EXPECT_EQ(header(*this, 1, {16, 39, 43}), (std::vector<std::string>{"0", "0", "remarks=;depth=0.0;visited="}));
+  EXPECT_EQ(header(*this, 2, {16, 39, 43}), (std::vector<std::string>{"NULL", "NULL", "remarks=;depth=;visited="}));
+  EXPECT_EQ(header(*this, 2, {8, 9, 41, 42}), (std::vector<std::string>{"0", "0", "0", "0"}));
+  // The server's own client sees the same.
+  EXPECT_EQ(commandOutput("mysql --no-defaults -S '" + sharedMariaDbSocket() +
+                          "' -u root -N -B -e 'SELECT v2, v16, v39 FROM lvd.kopgegevens ORDER BY v2' 2>&1"),
+            "1\t0\t0\n2\tNULL\tNULL\n");
+}
+
 TEST_F(LvdMySql, SpeciesGoWithTheirShownCodesAndIdentificationResultsInRunsOfFour)
 {
   database("Heide", {},
@@ -188,6 +225,161 @@ TEST_F(LvdMySql, EveryRunReplacesTheRowsAndLogsTheRowsTheDatabankRefuses)
   EXPECT_EQ(rows("SELECT v2 FROM kopgegevens ORDER BY v2"), (std::vector<OdbcRow>{{"1"}, {"2"}}));
   EXPECT_EQ(rows("SELECT releve_nr, species_nr FROM soortgegevens ORDER BY releve_nr, species_nr"),
             (std::vector<OdbcRow>{{"1", "1"}, {"1", "2"}, {"1", "5"}, {"2", "4"}}));
+}
+
+// A greeting as a server sends it: the header, protocol 10, the version, the
+// connection id, the challenge, a filler and the capability flags.
+std::string greeting(uint16_t capabilities, unsigned char protocol = 10)
+{
+  std::string payload(1, static_cast<char>(protocol));
+  payload += "10.11.19-MariaDB";
+  payload += '\0';
+  payload += std::string(4, '\x01') + std::string(8, 'a') + '\0';
+  payload += static_cast<char>(capabilities & 0xFF);
+  payload += static_cast<char>(capabilities >> 8);
+  payload += std::string(20, '\0');
+  std::string packet(4, '\0');
+  packet[0] = static_cast<char>(payload.size());
+  return packet + payload;
+}
+
+TEST(MySqlGreeting, OnlyAWholeProtocolTenGreetingWithItsFlagOffersTls)
+{
+  constexpr uint16_t kSsl = 0x0800;
+  EXPECT_TRUE(mysql_greeting::offersTls(greeting(kSsl | 0x0001)));
+  EXPECT_FALSE(mysql_greeting::offersTls(greeting(0xF7FF & ~kSsl)));
+  EXPECT_FALSE(mysql_greeting::offersTls(greeting(0xFFFF, 0xFF))) << "an error packet";
+  EXPECT_FALSE(mysql_greeting::offersTls(greeting(0xFFFF, 9))) << "another protocol";
+  // Every cut before the flags' second byte offers nothing, and reads nothing beyond the end.
+  const std::string full = greeting(0xFFFF);
+  const size_t flags = full.find('\0', 5) + 1 + 13;
+  for (size_t length = 0; length <= flags + 1; ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_FALSE(mysql_greeting::offersTls(std::string_view(full).substr(0, length)));
+  }
+  EXPECT_TRUE(mysql_greeting::offersTls(std::string_view(full).substr(0, flags + 2)));
+  std::string noEnd = full.substr(0, 5) + std::string(40, 'x');
+  EXPECT_FALSE(mysql_greeting::offersTls(noEnd)) << "a version without its end";
+  EXPECT_FALSE(mysql_greeting::serverOffersTls("127.0.0.1", 1, 1000)) << "nothing listens";
+}
+
+// A private MariaDB server on loopback, with TLS or without, that logs every
+// connection it accepts in its general log.
+class LoopbackMariaDb
+{
+public:
+  explicit LoopbackMariaDb(bool tls)
+  {
+    std::string templ = "/tmp/qdtls-XXXXXX";
+    if (!mkdtemp(templ.data()))
+      return;
+    folder = templ + "/";
+    port = freePort();
+    std::vector<std::string> options = {"--skip-networking=0", "--bind-address=127.0.0.1",
+                                        "--port=" + std::to_string(port), "--general-log=1",
+                                        "--general-log-file=" + folder + "general.log"};
+    if (tls) {
+      if (!makeCertificate())
+        return;
+      options.push_back("--ssl-cert=" + folder + "cert.pem");
+      options.push_back("--ssl-key=" + folder + "key.pem");
+    }
+    server = std::make_unique<MariaDbServer>(folder, options);
+  }
+  ~LoopbackMariaDb()
+  {
+    server.reset();
+    std::error_code ec;
+    if (!folder.empty())
+      fs::remove_all(folder, ec);
+  }
+  bool ready() const { return server && server->ready(); }
+  std::string error() const { return server ? server->error() : "no folder, port or certificate"; }
+  std::string generalLog() const { return TempDir::read(folder + "general.log"); }
+
+  std::string folder;
+  int port = 0;
+  std::unique_ptr<MariaDbServer> server;
+
+private:
+  static int freePort()
+  {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int found = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      found = ntohs(address.sin_port);
+    ::close(fd);
+    return found;
+  }
+  // A self-signed certificate for 127.0.0.1, made with Debian's pyOpenSSL.
+  bool makeCertificate() const
+  {
+    const std::string script =
+        "from OpenSSL import crypto\n"
+        "key = crypto.PKey()\n"
+        "key.generate_key(crypto.TYPE_RSA, 2048)\n"
+        "cert = crypto.X509()\n"
+        "cert.get_subject().CN = '127.0.0.1'\n"
+        "cert.set_serial_number(1)\n"
+        "cert.gmtime_adj_notBefore(-3600)\n"
+        "cert.gmtime_adj_notAfter(86400)\n"
+        "cert.set_issuer(cert.get_subject())\n"
+        "cert.set_pubkey(key)\n"
+        "cert.sign(key, 'sha256')\n"
+        "open('" + folder + "key.pem', 'wb').write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))\n"
+        "open('" + folder + "cert.pem', 'wb').write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))\n";
+    std::ofstream(folder + "cert.py") << script;
+    return std::system(("/usr/bin/python3 -W ignore " + folder + "cert.py").c_str()) == 0;
+  }
+};
+
+// With "Require TLS" the upload goes to a server that offers TLS, over TLS;
+// a server without it is refused before the account leaves: the server never
+// sees the uploader log in. Without the setting that server takes the upload.
+TEST_F(LvdMySql, RequiredTlsRefusesAServerWithoutItBeforeTheAccountLeaves)
+{
+  database("Heide", {}, {{1, {{1, "3"}}}});
+  struct Case
+  {
+    const char* what;
+    bool serverTls, requireTls, uploaded;
+  };
+  const Case cases[] = {{"plain server, TLS required", false, true, false},
+                        {"plain server, TLS not required", false, false, true},
+                        {"TLS server, TLS required", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackMariaDb server(c.serverTls);
+    ASSERT_TRUE(server.ready()) << server.error();
+    OdbcConnection local;
+    ASSERT_TRUE(local.open(server.server->connectionText())) << local.lastError();
+    ASSERT_NO_FATAL_FAILURE(createDatabank(local));
+    LvdMySqlSettings s;
+    s.server = "127.0.0.1";
+    s.port = server.port;
+    s.user = "lvd_uploader";
+    s.password = kPassword;
+    s.requireTls = c.requireTls;
+    ui.clear();
+    SilentMeter meter;
+    EXP_LVD_MYSQL(meter, 2, false, s);
+    std::vector<OdbcRow> rows;
+    ASSERT_TRUE(local.query("SELECT v2 FROM lvd.kopgegevens", {}, rows)) << local.lastError();
+    EXPECT_EQ(rows.size(), c.uploaded ? 1u : 0u);
+    const std::vector<std::string> refused = {"Unable to connect to the database (127.0.0.1)"};
+    EXPECT_EQ(ui.texts("stop"), c.uploaded ? std::vector<std::string>{} : refused);
+    EXPECT_EQ(server.generalLog().find("lvd_uploader") != std::string::npos, c.uploaded) << server.generalLog();
+    if (c.serverTls) {
+      ASSERT_TRUE(local.query("SHOW GLOBAL STATUS LIKE 'Ssl_accepts'", {}, rows)) << local.lastError();
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_NE(rows[0][1].value_or("0"), "0") << "the upload came over TLS";
+    }
+  }
 }
 
 // The dictionary's popup tables: cover scales in the four-field layout, a
@@ -237,9 +429,18 @@ protected:
     }
     countries->close();
     createAndOpen(folder + "bad-name.dbf", {{"CODE", 'C', 2, 0}})->close();
-    fixture.env.global.aFiles.clear();
-    for (const char* file : {"qdadmin", "qdhabita", "qdabund", "remarks", "qdrefenc", "qdscale", "country", "bad-name"})
-      fixture.env.global.aFiles.push_back({XbValue::number(fixture.env.global.aFiles.size() + 1), XbValue::text(file)});
+    // The dictionary's list of popup files names one more, and the lists
+    // are loaded as start-up loads them.
+    TableStatus status;
+    auto files = WorkArea::open(folder + "files.dbf", "edit_files", {false, false}, status);
+    ASSERT_TRUE(files) << status.message();
+    files->appendBlank();
+    files->putDouble("TABLE_NR", static_cast<double>(files->recCount()));
+    files->putString("FILE_NAME", "bad-name");
+    files->putString("FILE_TITLE", "Bad name");
+    files->putBool("FILE_LOCAL", true);
+    files->close();
+    loadDictionary();
   }
 };
 

@@ -189,6 +189,45 @@ TEST_F(NdffFiles, AFullObservationsFileStartsANewSetBeforeTheNextReleve)
   EXPECT_EQ(writer->nTotObservations, 525);
 }
 
+// A scale without databank identifiers, or one the scale table lacks, has no
+// count-method URI: its observations carry the element as nil, the folder
+// leaves out the scale's custom field, and the log names the scale once.
+TEST_F(NdffFiles, AScaleWithoutDatabankIdentifierWritesNoBrokenUri)
+{
+  for (CoverScaleRow& row : fixture.env.global.aCoverScales)
+    if (std::get<std::string>(row[0]) == "03")
+      row[2] = std::string();
+  const Fields place = {{"KM_HOK_X", "155.123"}, {"KM_HOK_Y", "463.456"}};
+  const auto on = [&place](const char* date) {
+    Fields f = place;
+    f["DATE"] = date;
+    return f;
+  };
+  database("Heide", kNdffFields,
+           {{1, {{1, "a"}, {2, "c"}}, "03", on("20240501")},
+            {2, {{1, "b"}}, "03", on("20240502")},
+            {3, {{1, "3"}}, "02", on("20240503")},
+            {4, {{2, "x"}}, "07", on("20240504")}});
+  writeProvenance("Heide", {{1, guid(1)}, {2, guid(2)}, {3, guid(3)}, {4, guid(4)}});
+  ASSERT_TRUE(writeFiles());
+  const std::string observations = outFile("qdexport00005.xml");
+  const std::string folders = outFile("qdexport00004.xml");
+  EXPECT_EQ(count(observations, "<ns:Observation>"), 5u) << "no observation is left out";
+  EXPECT_EQ(count(observations, "countmethods//"), 0u);
+  EXPECT_EQ(count(observations, "countmethods/??"), 0u);
+  EXPECT_EQ(count(observations, "<ns1:countMethodUri xsi:nil=\"true\"/>"), 4u);
+  EXPECT_EQ(count(observations, "<ns1:countMethodUri>http://register.test/codes/countmethods/31</ns1:countMethodUri>"),
+            1u);
+  EXPECT_EQ(count(folders, "/surveymethods/scale/<"), 0u);
+  EXPECT_EQ(count(folders, "/surveymethods/scale/??"), 0u);
+  EXPECT_EQ(count(folders, "/codes/domainvalues/surveymethods/scale/6<"), 1u) << "relevé 3's scale has its identifier";
+  for (const char* name : {"qdexport00004.xml", "qdexport00005.xml"})
+    EXPECT_TRUE(xmllintAccepts(out + name)) << name;
+  EXPECT_EQ(logged(), (std::vector<std::string>{
+                          "     1|Bedekkingsschaal 03 heeft geen NDFF-identificatie; telmethode niet ingevuld",
+                          "     4|Bedekkingsschaal 07 heeft geen NDFF-identificatie; telmethode niet ingevuld"}));
+}
+
 class NdffExport : public NdffTest
 {
 protected:

@@ -124,21 +124,7 @@ DictionaryEditing::DictionaryEditing() : env(dir.path(), testDictionary(1))
 {
   retryTiming() = {1, 1, 1, 1};
   popup = env.access.cPopUpDir;
-  fs::remove(popup + "dbasedic.dbf");
-  const DbDictionary d = testDictionary(1);
-  auto dic = createAndOpen(popup + "dbasedic.dbf", kDictionaryFields);
-  const DictGroup provenance = {makeDef(1, "GUID", 'C', 38)};
-  for (const DictGroup* group : {&provenance, &d.header, &d.species, &d.remarks}) {
-    for (const DictEntry& def : *group) {
-      dic->appendBlank();
-      for (int pos = 1; pos <= 5; ++pos) {
-        const XbValue& v = dict::at(def, pos);
-        dic->putString(pos - 1, v.isText() ? v.asText() : std::to_string(static_cast<int>(v.asNumber())));
-      }
-      dic->putString("FIELD_DESC", "Caption " + dict::at(def, 2).asText());
-    }
-  }
-  dic->close();
+  writeDictionary(kDictionaryFields);
   auto files = createAndOpen(popup + "files.dbf", {{"TABLE_NR", 'N', 2, 0}, {"FILE_NAME", 'C', 8, 0},
                                                    {"FILE_TITLE", 'C', 30, 0}, {"FILE_ORDER", 'N', 1, 0},
                                                    {"FILE_MRU", 'L', 1, 0}, {"ARRAY_POS", 'N', 2, 0},
@@ -159,6 +145,29 @@ DictionaryEditing::DictionaryEditing() : env(dir.path(), testDictionary(1))
 }
 
 DictionaryEditing::~DictionaryEditing() { Workspace::instance().closeAll(); }
+
+void DictionaryEditing::writeDictionary(const std::vector<DbfField>& fields, const std::string& shortColumn)
+{
+  Workspace::instance().closeAll();
+  fs::remove(popup + "dbasedic.dbf");
+  fs::remove(popup + "dbasedic.cdx");
+  const DbDictionary d = testDictionary(1);
+  auto dic = createAndOpen(popup + "dbasedic.dbf", fields);
+  const DictGroup provenance = {makeDef(1, "GUID", 'C', 38)};
+  for (const DictGroup* group : {&provenance, &d.header, &d.species, &d.remarks}) {
+    for (const DictEntry& def : *group) {
+      dic->appendBlank();
+      for (int pos = 1; pos <= 5; ++pos) {
+        const XbValue& v = dict::at(def, pos);
+        dic->putString(pos - 1, v.isText() ? v.asText() : std::to_string(static_cast<int>(v.asNumber())));
+      }
+      dic->putString("FIELD_DESC", "Caption " + dict::at(def, 2).asText());
+      if (!shortColumn.empty())
+        dic->putString(shortColumn, "S " + dict::at(def, 2).asText());
+    }
+  }
+  dic->close();
+}
 
 const DictEntry* DictionaryEditing::header(const std::string& name) const
 {

@@ -54,6 +54,9 @@ protected:
   DictionaryEditing();
   ~DictionaryEditing() override;
 
+  // Writes dbasedic anew with the table's fields `fields`: every definition
+  // with its caption, and with "S " and its name in `shortColumn` when one is named.
+  void writeDictionary(const std::vector<DbfField>& fields, const std::string& shortColumn = {});
   // The loaded header definition of `name`; nullptr when none.
   const DictEntry* header(const std::string& name) const;
   // Entries as CLEAR leaves them, with a name, type, length and decimals.

@@ -1,10 +1,12 @@
 #include "databases/dictionary_editor.h"
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "databases/modistruct.h"
+#include "databases/popup_editor.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -130,3 +132,79 @@ TEST_F(DictionaryEditing, ClearGivesTheStartingEntriesAndTheDialogNeedsTheRight)
   MODIDICTIONARY();
   EXPECT_EQ(shown, 1);
 }
+
+namespace {
+
+// Dictionary layouts that both editors must read alike: the short captions
+// in FIELD_MENU at position 13 (as the sample writes them), and in FIELD_SHRT
+// at position 14 behind an empty FIELD_HELP (as earlier samples wrote them).
+struct DictionaryLayout
+{
+  const char* name;
+  std::vector<DbfField> fields;
+  const char* shortColumn;
+};
+
+const std::vector<DbfField> kFirstTwelve = {
+    {"FILE_NR", 'N', 2, 0},     {"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0},  {"FIELD_LEN", 'N', 3, 0},
+    {"FIELD_DEC", 'N', 2, 0},   {"FIELD_PICT", 'C', 20, 0}, {"FIELD_DPIC", 'C', 20, 0}, {"FIELD_VALI", 'C', 80, 0},
+    {"FIELD_WHEN", 'C', 60, 0}, {"FIELD_DEF", 'C', 60, 0},  {"FIELD_CALC", 'C', 60, 0}, {"FIELD_DESC", 'C', 40, 0}};
+const std::vector<DbfField> kLastFour = {
+    {"FIELD_LIST", 'N', 2, 0}, {"FIELD_OBLI", 'L', 1, 0}, {"FIELD_FORM", 'N', 3, 0}, {"FIELD_HIDE", 'L', 1, 0}};
+
+std::vector<DbfField> layout(std::vector<DbfField> middle)
+{
+  std::vector<DbfField> fields = kFirstTwelve;
+  fields.insert(fields.end(), middle.begin(), middle.end());
+  fields.insert(fields.end(), kLastFour.begin(), kLastFour.end());
+  return fields;
+}
+
+void PrintTo(const DictionaryLayout& l, std::ostream* os) { *os << l.name; }
+
+class ShortCaptions : public DictionaryEditing, public ::testing::WithParamInterface<DictionaryLayout>
+{
+};
+
+// The popup editor's dictionary shows each definition's short caption, and a
+// definition added by the dictionary editor carries its short caption there too.
+TEST_P(ShortCaptions, BothEditorsUseTheSameColumn)
+{
+  const DictionaryLayout& l = GetParam();
+  writeDictionary(l.fields, l.shortColumn);
+  env.global.reloadPopups();
+  DictionaryItem area = item("AREA", "N", 6, 1);
+  area.longCaption = "Plot area (m2)";
+  area.shortCaption = "Area";
+  ASSERT_TRUE(ADDITEM(area));
+  auto editor = PopupEditor::open("Database dictionary");
+  ASSERT_TRUE(editor);
+  ASSERT_EQ(editor->columns()[1].caption, "Short description");
+  WorkArea* pop = Workspace::instance().area("pop");
+  std::map<std::string, std::string> shown;
+  for (pop->goTop(); !pop->eof(); pop->skip())
+    shown[editor->cellText(0)] = editor->cellText(1);
+  EXPECT_EQ(shown["Caption EXTRA1"], "S EXTRA1");
+  EXPECT_EQ(shown["Plot area (m2)"], "Area");
+  // An edit of the column lands in the short caption's field.
+  for (pop->goTop(); !pop->eof() && editor->cellText(0) != "Caption EXTRA1"; pop->skip()) {
+  }
+  ASSERT_TRUE(editor->writeCell(1, "Extra"));
+  EXPECT_EQ(xbase_text::trim(pop->getString(l.shortColumn)), "Extra");
+  editor->close();
+  TableStatus status;
+  auto dic = WorkArea::open(popup + "dbasedic.dbf", "look", {true, true}, status);
+  ASSERT_GE(dic->fieldIndex("FIELD_HELP"), 0);
+  for (dic->goTop(); !dic->eof(); dic->skip())
+    EXPECT_EQ(xbase_text::trim(dic->getString("FIELD_HELP")), "") << dic->getString("FIELD_NAME");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ShortCaptions,
+    ::testing::Values(DictionaryLayout{"MenuAtThirteen", layout({{"FIELD_MENU", 'C', 14, 0}, {"FIELD_HELP", 'C', 60, 0}}),
+                                       "FIELD_MENU"},
+                      DictionaryLayout{"ShortAtFourteen", layout({{"FIELD_HELP", 'C', 60, 0}, {"FIELD_SHRT", 'C', 10, 0}}),
+                                       "FIELD_SHRT"}),
+    [](const ::testing::TestParamInfo<DictionaryLayout>& info) { return std::string(info.param.name); });
+
+} // namespace

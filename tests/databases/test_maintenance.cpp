@@ -19,6 +19,7 @@
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "other_engine_open.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
@@ -400,6 +401,51 @@ TEST_F(Maintenance, ReindexShrinksTheMemoFileToTheLiveMemos)
     notes[static_cast<long>(hab->getDouble("RELEVE_NR"))] = text;
   }
   EXPECT_EQ(notes, (std::map<long, std::string>{{5, note(5, 20)}, {9, note(9, 20)}}));
+}
+
+// Re-indexing erases the index files only while the command has every table
+// of the database to itself: another handle on any one of them, ours or
+// another engine's, keeps every index file as it is and gives the message.
+TEST_F(Maintenance, ReindexLeavesTheIndexesAloneWhileAnotherHandleHasATable)
+{
+  DbEntry e = heide;
+  ASSERT_TRUE(OPENDATABASE_(e));
+  CLOSEDATABASE(true);
+  const char* const kIndexes[] = {"qdhabita.cdx", "qdabund.cdx", "remarks.cdx"};
+  std::map<std::string, std::string> before;
+  for (const char* index : kIndexes)
+    before[index] = TempDir::read(heide.folder + index);
+  const struct
+  {
+    const char* table;
+    bool otherEngine;
+  } cases[] = {{"qdabund", false}, {"remarks", false}, {"qdabund", true}, {"qdhabita", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.otherEngine ? " open in another engine" : " open in another area"));
+    ui.clear();
+    std::unique_ptr<OtherEngineOpen> engine;
+    if (c.otherEngine) {
+      engine = std::make_unique<OtherEngineOpen>(heide.folder + c.table + ".dbf", false);
+      ASSERT_TRUE(engine->granted());
+    } else {
+      ASSERT_TRUE(OPENDBASE(heide.folder + c.table, "other", true, true, false, false,
+                            releveIndexDefs(c.table, heide.folder + c.table)));
+    }
+    REINDEX_(heide);
+    EXPECT_EQ(ui.texts("alert"),
+              std::vector<std::string>{"Unable to re-index database; maybe it is currently in use by someone else"});
+    for (const char* index : kIndexes) {
+      ASSERT_TRUE(fs::exists(heide.folder + index)) << index;
+      EXPECT_EQ(TempDir::read(heide.folder + index), before[index]) << index;
+    }
+    Workspace::instance().close("other");
+  }
+  // Alone with its tables the command re-indexes.
+  ui.clear();
+  REINDEX_(heide);
+  EXPECT_TRUE(ui.texts("alert").empty());
+  for (const char* index : kIndexes)
+    EXPECT_TRUE(fs::exists(heide.folder + index)) << index;
 }
 
 TEST_F(Maintenance, OrganisingTheHeaderStoresTheLayout)

@@ -79,7 +79,10 @@ TEST_F(OpenDatabase, NewDatabaseOpensWithItsTagsBuilt)
   EXPECT_TRUE(ui.texts("alert").empty());
 }
 
-TEST_F(OpenDatabase, StaleOrMissingIndexIsRebuilt)
+// A writer that adds a record without the index open erases the index, as
+// whoever writes a table without its index must (file times say nothing
+// about an index); the next opening builds every missing index.
+TEST_F(OpenDatabase, AnErasedIndexIsRebuilt)
 {
   buildDatabase(db.folder, dictionary, 3, 1);
   ASSERT_TRUE(OPENDATABASE_(db));
@@ -91,11 +94,12 @@ TEST_F(OpenDatabase, StaleOrMissingIndexIsRebuilt)
     hab->putDouble("RELEVE_NR", 42);
     hab->close();
   }
+  std::remove(table("qdhabita.cdx").c_str());
   std::remove(table("remarks.cdx").c_str());
   ASSERT_TRUE(OPENDATABASE_(db));
   WorkArea* hab = Workspace::instance().area("hab");
   hab->seek("    42");
-  EXPECT_TRUE(hab->found()) << "the stale index was rebuilt";
+  EXPECT_TRUE(hab->found()) << "the erased index was rebuilt";
   EXPECT_TRUE(exists(table("remarks.cdx")));
 }
 

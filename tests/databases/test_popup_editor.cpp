@@ -69,6 +69,20 @@ TEST_F(PopupEditing, ACodeIsStoredPaddedWithZerosAndTextInTheTablesCodePage)
   EXPECT_EQ(reloads, 1) << "a loaded list that changed is loaded again";
 }
 
+// A number stored with a decimal comma keeps its decimals, as one with a point does.
+TEST_F(PopupEditing, ANumberTakesACommaAsItsDecimalSign)
+{
+  auto editor = PopupEditor::open("Cover scales");
+  ASSERT_TRUE(editor);
+  WorkArea* pop = Workspace::instance().area("pop");
+  for (const auto& [typed, stored] : {std::pair{"2,5", 2.5}, std::pair{"0.5", 0.5}, std::pair{"-1,5", -1.5}}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(editor->writeCell(4, typed));
+    EXPECT_DOUBLE_EQ(pop->getDouble("MEAN1"), stored);
+  }
+  editor->close();
+}
+
 TEST_F(PopupEditing, DeletionsAskThenPackAndDropTheIndexButTheReferenceListKeepsItsIndex)
 {
   for (const char* name : {"Observers", "References"}) {

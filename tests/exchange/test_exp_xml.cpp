@@ -71,6 +71,36 @@ TEST(ExpXmlDemo, DemoDatabaseMatchesTheGoldenFile)
   EXPECT_FALSE(fs::exists(path + ".part"));
 }
 
+// A reference the demo's relevé names is written with what the dictionary's
+// reference list holds for it, the list found where start-up loaded it.
+TEST(ExpXmlDemo, ReferencesComeFromTheDictionarysList)
+{
+  TempDir dir;
+  TestUi ui;
+  DemoInstallation demo(dir.path());
+  ASSERT_TRUE(demo.ok) << demo.error;
+  {
+    TableStatus status;
+    auto hab = WorkArea::open(demo.demo().folder + "qdhabita.dbf", "edit_hab", {false, false}, status);
+    ASSERT_TRUE(hab) << status.message();
+    hab->goTop();
+    ASSERT_EQ(hab->getDouble("RELEVE_NR"), 1);
+    hab->putString("REFERENCE", "R0001");
+    ASSERT_TRUE(hab->commit());
+  }
+  demo.select({1});
+  EXPORT exporter;
+  exporter.nMode = 25;
+  SilentMeter meter;
+  exporter.Scan(meter);
+  XmlExportOptions options;
+  options.folder = dir.path();
+  const std::string path = EXP_XML(meter, options, exporter.aCumHabFlds, exporter.aCumAbuFlds);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(xmllintValue(path, "//reference_record[@code=\"R0001\"]/@author"), "Braun-Blanquet, J.");
+  EXPECT_EQ(xmllintValue(path, "//reference_record[@code=\"R0001\"]/@year"), "1964");
+}
+
 class ExpXml : public ::testing::Test
 {
 protected:
@@ -140,10 +170,12 @@ TEST_F(ExpXml, TextsAreCodedAndNumbersWrittenByTheirRules)
   DbDictionary dictionary = dictionaryWith(0);
   dictionary.header.push_back(makeDef(2, "DEPTH", 'N', 4, 0));
   dictionary.header.push_back(makeDef(2, "NOTE", 'C', 20));
+  dictionary.header.push_back(makeDef(2, "SPAN", 'N', 4, 0));
   build(dictionary, 1, 1, [](WorkArea& hab, WorkArea&) {
     hab.putString("SYNTAXON", "O'N \"J\" <&>");
     hab.putString("REMARKS", "First line\r\nsecond   line");
     hab.putDouble("ALTITUDE", 0);
+    hab.putDouble("DEPTH", 0);
   });
   const std::string xml = run();
   EXPECT_NE(xml.find(" syntaxon=\"O&quot;N &apos;J&apos; &lt;&amp;&gt;\""), std::string::npos);
@@ -154,6 +186,9 @@ TEST_F(ExpXml, TextsAreCodedAndNumbersWrittenByTheirRules)
   EXPECT_NE(xml.find("<udf_record ispredefined=\"true\" name=\"depth\" type=\"N\" len=\"4\" dec=\"0\" value=\"0\"/>"),
             std::string::npos);
   EXPECT_EQ(xml.find("name=\"note\""), std::string::npos);
+  // A blank extra number holds no value: its record carries an empty one, which the reader leaves blank.
+  EXPECT_NE(xml.find("<udf_record ispredefined=\"true\" name=\"span\" type=\"N\" len=\"4\" dec=\"0\" value=\"\"/>"),
+            std::string::npos);
   options.excludeRemarks = true;
   EXPECT_EQ(run().find(" remarks="), std::string::npos);
 }

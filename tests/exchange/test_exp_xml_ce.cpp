@@ -127,9 +127,10 @@ TEST_F(ExpXmlCe, EmptySelectionGivesListsAndDictionaryOnly)
                               "</header><species>", "</species><coverscaledata>", "</specieslist></dictionary>"})
     EXPECT_NE(written.find(element), std::string::npos) << element;
   EXPECT_NE(written.find("<record id=\"1\" desc=\"1 - Tree layer (high)\"/>"), std::string::npos);
-  // The header fields of the open database are described, the coordinates in metres.
+  // The header fields of the open database are described by their menu
+  // texts (the dictionary's short captions), the coordinates in metres.
   EXPECT_NE(written.find("<record name=\"x_coord\""), std::string::npos);
-  EXPECT_NE(written.find("desc=\"X coordinate (m)\""), std::string::npos);
+  EXPECT_NE(written.find("desc=\"X (m)\""), std::string::npos);
   EXPECT_NE(written.find("<record name=\"latitude\""), std::string::npos);
   EXPECT_EQ(written.find("name=\"reference\""), std::string::npos);
   EXPECT_EQ(written.find("name=\"table_nr\""), std::string::npos);

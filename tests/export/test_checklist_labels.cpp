@@ -291,6 +291,22 @@ TEST_F(LabelsTest, FormFeedAfterEveryFifthLabel)
   EXPECT_EQ(text.back(), '\n');
 }
 
+// Decimal degrees become the label's degrees, minutes and seconds, in
+// number fields and text fields alike; the letters give the hemisphere, so
+// the sign goes. A value beyond +-90 or +-180 is no position and shows nothing.
+TEST_F(LabelsTest, DecimalDegreesOnTheLabel)
+{
+  database("Decimal", {{"LATITUDE", 'N', 11, 6}, {"LONGITUDE", 'C', 12, 0}},
+           {{1, {}, "02", {{"LATITUDE", "52.1"}, {"LONGITUDE", "5.25"}}},
+            {2, {}, "02", {{"LATITUDE", "-33.92"}, {"LONGITUDE", "18.425"}}},
+            {3, {}, "02", {{"LATITUDE", "95.5"}, {"LONGITUDE", "181.5"}}}});
+  const std::vector<std::string> lines = linesOf(run(1));
+  ASSERT_EQ(lines.size(), 3u * 14);
+  EXPECT_EQ(lines[8], "Coordinates: 52-06-00 S   05-15-00 E");
+  EXPECT_EQ(lines[14 + 8], "Coordinates: 33-55-12 S   18-25-30 E");
+  EXPECT_EQ(lines[2 * 14 + 8], "Coordinates:  S    E");
+}
+
 TEST_F(LabelsTest, CancelKeepsTheLabelsWritten)
 {
   labelDatabase();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "db_builder.h"
 #include "export_front/export.h"
 #include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
@@ -154,6 +155,72 @@ TEST_F(ExpDaduvuz, LibreOfficeReadsEveryRowWithThirtyCells)
   EXPECT_EQ(rows[6][2], "17/05/2010");
   EXPECT_EQ(rows[6][13], "Londo");
   EXPECT_EQ(rows[6][14], "25");
+}
+
+// The author and the project are described by the popup lists the dictionary
+// gives their fields (authors in list 3, projects in list 4; list 2 holds the
+// countries); accented letters of the descriptions and the remarks arrive whole.
+TEST_F(ExpDaduvuz, AuthorProjectAndRemarksAreReadFromTheirOwnListsAndPage)
+{
+  struct Case
+  {
+    const char* author;
+    const char* project;
+    const char* remarks;  // program text
+    const char* authorCell;
+    const char* projectCell;
+    const char* remarksCell;  // UTF-8, as LibreOffice gives it
+  };
+  const Case cases[] = {
+      {"0003", "HEATH", "Caf\xE9 au bord", "T\xC3\xBCxen", "Heathland monitoring", "Caf\xC3\xA9 au bord"},
+      {"0002", "DUNES", "Na\xEFve\r\ngr\xF6\xDF" "e", "Westhoff", "Coastal dune permanent plots",
+       "Na\xC3\xAFve/ gr\xC3\xB6\xC3\x9F" "e"},
+      // A code its list lacks: the author's code itself, no project.
+      {"0099", "NOWHERE", "", "0099", "", ""},
+  };
+  long number = 0;
+  for (const Case& c : cases)
+    releve(++number, {{"COVERSCALE", "01"}, {"AUTHOR", c.author}, {"PROJECT", c.project}, {"COUNTRY", "DE"}},
+           codepage::ansiToOem(c.remarks), {{kCalluna, "3"}});
+  const auto rows = exportAndRead();
+  ASSERT_EQ(rows.size(), 1u + std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].author);
+    const auto& row = rows[i + 1];
+    ASSERT_EQ(row.size(), 30u);
+    EXPECT_EQ(row[12], cases[i].authorCell);
+    EXPECT_EQ(row[23], cases[i].projectCell);
+    EXPECT_EQ(row[17], cases[i].remarksCell);
+  }
+}
+
+// The water boards' conversion table is read in the page its header
+// declares: a table written in Windows-1252 gives its names whole.
+TEST_F(ExpDaduvuz, TheConversionTableIsReadInItsDeclaredPage)
+{
+  const std::string table = OFLORA()->listFolder(kName) + "daduvuz.dbf";
+  const struct
+  {
+    unsigned char mark;
+    std::string stored;
+  } cases[] = {{0x03, "Call\xFAna vulg\xE1ris"}, {0x00, codepage::ansiToOem("Call\xFAna vulg\xE1ris")}};
+  releve(1, {{"COVERSCALE", "01"}}, "", {{kCalluna, "3"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mark));
+    {
+      TableStatus status;
+      auto area = WorkArea::open(table, "fill", {false, false}, status);
+      ASSERT_TRUE(area);
+      area->goTop();
+      ASSERT_EQ(xbase_text::trim(area->getString("QD_CODE")), "CALL_VUL");
+      area->putString("WET_NAAM", c.stored);
+      area->close();
+    }
+    ASSERT_TRUE(markLanguageDriver(table, c.mark));
+    const auto rows = exportAndRead("mark" + std::to_string(c.mark) + ".xls");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][25], "Call\xC3\xBAna vulg\xC3\xA1ris");
+  }
 }
 
 TEST_F(ExpDaduvuz, AMissingCodeTableIsNamedAndNothingIsWritten)

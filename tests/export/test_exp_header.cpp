@@ -192,6 +192,44 @@ TEST_F(ExpHeader, DbaseTableHoldsLongRemarksAndWholeGridValues)
   table->close();
 }
 
+// Numbers relevé 3 leaves blank hold no value: empty cells in the delimited
+// file and blank fields in the dBase table, as python3-dbf reads them;
+// relevé 2's zeros stay zeros.
+TEST_F(ExpHeader, BlankNumbersStayBlank)
+{
+  {
+    TableStatus status;
+    auto hab = WorkArea::open(fixture.database.folder + "qdhabita.dbf", "edit_hab", {false, false}, status);
+    ASSERT_TRUE(hab) << status.message();
+    hab->goTo(3);
+    ASSERT_EQ(hab->getDouble("RELEVE_NR"), 3);
+    for (const char* field : {"ALTITUDE", "KM_HOK_X", "SURF_AREA"})
+      hab->putBlank(field);
+    ASSERT_TRUE(hab->commit());
+  }
+  HeaderExportOptions o = optionsFor(3, "header.exp", "header.str");
+  o.excludeEmpty = false;
+  RecordingMeter meter;
+  ASSERT_TRUE(EXP_HEADER(meter, o, fixture.fields, {5, 6, 8}));
+  std::vector<std::string> lines;
+  const std::string text = TempDir::read(fixture.out + "header.exp");
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 3u) << text;
+  EXPECT_TRUE(lines[1].ends_with(";0,000;0,0")) << lines[1];
+  EXPECT_EQ(lines[2], "3;;;");
+  o = optionsFor(4, "qdhabitx.dbf");
+  o.excludeEmpty = false;
+  ASSERT_TRUE(EXP_HEADER(meter, o, fixture.fields, {1, 5, 6, 8}));
+  const std::string script = "import dbf\n"
+                             "t = dbf.Table(r'" + fixture.out + "qdhabitx.dbf')\n"
+                             "t.open()\n"
+                             "for r in t:\n"
+                             "  print(int(r['releve_nr']), r['altitude'] is None, r['km_hok_x'], r['surf_area'])\n";
+  EXPECT_EQ(outputOf("/usr/bin/python3 -W ignore " + dir.write("read.py", script)),
+            "1 False 155123.0 12.5\n2 False 0.0 0.0\n3 True None None\n");
+}
+
 // A remark of 2000 characters fills the eight pieces; a cut next to a blank
 // moves back into the word before it, so the pieces joined as read (blanks
 // at both ends dropped) give the remark.

@@ -197,6 +197,41 @@ TEST_F(ExpQuadrell, FieldsAreCopiedByNameWithTextAndNumberConversion)
   EXPECT_EQ(logged(), (std::vector<std::string>{"     1|Error writing variable SMALL"}));
 }
 
+// A blank number or date stays blank in the copy whatever the target field's
+// type, and so does a blank text bound for a number; a 0 stays 0.
+TEST_F(ExpQuadrell, BlankValuesStayBlank)
+{
+  DbDictionary dictionary = testDictionary(0);
+  dictionary.header.push_back(makeDef(2, "DEPTH", 'N', 5, 1));
+  dictionary.header.push_back(makeDef(2, "SPAN", 'N', 5, 1));
+  dictionary.header.push_back(makeDef(2, "NOTE", 'C', 10));
+  dictionary.header.push_back(makeDef(2, "VISITED", 'D', 8));
+  build("Heide", dictionary, 2, 1, [](WorkArea& hab, WorkArea&) {
+    hab.putDouble("DEPTH", 0);
+    hab.putDouble("SPAN", 0);
+    hab.putString("NOTE", "0");
+    hab.putDate("VISITED", XDate::fromYmd(2024, 5, 1));
+    hab.skip();
+    for (const char* field : {"DEPTH", "SPAN", "NOTE", "VISITED"})
+      hab.putBlank(field);
+  });
+  QuadrellCopyOptions o = options(dictionary);
+  o.header.resize(36);
+  o.header.push_back({"DEPTH", 'N', 5, 1});
+  o.header.push_back({"SPAN", 'C', 10, 0});
+  o.header.push_back({"NOTE", 'N', 5, 0});
+  o.header.push_back({"VISITED", 'D', 8, 0});
+  ASSERT_TRUE(copy(o));
+  const auto hab = rowsOf(target() + "qdhabita.dbf");
+  ASSERT_EQ(hab.size(), 2u);
+  const auto values = [](const std::map<std::string, std::string>& row) {
+    return std::vector<std::string>{row.at("DEPTH"), row.at("SPAN"), row.at("NOTE"), row.at("VISITED")};
+  };
+  EXPECT_EQ(values(hab[0]), (std::vector<std::string>{"  0.0", "0.0       ", "    0", "20240501"}));
+  EXPECT_EQ(values(hab[1]), (std::vector<std::string>{"     ", std::string(10, ' '), "     ", "        "}));
+  EXPECT_TRUE(logged().empty());
+}
+
 TEST_F(ExpQuadrell, AnotherSpeciesListIsRefused)
 {
   const DbDictionary dictionary = testDictionary(0);

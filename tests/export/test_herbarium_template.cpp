@@ -7,6 +7,7 @@
 #include "export/therbariumetiquettes.h"
 #include "foundation/dictionary/tcover.h"
 #include "foundation/office/xlsx_reader.h"
+#include "foundation/text/text_functions.h"
 #include "platform/ini/ini_file.h"
 #include "releves/selection_walker.h"
 #include "office_fixture.h"
@@ -134,6 +135,27 @@ TEST_F(HerbariumTemplateTest, LabelsFillTheBlocksOfTheTemplate)
             "Achillea millefolium ,,Achillea millefolium ,,Festuca rubra (hl),");
 }
 
+// A popup description is program text already: its accented letters reach the
+// label as they are, and so do those of a field without a list.
+TEST_F(HerbariumTemplateTest, AccentedDescriptionsAndValuesReachTheLabelWhole)
+{
+  fixture.env.global.aHelpLst[2] = {{XbValue::text("S"), XbValue::text("D\xFCnensand (T\xFCxen)")},
+                                    {XbValue::text("C"), XbValue::text("Kl\xE9i")}};
+  writeTemplate(templatePath, labelTemplate());
+  ASSERT_TRUE(labels.Process());
+  const SheetRead read = readXlsx(labels.cOutputFile);
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.sheet.cell(3, 1).text, "D\xFCnensand (T\xFCxen)");
+  EXPECT_EQ(read.sheet.cell(3, 3).text, "Kl\xE9i");
+  const std::string csv = convertWithLibreOffice(labels.cOutputFile, "csv:Text - txt - csv (StarCalc):44,34,76",
+                                                 ".csv", dir.path() + "tmp/");
+  ASSERT_FALSE(csv.empty());
+  const std::vector<std::string> lines = textLines(TempDir::read(csv));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "D\xC3\xBCnensand (T\xC3\xBCxen),052530,Kl\xC3\xA9i,,Kl\xC3\xA9i,")
+      << "UTF-8 as LibreOffice writes it";
+}
+
 TEST_F(HerbariumTemplateTest, BadParametersAreNamed)
 {
   struct Case
@@ -212,6 +234,15 @@ TEST_F(HerbariumTemplateTest, DegreeTextFollowsTheFormatString)
   fixture.env.global.nFormatLongLat = 2;
   EXPECT_EQ(herbarium::LONGLATCONVERSION("052530"), "05\xB0" "25'30''");
   EXPECT_EQ(herbarium::LONGLATCONVERSION("0525"), "05\xB0" "25'''");
+  // A value with a decimal point is decimal degrees, not figures by position;
+  // beyond 180 degrees it is no position.
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("18.425"), "18\xB0" "25'30''");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("-33.92"), "-33\xB0" "55'12''");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("181.5"), "");
+  // Unless the format string has its own point there.
+  IniFile::write(fixture.env.access.cIniFile, "User", "Formatstring long/lat", "DD.MMSS");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("05.2530"), "05\xB0" "25'.30''");
+  EXPECT_EQ(herbarium::LONGLATCONVERSION("5.5"), "05\xB0" "30'00''");
   fixture.env.global.nFormatLongLat = 1;
   EXPECT_EQ(herbarium::LONGLATCONVERSION("052530"), "052530");
   fixture.env.global.nFormatLongLat = 2;

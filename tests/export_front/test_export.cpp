@@ -302,6 +302,11 @@ TEST_F(ExportNew, EveryWriterRunsThroughItsDialog)
         EXPECT_EQ(ui.texts("alert"), missing);
         ui.clear();
       }
+      if (entry.nMode == 31) {
+        EXPECT_EQ(ui.texts("alert"),
+                  std::vector<std::string>{"The selected releves have no coordinates: no Shapefile written"});
+        ui.clear();
+      }
       if (entry.nMode == 33) {
         EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Geografical coordinates (Longitude/Latitude) not available"});
         ui.clear();

@@ -239,14 +239,16 @@ TEST_F(Dictionary, DisplayPictureWithAPointFormatsTheCode)
   EXPECT_EQ(codes(3), (std::vector<std::string>{"00.12", "01.23", "02.00"}));
 }
 
-TEST_F(Dictionary, StaleOrIncompleteListIndexIsRebuilt)
+TEST_F(Dictionary, MissingOrIncompleteListIndexIsRebuilt)
 {
   makeDictionary(dir.path());
   ASSERT_TRUE(load());
   const std::string table = dir.file("authors.dbf");
   const std::string cdx = dir.file("authors.cdx");
   ASSERT_TRUE(fs::exists(cdx));
-  // A record added by another program leaves the index older than the table.
+  // A program that adds a record without the index open erases the index,
+  // as whoever writes a table without its index must: the file times say
+  // nothing about an index.
   {
     TableStatus status;
     auto area = WorkArea::open(table, "w", {false, false}, status);
@@ -255,9 +257,10 @@ TEST_F(Dictionary, StaleOrIncompleteListIndexIsRebuilt)
     area->putString(1, "Adams");
     area->close();
   }
-  fs::last_write_time(cdx, fs::last_write_time(table) - std::chrono::seconds(10));
+  fs::remove(cdx);
   ui().meter("", {}, [&](Meter& m) { global.ReadHlpLists(m); });
   EXPECT_EQ(codes(3), (std::vector<std::string>{"0001", "0012", "0123", "0200"}));
+  EXPECT_TRUE(fs::exists(cdx));
   // An index file with one tag only is replaced by one with both.
   Workspace::instance().closeAll();
   {

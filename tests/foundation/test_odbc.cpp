@@ -7,6 +7,8 @@
 #include "foundation/office/odbc_connection.h"
 #include "foundation/office/sql_functions.h"
 #include "mariadb_server.h"
+#include "office_fixture.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -96,6 +98,41 @@ TEST_F(FileDatabase, CompressingKeepsTheRowsAndShrinksTheFile)
   // A connection that was never opened names no database to compress.
   OdbcConnection never;
   EXPECT_FALSE(COMPRESSACCESSDATABASE(never));
+}
+
+// Names are program text (ANSI) and UTF-8 on disk: a name with accented
+// letters is erased, created, compacted and replaced under its disk name,
+// and nothing else is left in the folder.
+TEST(AccessDatabase, NamesWithAccentedLettersAreCreatedAndCompactedInPlace)
+{
+  TestUi testUi;
+  for (const char* name : {"\xDC" "bersicht \xE9.sqlite", "\xDC" "bersicht \xE9.mdb"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string file = dir.path() + name;
+    const std::string onDisk = dir.path() + codepage::ansiToUtf8(name);
+    // What was there goes: creating erases it.
+    dir.write(codepage::ansiToUtf8(name), std::string(2048, 'x'));
+    ASSERT_TRUE(CREATEACCESSDATABASE(file)) << ::testing::PrintToString(testUi.texts("info"));
+    OdbcConnection connection;
+    ASSERT_TRUE(OPENACCESSDATABASE(connection, file)) << connection.lastError();
+    ASSERT_TRUE(ADOSQLEXECUTE(connection, "CREATE TABLE T (A INTEGER, B TEXT)"));
+    ASSERT_TRUE(connection.execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 399) "
+                                   "INSERT INTO T SELECT i, ? FROM n",
+                                   {std::string(500, 'b')}));
+    ASSERT_TRUE(ADOSQLEXECUTE(connection, "DELETE FROM T WHERE A >= 10"));
+    const auto before = std::filesystem::file_size(onDisk);
+    EXPECT_TRUE(COMPRESSACCESSDATABASE(connection));
+    EXPECT_LT(std::filesystem::file_size(onDisk), before) << "compacted";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{codepage::ansiToUtf8(name)});
+    TempDir capture;
+    EXPECT_EQ(readerOutput({"sqlite3", "-batch", onDisk, "SELECT count(*), sum(A) FROM T"}, capture.file("rows")),
+              "10|45\n")
+        << "sqlite3 reads it";
+  }
 }
 
 TEST(AccessDatabase, OpeningNeedsAnExistingDatabaseFile)

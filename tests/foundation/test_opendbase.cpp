@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/files/run_log.h"
 #include "foundation/tables/area_context.h"
 #include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
@@ -20,6 +22,7 @@
 #include "platform/table/record_key.h"
 #include "platform/xbase/xb_key_shape.h"
 #include "platform/xbase/xb_value.h"
+#include "other_engine_open.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -108,25 +111,115 @@ TEST_F(OpenDbase, EmptyTableGetsItsTagsWithoutAMeter)
   EXPECT_EQ(Workspace::instance().area("abu")->tagNames().size(), 2u);
 }
 
-TEST_F(OpenDbase, StaleOrEmptyIndexIsRebuilt)
+// A write that changes no key writes the table only, so an index older
+// than its table is current as far as anyone can tell from the times: it is
+// used as it is. An index file of length 0 is built anew.
+TEST_F(OpenDbase, FileTimesAloneNeverRebuildAnIndexAnEmptyOneIsRebuilt)
 {
   const std::string table = makeHeaderTable(dir, "qdhabita", 2);
   ASSERT_TRUE(OPENDBASE(table, "hab", true, true, false, false, defs("qdhabita")));
   Workspace::instance().close("hab");
   ui.clear();
-  // The table changed after its index: the index is stale.
   touch(dir.file("qdhabita.cdx"), -5);
   EXPECT_TRUE(RECENTER(table, dir.file("qdhabita.cdx")));
+  const std::string index = TempDir::read(dir.file("qdhabita.cdx"));
   ASSERT_TRUE(OPENDBASE(table, "hab", true, true, false, false, defs("qdhabita")));
-  EXPECT_EQ(ui.texts("meter").size(), 1u);
-  EXPECT_FALSE(RECENTER(table, dir.file("qdhabita.cdx")));
+  EXPECT_TRUE(ui.texts("meter").empty());
+  EXPECT_EQ(Workspace::instance().area("hab")->keyCount(), 2u);
   Workspace::instance().close("hab");
-  // An index file of length 0 is rebuilt too.
+  EXPECT_EQ(TempDir::read(dir.file("qdhabita.cdx")), index);
+  // An index file of length 0 is rebuilt.
   std::ofstream(dir.file("qdhabita.cdx"), std::ios::trunc).close();
   touch(table, -5);
   ASSERT_TRUE(OPENDBASE(table, "hab", true, true, false, false, defs("qdhabita")));
   EXPECT_GT(fs::file_size(dir.file("qdhabita.cdx")), 0u);
-  EXPECT_EQ(ui.texts("meter").size(), 2u);
+  EXPECT_EQ(ui.texts("meter").size(), 1u);
+  EXPECT_EQ(Workspace::instance().area("hab")->keyCount(), 2u);
+}
+
+// An index to be built anew (left behind its table by a writer that died,
+// damaged, missing or empty) is never erased or rebuilt while another
+// handle, ours or another engine's, has the table open: an index behind
+// its table is used as it is, the others fail the open, and the run log
+// says why. Once nobody else has the table, the next open builds the index
+// aside and puts it in place.
+TEST_F(OpenDbase, AnIndexDueForARebuildWaitsUntilNobodyElseHasTheTable)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(const std::string& cdx)> spoil;
+    bool opensAsItIs;
+  };
+  const Case cases[] = {
+      {"behind its table",
+       [](const std::string& cdx) {
+         // The mark of unflushed writes: the last four bytes of the directory's second header page.
+         std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(1020);
+         f.write("QDUW", 4);
+       },
+       true},
+      {"damaged",
+       [](const std::string& cdx) {
+         std::string bytes = TempDir::read(cdx);
+         for (size_t i = 0; i < bytes.size(); i += 3)
+           bytes[i] = static_cast<char>(0xA5);
+         std::ofstream(cdx, std::ios::binary | std::ios::trunc) << bytes;
+       },
+       false},
+      {"missing", [](const std::string& cdx) { fs::remove(cdx); }, false},
+      {"empty", [](const std::string& cdx) { std::ofstream(cdx, std::ios::trunc).close(); }, false},
+  };
+  const std::string table = makeHeaderTable(dir, "qdhabita", 3);
+  const std::string cdx = dir.file("qdhabita.cdx");
+  for (const Case& c : cases)
+    for (const bool otherEngine : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (otherEngine ? ", another engine has the table" : ", our other handle has it"));
+      Workspace& ws = Workspace::instance();
+      fs::remove(cdx);
+      ASSERT_TRUE(OPENDBASE(table, "hab", true, true, false, false, defs("qdhabita")));
+      ws.close("hab");
+      c.spoil(cdx);
+      const bool existed = fs::exists(cdx);
+      const std::string spoilt = existed ? TempDir::read(cdx) : std::string();
+      std::unique_ptr<OtherEngineOpen> engine;
+      if (otherEngine) {
+        engine = std::make_unique<OtherEngineOpen>(table, false);
+        ASSERT_TRUE(engine->granted());
+      } else {
+        ASSERT_TRUE(OPENDBASE_(table, "other", true, true, false));
+      }
+      EXPECT_TRUE(TABLEINUSE(table));
+      ui.clear();
+      clearRunLog();
+      EXPECT_EQ(OPENDBASE(table, "hab", true, true, false, false, defs("qdhabita")), c.opensAsItIs);
+      EXPECT_TRUE(ui.texts("meter").empty());
+      EXPECT_EQ(runLogLines().size(), 1u);
+      if (!runLogLines().empty()) {
+        EXPECT_NE(runLogLines()[0].find(cdx), std::string::npos) << runLogLines()[0];
+      }
+      if (c.opensAsItIs) {
+        ASSERT_NE(ws.area("hab"), nullptr);
+        EXPECT_EQ(ws.area("hab")->keyCount(), 3u);
+      }
+      ws.close("hab");
+      EXPECT_EQ(fs::exists(cdx), existed);
+      if (existed) {
+        EXPECT_EQ(TempDir::read(cdx), spoilt);
+      }
+      // Alone with the table, the next open builds the index anew.
+      engine.reset();
+      ws.close("other");
+      ui.clear();
+      ASSERT_TRUE(OPENDBASE(table, "hab", true, true, false, false, defs("qdhabita")));
+      EXPECT_EQ(ui.texts("meter"), (std::vector<std::string>{"Creating index..."}));
+      EXPECT_EQ(ws.area("hab")->keyCount(), 3u);
+      EXPECT_TRUE(ws.area("hab")->seek("    20").isOk());
+      EXPECT_TRUE(ws.area("hab")->found());
+      ws.close("hab");
+      EXPECT_FALSE(fs::exists(cdx + ".new"));
+    }
 }
 
 TEST_F(OpenDbase, DamagedIndexIsErasedAndRebuilt)

@@ -75,6 +75,34 @@ TEST(TextFiles, LongLinesComeBackWholeWhateverTheSearchBuffer)
   FLINELEN(2048);
 }
 
+// Lines come as program text: a file that is UTF-8 throughout, or starts
+// with the byte-order mark, is decoded; any other is read as ANSI. The
+// decision is the whole file's, whatever the search buffer cuts.
+TEST(TextFiles, LinesComeAsProgramTextOfTheFilesEncoding)
+{
+  TempDir dir;
+  const struct
+  {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"UTF-8", "Gr\xC3\xB6\xC3\x9F" "e\r\n4 m\xC2\xB2\r\n", {"Gr\xF6\xDF" "e", "4 m\xB2"}},
+      {"UTF-8 with its byte-order mark", "\xEF\xBB\xBFHEADER;Caf\xC3\xA9\r\n", {"HEADER;Caf\xE9"}},
+      {"ANSI", "Gr\xF6\xDF" "e\r\n4 m\xB2\r\n", {"Gr\xF6\xDF" "e", "4 m\xB2"}},
+      {"ANSI after UTF-8 lines", "Caf\xC3\xA9\r\nCaf\xE9\r\n", {"Caf\xC3\xA9", "Caf\xE9"}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.write("e.txt", c.bytes);
+    for (long buffer : {1L, 2L, 3L, 5L, 2048L}) {
+      SCOPED_TRACE(std::string(c.label) + ", buffer " + std::to_string(buffer));
+      FLINELEN(buffer);
+      EXPECT_EQ(readAll(path), c.lines);
+    }
+  }
+  FLINELEN(2048);
+}
+
 // Any bytes at all, read with any search-buffer length, give the lines of a
 // plain split at LF (an unended rest is a last line), without their CR bytes.
 TEST(TextFiles, GarbledBytesReadAsAPlainSplit)

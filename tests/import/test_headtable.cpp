@@ -1,6 +1,8 @@
 #include "import/headtable.h"
 
+#include "db_builder.h"
 #include "foundation/tables/workspace.h"
+#include "foundation/text/xbase_text.h"
 #include "free_format_fixture.h"
 #include "import/scanned_text.h"
 #include "import_front/import.h"
@@ -41,6 +43,17 @@ protected:
     ASSERT_TRUE(t.Next());
   }
 
+  // Empties SOIL of every relevÈ.
+  void blankSoil()
+  {
+    WorkArea* hab = Workspace::instance().area("hab");
+    ASSERT_TRUE(hab->lockFile().isOk());
+    for (hab->goTop(); !hab->eof(); hab->skip())
+      hab->putString("SOIL", "");
+    hab->commit();
+    hab->unlock();
+  }
+
   DbfField field(const std::string& name)
   {
     const WorkArea* hab = Workspace::instance().area("hab");
@@ -64,6 +77,76 @@ TEST_F(Headtable, LongRemarksKeepTheirAccentsPastTheHeaderField)
   EXPECT_EQ(t.SetField(1, "REMARKS", false, 1), "");
   ASSERT_TRUE(t.Complete());
   EXPECT_EQ(remarksOf(1), codepage::ansiToOem(remark));
+}
+
+// A text file that is UTF-8 (or says so by its byte-order mark) is read as
+// UTF-8, any other as ANSI; a dBase source as its header declares. The
+// header field gets the same OEM text from each.
+TEST_F(Headtable, EachSourceIsReadInItsOwnEncoding)
+{
+  const std::string value = "Gr\xF6\xDF" "e 4 m\xB2";  // program text
+  const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e 4 m\xC2\xB2";
+  struct Case
+  {
+    const char* label;
+    std::string text;        // a text source, or
+    unsigned char mark = 0;  // a dBase source with this language driver mark
+    std::string stored = {};  // its bytes
+    std::string name = {};    // the file's name in program text, when it matters
+  };
+  const Case cases[] = {
+      {"UTF-8", "releve_nr;soil\r\n1;" + utf8 + "\r\n"},
+      {"UTF-8 with its byte-order mark", "\xEF\xBB\xBFreleve_nr;soil\r\n1;" + utf8 + "\r\n"},
+      {"ANSI", "releve_nr;soil\r\n1;" + value + "\r\n"},
+      {"ANSI in a file whose name has accents", "releve_nr;soil\r\n1;" + value + "\r\n", 0, {},
+       "B\xF6" "den \xE9t\xE9.csv"},
+      {"dBase declaring 1252", "", 0x03, value},
+      {"dBase declaring 850", "", 0x02, codepage::ansiToOem(value)},
+      {"dBase declaring nothing", "", 0x00, codepage::ansiToOem(value)},
+  };
+  addReleves({{1, ""}});
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string file;
+    if (!c.name.empty()) {
+      ++n;
+      write(codepage::ansiToUtf8(c.name), c.text);
+      file = dir.path() + c.name;
+    } else if (!c.text.empty()) {
+      file = write("soil" + std::to_string(++n) + ".csv", c.text);
+    } else {
+      file = dir.path() + "soil" + std::to_string(++n) + ".dbf";
+      ASSERT_TRUE(WorkArea::create(file, {{"RELEVE_NR", 'N', 6, 0}, {"SOIL", 'C', 20, 0}}).isOk());
+      TableStatus status;
+      auto area = WorkArea::open(file, "fixture", {false, false}, status);
+      area->appendBlank();
+      area->putDouble(0, 1);
+      area->putString(1, c.stored);
+      area->close();
+      ASSERT_TRUE(markLanguageDriver(file, c.mark));
+    }
+    headtable::wizard() = [](HEADTABLE& t) {
+      if (!t.lDbase) {
+        t.source.SetLayout(scanned_text::kSemicolon);
+        t.nFieldRow = 1;
+        EXPECT_TRUE(t.Next());
+      }
+      EXPECT_EQ(t.SetField(0, "RELEVE_NR", true, 1), "");
+      EXPECT_EQ(t.SetField(1, "SOIL", false, 1), "");
+      return t.Complete();
+    };
+    if (n > 1)
+      blankSoil();
+    ui.clear();
+    ui.answerText(file);
+    if (n == 1)
+      ui.answerYes();  // SOIL is added
+    IMPORT_(4);
+    EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{});
+    EXPECT_EQ(headerValue(1, "SOIL"), xbase_text::trim(codepage::ansiToOem(value)));
+    EXPECT_TRUE(ui.allAnswersUsed());
+  }
 }
 
 TEST_F(Headtable, KeyedByReleveNumberWithNewFieldsAndDates)
@@ -110,6 +193,28 @@ TEST_F(Headtable, KeyedByReleveNumberWithNewFieldsAndDates)
   // The field-names row is no relev√© and is not reported.
   EXPECT_EQ(logMessages(), std::vector<std::string>{"Releve number outside the range of the database (1 - 999999)"});
   EXPECT_TRUE(tablesFree());
+}
+
+// An empty cell is no value: its numeric field stays blank, while a 0 is stored as 0.
+TEST_F(Headtable, EmptyCellsLeaveNumbersBlank)
+{
+  addReleves({{1, ""}, {2, ""}});
+  const std::string file = write("header.csv", "releve_nr;altitude;ph\r\n1;;0\r\n2;0;\r\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kSemicolon);
+  EXPECT_EQ(t.SetField(0, "releve_nr", true, 1), "");
+  ui.answerYes();  // add PH
+  ASSERT_TRUE(t.Complete());
+  ASSERT_EQ(field("PH").type, 'N');
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  std::vector<std::string> blanks;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    for (const char* name : {"ALTITUDE", "PH"})
+      if (hab->isBlank(name))
+        blanks.push_back(std::to_string(static_cast<long>(hab->getDouble("RELEVE_NR"))) + " " + name);
+  EXPECT_EQ(blanks, (std::vector<std::string>{"1 ALTITUDE", "2 PH"}));
+  EXPECT_TRUE(logMessages().empty());
 }
 
 // A date known only to its year, or its year and month, is kept with blanks

@@ -351,6 +351,38 @@ TEST_F(ImpCornell, ValuesBecomeCodesOfTheChosenScale)
   }
 }
 
+// A condensed file that is UTF-8 (or starts with the byte-order mark) is
+// decoded before its fixed columns are cut; any other is ANSI. The labels
+// of the relevés come out the same.
+TEST_F(ImpCornell, AUtf8FileIsCutInCharactersNotBytes)
+{
+  const std::string text = condensedFile({"    1    1   10.00", "    2    1   20.00"}, {"CALUVUL6"},
+                                         {"D\xFCnen 1", "H\xE9ide 2"});
+  const struct
+  {
+    const char* label;
+    std::string bytes;
+    std::string name;  // program text; the disk holds it in UTF-8
+  } cases[] = {{"ANSI", text, "ansi.cc"},
+               {"UTF-8", codepage::ansiToUtf8(text), "utf8.cc"},
+               {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + codepage::ansiToUtf8(text), "bom.cc"},
+               {"a file name with accents", text, "D\xFCnen \xE9t\xE9.cc"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const DbEntry copy = emptyDatabase("Labels" + std::to_string(++n));
+    ui.clear();
+    write(codepage::ansiToUtf8(c.name), c.bytes);
+    importFile(dir.path() + c.name);
+    EXPECT_TRUE(ui.texts("alert").empty()) << ui.texts("alert").front();
+    CLOSEDATABASE();
+    const auto header = headerRows(copy.folder + "qdhabita.dbf");
+    ASSERT_EQ(header.size(), 2u);
+    EXPECT_EQ(std::get<2>(header[0]), codepage::ansiToOem("Orig. relev\xE9 nr: D\xFCnen 1"));
+    EXPECT_EQ(std::get<2>(header[1]), codepage::ansiToOem("Orig. relev\xE9 nr: H\xE9ide 2"));
+  }
+}
+
 TEST_F(ImpCornell, RelevesAreNumberedAfterTheHighestOrFromTheRange)
 {
   const std::string file = write("three.cc", condensedFile({"    1    1   10.00", "    2    1   20.00", "    3    1   30.00"},

@@ -13,6 +13,7 @@
 #include "import/extenddbase.h"
 #include "import_front/import.h"
 #include "old_code_list.h"
+#include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "species/flora.h"
 #include "water_board_fixture.h"
@@ -115,6 +116,36 @@ TEST_F(ImpDaduvuz, SamplingsBecomeRelevesWithTheirSpeciesAndMeasurements)
                                                      "Unable to import value 'abc' (BRWATGEM)",
                                                      "Unable to find key '9991-1-2000'"}));
   EXPECT_TRUE(tablesFree());
+}
+
+// The water boards' file is read as UTF-8 when it is UTF-8 or starts with
+// the byte-order mark, else as ANSI: the remarks come out the same.
+TEST_F(ImpDaduvuz, TheFileIsReadAsUtf8WhenItIsAndElseAsAnsi)
+{
+  const auto file = [](const std::string& mark, const std::string& remark) {
+    return mark + "HEADER GW_MWA BIO;mpnident;ewa.mdat;wrs.eco_groep_ident;wns.wnsident;mwawrden;mpnomsch\r\n" +
+           "//GW_MWA BIO//;101;17-5-2010;vegetatie;CALLVULG;5;" + remark + "\r\n" + kFieldHeader +
+           veld("101", "17-5-2010", "EXPONBEM", "ZW");
+  };
+  const struct
+  {
+    const char* label;
+    std::string text;
+  } cases[] = {{"ANSI", file("", "Caf\xE9 in de sloot")},
+               {"UTF-8", file("", "Caf\xC3\xA9 in de sloot")},
+               {"UTF-8 with its byte-order mark", file("\xEF\xBB\xBF", "Caf\xC3\xA9 in de sloot")}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    emptyDatabase("Codering" + std::to_string(++n), 1, 999999, kName);
+    ui.clear();
+    ui.answerText(write("codering" + std::to_string(n) + ".csv", c.text));
+    IMPORT_(14);
+    EXPECT_TRUE(ui.texts("alert").empty()) << ui.texts("alert").front();
+    EXPECT_EQ(releveNumbers(), std::vector<long>{1});
+    EXPECT_EQ(headerValue(1, "REMARKS"), codepage::ansiToOem("Caf\xE9 in de sloot"));
+    EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "5", 0}}));
+  }
 }
 
 TEST_F(ImpDaduvuz, RefusalsLeaveTheDatabaseAsItWas)

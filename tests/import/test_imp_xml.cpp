@@ -1,5 +1,6 @@
 #include "import/imp_xml.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,6 +65,45 @@ TEST_F(ImpXml, DemoDatabaseComesBackWithTheSameReleves)
   const auto species = table(source.folder + "qdabund.dbf");
   ASSERT_FALSE(species.empty());
   EXPECT_EQ(asSet(table(copy.folder + "qdabund.dbf")), asSet(species));
+}
+
+// Positions the source leaves blank come back blank, as an outside reader
+// of the copy's header table sees them; a stored 0 comes back 0.
+TEST_F(ImpXml, BlankNumbersComeBackBlank)
+{
+  {
+    TableStatus status;
+    auto hab = WorkArea::open(source.folder + "qdhabita.dbf", "edit_hab", {false, false}, status);
+    ASSERT_TRUE(hab) << status.message();
+    for (hab->goTop(); !hab->eof(); hab->skip()) {
+      const long n = static_cast<long>(hab->getDouble("RELEVE_NR"));
+      ASSERT_TRUE(hab->isBlank("LONGITUDE") && hab->isBlank("LATITUDE")) << "the demo as it is built";
+      if (n <= 2) {
+        hab->putDouble("LONGITUDE", n == 1 ? 5.25 : 0);
+        hab->putDouble("LATITUDE", n == 1 ? 52.5 : 0);
+      }
+      ASSERT_TRUE(hab->commit());
+    }
+  }
+  const std::string file = exportDemo({1, 2, 3});
+  ASSERT_FALSE(file.empty());
+  const DbEntry copy = emptyDatabase("Copy");
+  importFile(file);
+  EXPECT_TRUE(ui.texts("stop").empty()) << ui.texts("stop").front();
+  CLOSEDATABASE();
+  const std::string script = "import dbf\n"
+                             "t = dbf.Table(r'" + copy.folder + "qdhabita.dbf')\n"
+                             "t.open()\n"
+                             "for r in sorted(t, key=lambda r: r['releve_nr']):\n"
+                             "  print(int(r['releve_nr']), r['longitude'], r['latitude'])\n";
+  std::string read;
+  if (FILE* pipe = ::popen(("/usr/bin/python3 -W ignore " + dir.write("read.py", script) + " 2>&1").c_str(), "r")) {
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      read.append(buffer, n);
+    ::pclose(pipe);
+  }
+  EXPECT_EQ(read, "1 5.25 52.5\n2 0.0 0.0\n3 None None\n") << "python3-dbf is installed by scripts/install-deps.sh";
 }
 
 TEST_F(ImpXml, RelevesWhoseNumberIsInUseAreSkippedWhole)

@@ -3,6 +3,7 @@
 #include <random>
 #include <map>
 
+#include "db_builder.h"
 #include "foundation/settings/access.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
@@ -12,6 +13,7 @@
 #include "import/imp_saltmarsh.h"
 #include "import_front/import.h"
 #include "old_code_list.h"
+#include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "releves/remarks.h"
 #include "species/species.h"
@@ -320,6 +322,22 @@ TEST_F(AsciiImport, DelimitedTextAddsTypedFieldsAndFillsItsReleves)
   EXPECT_TRUE(tablesFree());
 }
 
+// An empty value is no value: its numeric field stays blank, while a 0 is stored as 0.
+TEST_F(AsciiImport, EmptyValuesLeaveNumbersBlank)
+{
+  run(write("header.txt", "RELEVE_NR;ALTITUDE;PH\r\n1;;0\r\n2;0;\r\n"), true, 2);
+  ASSERT_EQ(fieldType("PH").substr(0, 1), "N");
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  std::vector<std::string> blanks;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    for (const char* name : {"ALTITUDE", "PH"})
+      if (hab->isBlank(name))
+        blanks.push_back(std::to_string(static_cast<long>(hab->getDouble("RELEVE_NR"))) + " " + name);
+  EXPECT_EQ(blanks, (std::vector<std::string>{"1 ALTITUDE", "2 PH"}));
+  EXPECT_TRUE(logMessages().empty());
+}
+
 TEST_F(AsciiImport, UnknownFieldsAreAddedAsTheUserAgrees)
 {
   ui.answerNo();   // PH
@@ -363,6 +381,47 @@ TEST_F(AsciiImport, ADbaseTableWritesItsFieldsByName)
   ASSERT_TRUE(WorkArea::create(table, {{"NUMBER", 'N', 6, 0}}).isOk());
   run(table, false);
   EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"Field 'RELEVE_NR' not found in dbase file"});
+}
+
+// A text that is UTF-8 (or starts with the byte-order mark) is read as
+// UTF-8, any other as ANSI; a dBase table in the page its header declares.
+TEST_F(AsciiImport, EachSourceIsReadInItsOwnEncoding)
+{
+  const std::string soil = "L\xF6\xDFlehm";  // program text
+  const auto table = [this](const std::string& name, unsigned char mark, const std::string& stored) {
+    const std::string path = dir.path() + name;
+    EXPECT_TRUE(WorkArea::create(path, {{"RELEVE_NR", 'C', 6, 0}, {"SOILTYPE", 'C', 10, 0}}).isOk());
+    TableStatus status;
+    auto source = WorkArea::open(path, "fill", {false, false}, status);
+    source->appendBlank();
+    source->putString("RELEVE_NR", "1");
+    source->putString("SOILTYPE", stored);
+    source->close();
+    EXPECT_TRUE(markLanguageDriver(path, mark));
+    return path;
+  };
+  const struct
+  {
+    const char* label;
+    std::string file;
+  } cases[] = {
+      {"UTF-8", write("utf8.txt", "RELEVE_NR;SOILTYPE\r\n1;" + codepage::ansiToUtf8(soil) + "\r\n")},
+      {"UTF-8 with its byte-order mark",
+       write("bom.txt", "\xEF\xBB\xBFRELEVE_NR;SOILTYPE\r\n1;" + codepage::ansiToUtf8(soil) + "\r\n")},
+      {"ANSI", write("ansi.txt", "RELEVE_NR;SOILTYPE\r\n1;" + soil + "\r\n")},
+      {"dBase declaring 1252", table("ansi.dbf", 0x03, soil)},
+      {"dBase declaring 850", table("oem.dbf", 0x02, codepage::ansiToOem(soil))},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    emptyDatabase("Page" + std::to_string(++n));
+    addReleves({1});
+    ui.clear();
+    run(c.file, true, 2);
+    EXPECT_EQ(headerValue(1, "SOILTYPE"), codepage::ansiToOem(soil));
+    EXPECT_EQ(fieldType("SOILTYPE"), c.file.ends_with(".dbf") ? "C10,0" : "C7,0");
+  }
 }
 
 TEST_F(AsciiImport, DamagedTextsWriteNothingWrong)

@@ -25,6 +25,7 @@
 #include "import/scanned_text.h"
 #include "import/tsort.h"
 #include "import_front/import.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 #include "releves/combine_releves.h"
 #include "releves/selection.h"
@@ -127,6 +128,7 @@ TEST_F(ProvenancePaths, EveryPathThatCreatesRelevesRecordsTheirProvenance)
        [&] {
          CLOSEDATABASE();
          // One source relevé without provenance: its copy gets a row of its own.
+         // The pack rewrites the table without its index open, so the index goes.
          TableStatus status;
          auto admin = WorkArea::open(source.folder + "qdadmin.dbf", "gone", {false, false}, status);
          EXPECT_TRUE(admin);
@@ -137,7 +139,7 @@ TEST_F(ProvenancePaths, EveryPathThatCreatesRelevesRecordsTheirProvenance)
          }
          EXPECT_TRUE(admin->pack().isOk());
          admin.reset();
-         std::remove((source.folder + "qdadmin.cdx").c_str());
+         std::remove(paths::resolve(source.folder + "qdadmin.cdx").c_str());
          demo.select();
          EXPORT exporter;
          exporter.nMode = 1;

@@ -165,6 +165,25 @@ TEST_F(SpeciesDb, PercentagesAndCountsAreReadAsNumbers)
   EXPECT_EQ(db.aCover[1].target, "13");
 }
 
+// Below 1 a percentage keeps one decimal; one that rounds to 1 is 1, never ".0".
+TEST_F(SpeciesDb, PercentagesJustBelowOneAreOne)
+{
+  const std::map<std::string, std::string> expected = {
+      {"0.05", ".1"}, {"0.5", ".5"}, {"0.94", ".9"}, {"0.95", "1"}, {"0,97", "1"}, {"0.99", "1"}, {"1.4", "1"}};
+  std::string text;
+  for (const auto& [source, target] : expected)
+    text += "1;Calluna vulgaris;hl;" + source + "\r\n";
+  SpeciesDB db;
+  ASSERT_TRUE(prepare(db, text, "00"));
+  std::map<std::string, std::string> mapped;
+  for (const CodeMapping& cover : db.aCover)
+    mapped[cover.source] = cover.target;
+  EXPECT_EQ(mapped, expected);
+  // No target is a zero cover: nothing to ask about.
+  EXPECT_TRUE(db.InputOke());
+  EXPECT_FALSE(ui.sawText("Zero values for cover found. Accept?"));
+}
+
 TEST_F(SpeciesDb, RepeatedSpeciesAndLargeNumbersAsk)
 {
   const struct

@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include "db_builder.h"
 #include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
 #include "foundation/dictionary/tcover.h"
@@ -16,6 +17,7 @@
 #include "import/extenddbase.h"
 #include "import_front/import.h"
 #include "office_fixture.h"
+#include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/work_area.h"
@@ -202,6 +204,69 @@ TEST_F(Spectable, EverySourceFormGivesTheSameRelevesWithEmptyCellsInPlace)
     const auto messages = logMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Species 'Planta ignota' is not in the species list: left out"),
               messages.end());
+  }
+}
+
+// A text source that is UTF-8 (or starts with the byte-order mark) is
+// decoded before its columns are cut, any other is ANSI; a dBase source is
+// read in the page its header declares. The accented name of the species
+// the list lacks is reported as it is spelt, and every cover stays in its column.
+TEST_F(Spectable, EachSourceIsReadInItsOwnEncoding)
+{
+  const std::string accented = "Pl\xE4nta \xEFgn\xF6t\xE4";
+  std::vector<std::vector<std::string>> table = kTable;
+  table[5][0] = accented;
+  std::string fixed;
+  for (const auto& row : table)
+    fixed += xbase_text::trimRight(xbase_text::padRight(row[0], 20) + xbase_text::padRight(row[1], 6) +
+                                   xbase_text::padRight(row[2], 4) + xbase_text::padRight(row[3], 4) + row[4]) +
+             "\r\n";
+  const auto dbase = [&](const std::string& name, unsigned char mark, bool ansi) {
+    const std::string path = dir.path() + name;
+    EXPECT_TRUE(WorkArea::create(path, {{"SPECIES", 'C', 30, 0}, {"LAYER", 'C', 3, 0}, {"R1", 'C', 3, 0},
+                                        {"R2", 'C', 3, 0}, {"R3", 'C', 3, 0}}).isOk());
+    TableStatus status;
+    auto area = WorkArea::open(path, "fixture", {false, false}, status);
+    for (size_t r = 1; r < table.size(); ++r) {
+      area->appendBlank();
+      for (size_t c = 0; c < 5; ++c)
+        area->putString(static_cast<int>(c), ansi ? table[r][c] : codepage::ansiToOem(table[r][c]));
+    }
+    area->close();
+    EXPECT_TRUE(markLanguageDriver(path, mark));
+    return path;
+  };
+  const struct
+  {
+    const char* form;
+    std::string file;
+    int layout;
+  } cases[] = {
+      {"fixed ANSI", write("ansi.prn", fixed), scanned_text::kFixed},
+      {"fixed UTF-8", write("utf8.prn", codepage::ansiToUtf8(fixed)), scanned_text::kFixed},
+      {"fixed UTF-8 with its byte-order mark", write("bom.prn", "\xEF\xBB\xBF" + codepage::ansiToUtf8(fixed)),
+       scanned_text::kFixed},
+      {"comma UTF-8", write("utf8.csv", codepage::ansiToUtf8(joined(table, ","))), scanned_text::kComma},
+      {"dBase declaring 1252", dbase("ansi.dbf", 0x03, true), 0},
+      {"dBase declaring nothing", dbase("oem.dbf", 0x00, false), 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    emptyDatabase("Page" + std::to_string(++n));
+    log->nErr = 0;
+    const size_t before = logMessages().size();
+    SPECTABLE t;
+    ASSERT_TRUE(t.Load(c.file));
+    ASSERT_TRUE(importTable(t, c.layout, c.layout == scanned_text::kFixed ? std::vector<int>{20, 26, 30, 34}
+                                                                          : std::vector<int>{}));
+    EXPECT_EQ(speciesRecords(), kExpected);
+    const std::vector<std::string> logged = logMessages();
+    const std::vector<std::string> messages(logged.begin() + static_cast<std::ptrdiff_t>(before), logged.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Species '" + accented + "' is not in the species list: left out"),
+              messages.end())
+        << ::testing::PrintToString(messages);
   }
 }
 

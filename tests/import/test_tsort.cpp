@@ -6,6 +6,7 @@
 #include "foundation/tables/workspace.h"
 #include "free_format_fixture.h"
 #include "import_front/import.h"
+#include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 
 namespace {
@@ -106,6 +107,44 @@ TEST_F(Tsort, LongRemarksKeepTheirAccentsPastTheHeaderField)
   };
   IMPORT_(16);
   EXPECT_EQ(remarksOf(11), remark);
+}
+
+// SORT writes its tables in the OEM page; a table that is UTF-8 (or starts
+// with the byte-order mark) is read as UTF-8. Labels and values agree either way.
+TEST_F(Tsort, AUtf8TableIsReadAsUtf8AndAnyOtherAsOem)
+{
+  std::string table = sortFile();  // program text
+  table.replace(table.find("Hoehe"), 5, "H\xF6he");
+  table.replace(table.find("\tsand\t"), 6, "\tL\xF6\xDFlehm\t");
+  const struct
+  {
+    const char* label;
+    std::string bytes;
+  } cases[] = {{"OEM", codepage::ansiToOem(table)},
+               {"UTF-8", codepage::ansiToUtf8(table)},
+               {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + codepage::ansiToUtf8(table)}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    emptyDatabase("Sort" + std::to_string(++n));
+    ui.clear();
+    ui.answerText(write("table" + std::to_string(n) + ".tab", c.bytes));
+    std::vector<std::string> labels;
+    tsort::dialog() = [&](TSORT& sort) {
+      mapAll(sort);
+      for (SortField& f : sort.aFields) {
+        labels.push_back(f.label);
+        if (f.label == "H\xF6he")
+          f.target = "ALTITUDE";
+      }
+      return true;
+    };
+    IMPORT_(16);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Aufnahme-Nr", "H\xF6he", "Boden"}));
+    EXPECT_EQ(releveNumbers(), (std::vector<long>{11, 12, 13}));
+    EXPECT_EQ(headerValue(12, "ALTITUDE"), "10");
+    EXPECT_EQ(headerValue(11, "SOIL"), codepage::ansiToOem("L\xF6\xDFlehm"));
+  }
 }
 
 TEST_F(Tsort, WithoutReleveNumbersTheColumnsAreCounted)

@@ -25,6 +25,8 @@ struct Question
 {
   const char* opening;  // the first string literal of the question, as written in the source
   Enter enter;
+  // The source file of a question whose opening other files ask with another preset.
+  const char* file = nullptr;
 };
 
 // Questions whose box presets No guard a step that cannot be undone, or
@@ -65,6 +67,8 @@ const Question kQuestions[] = {
     {"Delete user ", Enter::Yes},
     {"Directory ", Enter::Yes},
     {"File '", Enter::Yes},
+    // The QuickMap table is written where relevé tables may stand.
+    {"File '", Enter::No, "export_front/gui/map_export_dialog.cpp"},
     {"Can not ", Enter::Yes},
     {"Do you really want to delete the dictionary '", Enter::Yes},
     {"Abort operation ?", Enter::Yes},
@@ -167,14 +171,17 @@ TEST(Questions, EachQuestionPresetsTheAnswerItsTableRowGives)
     SCOPED_TRACE(call.where + ": \"" + call.opening + "\"");
     const Question* row = nullptr;
     for (const Question& q : kQuestions)
-      if (call.opening == q.opening)
+      if (call.opening == q.opening && (row == nullptr || row->file == nullptr) &&
+          (q.file == nullptr || call.where.starts_with(std::string(q.file) + ":")))
         row = &q;
     ASSERT_NE(row, nullptr) << "a question the table does not hold: add it with the answer its Enter gives";
     EXPECT_EQ(call.enter, row->enter) << (row->enter == Enter::No ? "must preset No" : "presets No, the table Yes");
-    ++asked[row->opening];
+    ++asked[std::string(row->opening) + (row->file ? std::string(" in ") + row->file : std::string())];
   }
   for (const Question& q : kQuestions)
-    EXPECT_TRUE(asked.count(q.opening)) << "no code asks \"" << q.opening << "\" any longer";
+    EXPECT_TRUE(asked.count(std::string(q.opening) + (q.file ? std::string(" in ") + q.file : std::string())))
+        << "no code asks \"" << q.opening << "\"" << (q.file ? std::string(" in ") + q.file : std::string())
+        << " any longer";
 }
 
 } // namespace

@@ -28,6 +28,19 @@ std::optional<std::pair<double, double>> cs2cs(double longitude, double latitude
   return std::make_pair(x, y);
 }
 
+// The {longitude, latitude} cs2cs gives for a UTM position of `zone` (1 to
+// 60) in the hemisphere named; nothing when it cannot run.
+std::optional<LongLat> cs2csUtm(double x, double y, int zone, bool south)
+{
+  const std::string command = "echo '" + std::to_string(x) + " " + std::to_string(y) + "' | cs2cs -f %.9f EPSG:" +
+                              std::to_string((south ? 32700 : 32600) + zone) + " EPSG:4326 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  double latitude = 0, longitude = 0;
+  if (!pipe || std::fscanf(pipe.get(), "%lf %lf", &latitude, &longitude) != 2)
+    return std::nullopt;
+  return LongLat{longitude, latitude};
+}
+
 // Metres between two positions a few hundred km apart at most.
 double metresApart(const LongLat& a, const LongLat& b)
 {
@@ -158,6 +171,39 @@ TEST(CoordinateConversions, UtmRoundTripKeepsTheHemisphere)
     EXPECT_LT(std::fabs(latitude - c.latitude) * kMetresPerDegree, 1);
     EXPECT_LT(std::fabs(longitude - c.longitude) * kMetresPerDegree * std::cos(c.latitude * M_PI / 180), 1);
   }
+}
+
+// A zone given without its band letter: a northing beyond that of 84 degrees
+// north, which only a southern zone has, is read as southern; other northings
+// stay northern. A result beyond +-180 or +-90 is no position.
+TEST(CoordinateConversions, UtmZoneWithoutItsBand)
+{
+  const struct
+  {
+    double longitude, latitude;
+  } cases[] = {{-78.5, -0.2}, {10, -0.0001}, {151.2, -3.5}, {-43.2, -5.9}, {5.3872, 52.1552}, {20, 83.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.longitude) + " " + std::to_string(c.latitude));
+    std::string zone;
+    double x = 0, y = 0;
+    LNGLATTOUTMXY(c.longitude, c.latitude, zone, x, y);
+    ASSERT_GE(zone.size(), 2u);
+    zone.pop_back();
+    double longitude = 0, latitude = 0;
+    UTMXYTOLNGLAT(x, y, zone, longitude, latitude);
+    EXPECT_NEAR(latitude, c.latitude, 1e-6);
+    EXPECT_NEAR(longitude, c.longitude, 1e-6);
+    const std::optional<LongLat> reference = cs2csUtm(x, y, std::stoi(zone), c.latitude < 0);
+    if (!reference)
+      GTEST_SKIP() << "cs2cs is not installed";
+    EXPECT_NEAR(longitude, reference->first, 1e-6);
+    EXPECT_NEAR(latitude, reference->second, 1e-6);
+  }
+  // Beyond the northern zones a northern band gives longitudes past 180 degrees.
+  double longitude = 1, latitude = 1;
+  UTMXYTOLNGLAT(800000, 9900000, "31X", longitude, latitude);
+  EXPECT_EQ(longitude, 0);
+  EXPECT_EQ(latitude, 0);
 }
 
 // The coordinate web service at the address of [Webservice] Root.

@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"FormatStringBlanksSkipAndMinusUnderD", 2, "DD MM SS", "-5 30 00", "52 15 36", -5.5, 52.26},
         ConversionCase{"PointUnderPointGoesToSeconds", 2, "DD.MMSS", "05.3000", "52.1536", 5.5,
                        52 + 15.0 / 60 + 0.36 / 3600},
-        ConversionCase{"TextBeyondTheFormatStringIsIgnored", 2, "DDMM", "053099", "521599", 5.5, 52.25}),
+        ConversionCase{"TextBeyondTheFormatStringIsIgnored", 2, "DDMM", "053099", "521599", 5.5, 52.25},
+        // A value with a decimal point is decimal degrees, not pairs of figures.
+        ConversionCase{"DecimalWithoutFormatString", 2, "", "5.387639", "-33.92", 5.387639, -33.92},
+        ConversionCase{"DecimalUnderFormatString", 2, "DDMMSS", "18.425", "52.26", 18.425, 52.26},
+        ConversionCase{"DecimalWhereTheFormatStringHasNoPoint", 2, "DD.MMSS", "5.5", "52.1536", 5.5,
+                       52 + 15.0 / 60 + 0.36 / 3600}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
 
 TEST(DegreeTexts, NothingWithoutBothValues)
@@ -72,6 +77,18 @@ TEST(DegreeTexts, NothingWithoutBothValues)
   EXPECT_FALSE(longLatConversion("5", "   ", decimal));
   // Four blank-separated parts are no degree text.
   EXPECT_FALSE(longLatConversion("5 30 10 2", "52 1", decimal));
+  // Beyond 180 degrees of longitude or 90 of latitude there is no position.
+  const struct
+  {
+    LongLatFormat format;
+    const char* longitude;
+    const char* latitude;
+  } beyond[] = {{decimal, "190.5", "52"},   {decimal, "5", "-91"},      {decimal, "5 30", "95 10"},
+                {{2, ""}, "5.5", "123.25"}, {{2, ""}, "053000", "955959"}, {{2, "DDMMSS"}, "-181.5", "52.1"}};
+  for (const auto& b : beyond) {
+    SCOPED_TRACE(std::string(b.longitude) + " " + b.latitude);
+    EXPECT_FALSE(longLatConversion(b.longitude, b.latitude, b.format));
+  }
 }
 
 // The user's format comes from GLOBAL and the ini file.

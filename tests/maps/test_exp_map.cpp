@@ -146,13 +146,45 @@ TEST(Transformutm, ColumnsAndRows)
   }
 }
 
-TEST_F(ExpMap, DmapReadsNumbersWithTheirDecimals)
+// A value with a decimal point is decimal degrees, in a number field or a
+// text field: each format gets its own degrees from it (52.1536 is 52 09' 12.96",
+// 5.3 is 5 18'). Values beyond +-90 or +-180 are no position.
+TEST_F(ExpMap, DecimalDegrees)
 {
-  database("Dmap", {{"LONGITUDE", 'N', 8, 4}, {"LATITUDE", 'N', 8, 4}},
-           {Releve{1, {}, "02", {{"LATITUDE", "52.1536"}, {"LONGITUDE", "5.3"}}},
-            Releve{2, {}, "02", {{"LATITUDE", "52.1536"}}}});
-  ASSERT_FALSE(exportAs(MapFileFormat::Dmap).empty());
-  EXPECT_EQ(lines(out + "qdexport.map"), (std::vector<std::string>{"-1", "52;15;36+05;30;00", "-1"}));
+  database("Decimal", {{"LONGITUDE", 'N', 11, 6}, {"LATITUDE", 'N', 11, 6}},
+           {Releve{1, {}, "02", {{"LATITUDE", "52.1536"}, {"LONGITUDE", "5.3"}, {"SYNTAXON", "Nardetum"}}},
+            Releve{2, {}, "02", {{"LATITUDE", "-33.92"}, {"LONGITUDE", "18.425"}, {"SYNTAXON", "Fynbos"}}},
+            Releve{3, {}, "02", {{"LATITUDE", "123.5"}, {"LONGITUDE", "5.3"}, {"SYNTAXON", "Nowhere"}}},
+            Releve{4, {}, "02", {{"LATITUDE", "52.1536"}}}});
+  database("Texts", {{"LONGITUDE", 'C', 10, 0}, {"LATITUDE", 'C', 10, 0}},
+           {Releve{5, {}, "02", {{"LATITUDE", "-33.92"}, {"LONGITUDE", "18.425"}, {"SYNTAXON", "Karoo"}}},
+            Releve{6, {}, "02", {{"LATITUDE", "335512"}, {"LONGITUDE", "182530"}, {"SYNTAXON", "Renoster"}}},
+            Releve{7, {}, "02", {{"LATITUDE", "33.5"}, {"LONGITUDE", "-190.25"}, {"SYNTAXON", "Nowhere"}}},
+            Releve{8, {}, "02", {{"LATITUDE", "-33.9"}, {"LONGITUDE", "151.2"}, {"SYNTAXON", "Sydney"}}}});
+  const struct
+  {
+    MapFileFormat format;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {MapFileFormat::SouthAfrica,
+       {"1\t5.300000\t-52.153600\t\"Nardetum\"", "2\t18.425000\t-33.920000\t\"Fynbos\"",
+        "5\t18.425000\t-33.920000\t\"Karoo\"", "6\t18.425000\t-33.920000\t\"Renoster\"",
+        "8\t151.200000\t-33.900000\t\"Sydney\""}},
+      {MapFileFormat::Greece,
+       {"1\t5.300000\t52.153600\t\"Nardetum\"", "2\t18.425000\t-33.920000\t\"Fynbos\"",
+        "5\t18.425000\t-33.920000\t\"Karoo\"", "6\t18.425000\t33.920000\t\"Renoster\"",
+        "8\t151.200000\t-33.900000\t\"Sydney\""}},
+      // A degree text keeps its characters 1-2, 4-5 and 6-7.
+      {MapFileFormat::Dmap,
+       {"-1", "52;09;12+05;18;00", "-33;55;12+18;25;30", "-33;55;12+18;25;30", "33;51;2+18;53;0",
+        "-33;54;00+151;12;00", "-1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    ASSERT_FALSE(exportAs(c.format).empty());
+    EXPECT_EQ(lines(out + "qdexport.map"), c.lines);
+  }
+  EXPECT_TRUE(ui.texts("alert").empty());
 }
 
 // Nothing to write: the file is erased (also an earlier one) and the user told.
@@ -182,6 +214,43 @@ TEST_F(ExpMap, DatabasesWithoutTheFieldsAreLeftOut)
   ASSERT_FALSE(exportAs(MapFileFormat::GinMap, "atlas.txt").empty());
   EXPECT_EQ(lines(out + "atlas.txt"), std::vector<std::string>{"SU 045123 0"});
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Field 'GRIDREF_SQ' not found in database BARE"});
+}
+
+// The QuickMap table never replaces a table of a relevé database: asked for
+// one, the export stops before it writes anything. An earlier QuickMap table
+// there is replaced only by the finished export.
+TEST_F(ExpMapAtlas, QuickMapRefusesTheTablesOfAReleveDatabase)
+{
+  const std::string folder = fixture.env.global.aDbfNames.front().folder;
+  const struct
+  {
+    const char* file;   // as the user names it
+    const char* table;  // the table of that name on disk
+  } cases[] = {{"qdhabita.dbf", "qdhabita.dbf"},
+               {"QDHABITA", "qdhabita.dbf"},
+               {"qdabund.map", "qdabund.dbf"},
+               {"Remarks.DBF", "remarks.dbf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ui.clear();
+    const std::string before = TempDir::read(folder + c.table);
+    EXPECT_TRUE(EXP_MAP(meter, MapFileOptions{folder, c.file, MapFileFormat::QuickMap}).empty());
+    ASSERT_EQ(ui.texts("stop").size(), 1u);
+    EXPECT_NE(ui.texts("stop")[0].find("a table of the releve database in this folder"), std::string::npos);
+    EXPECT_EQ(TempDir::read(folder + c.table), before);
+  }
+  EXPECT_EQ(map_file::quickMapRefusal(folder, "qdhabita.dbf"),
+            "QuickMap file 'qdhabita' would overwrite QDHABITA.DBF, a table of the releve database in this folder");
+  // A new name, and then the QuickMap table that export wrote, may be written.
+  ui.clear();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_TRUE(map_file::quickMapRefusal(folder, "spain.dbf").empty());
+    EXPECT_EQ(EXP_MAP(meter, MapFileOptions{folder, "spain.dbf", MapFileFormat::QuickMap}), folder + "spain.dbf");
+  }
+  EXPECT_TRUE(ui.texts("stop").empty());
+  // Outside a relevé database any name is free.
+  EXPECT_TRUE(map_file::quickMapRefusal(out, "qdhabita.dbf").empty());
 }
 
 TEST_F(ExpMapAtlas, CancelKeepsTheEarlierFile)

@@ -114,9 +114,12 @@ TEST_F(ExpShapefile, GridKilometresHaveNoProjection)
   options.xLabel = "X (km)";
   options.yLabel = "KM_HOK_Y";
   dir.write("out/qdexport.prj", "old");
-  // X_KM is not in the database: no relevé has an X, none is written.
-  ASSERT_FALSE(EXP_SHAPEFILE(meter, options, entries, {}).empty());
-  EXPECT_EQ(map_test::bigAt(TempDir::read(file("qdexport.shp")), 24), 50);
+  // X_KM is not in the database: no relevé has an X, nothing is written and the user is told.
+  EXPECT_TRUE(EXP_SHAPEFILE(meter, options, entries, {}).empty());
+  EXPECT_EQ(ui.texts("alert"),
+            std::vector<std::string>{"The selected releves have no coordinates in X_KM and KM_HOK_Y: no Shapefile written"});
+  EXPECT_FALSE(fs::exists(file("qdexport.shp")));
+  EXPECT_EQ(TempDir::read(file("qdexport.prj")), "old");
   options.xLabel = "KM_HOK_X";
   ASSERT_FALSE(EXP_SHAPEFILE(meter, options, entries, {position("KM_HOK_X"), position("KM_HOK_Y")}).empty());
   const std::string report = map_test::ogrinfo(file("qdexport.dbf"), "-al");
@@ -145,6 +148,18 @@ TEST_F(ExpShapefile, OnePointPerSelectedSpeciesFoundWithinItsCover)
   EXPECT_NE(report.find("  RELEVE_NR (Integer) = 2\n  SCI_NAME (String) = Quercus robur\n"), std::string::npos)
       << report;
   EXPECT_EQ(TempDir::read(file("qdexport.shp")).size(), 100u + 2 * 28);
+}
+
+// Relevés with coordinates but none of the selected species: no empty shapefile.
+TEST_F(ExpShapefile, NoSpeciesFoundWritesNothing)
+{
+  flora.aSelectedRows = {{2, 0, "   90", "  100", "Anthoxanthum odoratum", ""}};
+  options.speciesNames = true;
+  EXPECT_TRUE(EXP_SHAPEFILE(meter, options, entries, {position("RELEVE_NR")}).empty());
+  EXPECT_EQ(ui.texts("alert"),
+            std::vector<std::string>{"None of the selected species was found in the selected releves: no Shapefile written"});
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(out));
 }
 
 TEST_F(ExpShapefile, TargetsThatAreRefused)

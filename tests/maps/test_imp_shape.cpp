@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "../import/import_fixture.h"
+#include "db_builder.h"
 #include "foundation/tables/workspace.h"
 #include "maps/tshapefile.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ protected:
     importShapeDialog() = [this](ImportShapeChoice& c) {
       offered = c;
       c.xField = position(c.headerFields, xField);
-      c.yField = position(c.headerFields, "Y_RD");
+      c.yField = position(c.headerFields, yField);
       c.headerLink = position(c.headerFields, headerLink);
       c.attributeLink = position(c.attributeFields, attributeLink);
       return answer;
@@ -122,6 +124,7 @@ protected:
   DbEntry entry;
   ImportShapeChoice offered;
   std::string xField = "X_RD";
+  std::string yField = "Y_RD";
   std::string headerLink = "RELEVE_NR";
   std::string attributeLink = "RELEVE_NR";
   bool answer = true;
@@ -136,6 +139,9 @@ TEST_F(ImpShape, CoordinatesByReleveNumber)
   EXPECT_EQ(positions(), (std::vector<std::string>{"1:0.00:0.00", "2:155000.25:463000.50", "3:100000.00:400000.00"}));
   EXPECT_EQ(offered.attributeFields, (std::vector<std::string>{"PLOT", "RELEVE_NR"}));
   EXPECT_EQ(offered.headerFields.front(), "RELEVE_NR");
+  // No field is named for a coordinate: X and Y start unchosen.
+  EXPECT_EQ(offered.xField, 0);
+  EXPECT_EQ(offered.yField, 0);
   EXPECT_EQ(logged(), std::vector<std::string>{"    99|Releve not found"});
   EXPECT_EQ(f.ui.texts("wait").back(), "Importing data...");
   // The provenance of the two relevés written records the change.
@@ -159,6 +165,34 @@ TEST_F(ImpShape, LinkedByAnotherField)
   EXPECT_TRUE(logged().empty()) << "P9 is no number above 0";
 }
 
+// The attribute table's text is read in the page its header declares (OEM
+// 850 when it declares none) before it is matched with the header's OEM text.
+TEST_F(ImpShape, AnAccentedLinkIsReadInTheDeclaredCodePage)
+{
+  headerLink = "PLOT_ID";
+  attributeLink = "PLOT";
+  WorkArea* hab = Workspace::instance().area("hab");
+  ASSERT_TRUE(hab->lockFile().isOk());
+  hab->goTo(3);
+  hab->putString("PLOT_ID", "H\x82" "de");  // OEM 850: e acute
+  ASSERT_TRUE(hab->commit().isOk());
+  hab->unlock();
+  const struct
+  {
+    unsigned char mark;
+    const char* plot;
+  } cases[] = {{0x03, "H\xE9" "de"}, {0x57, "H\xE9" "de"}, {0x02, "H\x82" "de"}, {0x00, "H\x82" "de"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mark));
+    ++n;
+    const std::string path = shapefile("accent" + std::to_string(n), {{10.0 + n, 20, 0, c.plot}});
+    ASSERT_TRUE(markLanguageDriver(paths::replaceExtension(path, ".dbf"), c.mark));
+    EXPECT_TRUE(importShape(path));
+    EXPECT_EQ(positions()[2], "3:" + std::to_string(10 + n) + ".00:20.00");
+  }
+}
+
 TEST_F(ImpShape, UnwritableValuesAndNullRecordsAreLogged)
 {
   xField = "X_SMALL";
@@ -177,6 +211,54 @@ TEST_F(ImpShape, UnwritableValuesAndNullRecordsAreLogged)
   EXPECT_TRUE(importShape(f.dir.file("nulls.shp")));
   EXPECT_EQ(positions(), (std::vector<std::string>{"1:12345.00:1.00", "2:0.00:5.00", "3:12.00:5.00"}));
   EXPECT_EQ(logged().back(), "     2|No point in the Shape file for this record");
+}
+
+// X and Y start on a pair of numeric fields named for them; a text field of
+// the name cannot take a coordinate, and a pair needs both.
+TEST_F(ImpShape, CoordinatesPresetToFieldsNamedForThem)
+{
+  DbDictionary dictionary = testDictionary(0);
+  for (const auto& [name, type, length, decimals] :
+       {std::tuple{"X", 'C', 6, 0}, {"Y", 'N', 10, 2}, {"LATITUDE", 'N', 11, 6}, {"LONGITUDE", 'N', 11, 6},
+        {"Y_COORD", 'N', 10, 2}})
+    dictionary.header.push_back(makeDef(2, name, type, length, decimals));
+  DbEntry geo = f.make("Geo", 2, dictionary);
+  ASSERT_TRUE(f.open(geo));
+  xField = "LONGITUDE";
+  yField = "LATITUDE";
+  EXPECT_TRUE(importShape(shapefile("pts", {{5.5, 52.25, 1, ""}})));
+  ASSERT_GT(offered.xField, 0);
+  ASSERT_GT(offered.yField, 0);
+  EXPECT_EQ(offered.headerFields[static_cast<size_t>(offered.xField - 1)], "LONGITUDE");
+  EXPECT_EQ(offered.headerFields[static_cast<size_t>(offered.yField - 1)], "LATITUDE");
+}
+
+// Coordinates never go into a key field or twice into one field: the import
+// stops before it writes.
+TEST_F(ImpShape, KeyFieldsAndOneFieldTwiceAreRefused)
+{
+  const std::string path = shapefile("pts", {{52.5, 5.5, 1, ""}, {52.25, 5.25, 2, ""}});
+  const std::string before = TempDir::read(entry.folder + "qdhabita.dbf");
+  const struct
+  {
+    const char* x;
+    const char* y;
+    const char* stop;
+  } cases[] = {
+      {"RELEVE_NR", "Y_RD", "RELEVE_NR identifies the releve and cannot store a coordinate"},
+      {"X_RD", "RELEVE_NR", "RELEVE_NR identifies the releve and cannot store a coordinate"},
+      {"Y_RD", "Y_RD", "You may not select the same field for X and y-coordinate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.y);
+    f.ui.clear();
+    xField = c.x;
+    yField = c.y;
+    EXPECT_FALSE(importShape(path));
+    EXPECT_EQ(f.ui.texts("stop"), std::vector<std::string>{c.stop});
+    EXPECT_EQ(TempDir::read(entry.folder + "qdhabita.dbf"), before);
+  }
+  EXPECT_FALSE(Workspace::instance().used("shape"));
 }
 
 TEST_F(ImpShape, FilesThatAreRefused)

@@ -155,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"degrees", MapKind::Greece, lonLat("22-30-00", "38-15-00"), MapPoint{22.5, 38.25}},
         LocationCase{"southern latitude", MapKind::SouthAfrica, lonLat("25.30.00", "-33-45-00"),
                      MapPoint{25.5, 33.75}},
-        LocationCase{"no latitude", MapKind::SouthAfrica, lonLat("25-30-00", " "), std::nullopt}));
+        LocationCase{"no latitude", MapKind::SouthAfrica, lonLat("25-30-00", " "), std::nullopt},
+        LocationCase{"decimal degrees", MapKind::SouthAfrica, lonLat("18.425", "-33.92"), MapPoint{18.425, 33.92}},
+        LocationCase{"decimal latitude beyond 90", MapKind::Greece, lonLat("22.5", "95.25"), std::nullopt}));
 
 TEST(ReleveLocation, UtmKeys)
 {

@@ -1,10 +1,12 @@
 #include "releve_fixture.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 
 namespace releve_fixture {
@@ -23,6 +25,8 @@ std::vector<DbfField> headerFields()
 
 std::unique_ptr<WorkArea> create(const std::string& path, const std::vector<DbfField>& fields)
 {
+  // An index left by the table this one replaces would not match it.
+  std::remove(paths::replaceExtension(path, ".cdx").c_str());
   WorkArea::create(path, fields);
   TableStatus status;
   return WorkArea::open(path, "fixture_fill", {false, false}, status);

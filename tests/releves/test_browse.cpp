@@ -185,6 +185,44 @@ TEST_F(Browse, FilterKeepsSelectedRelevesAcrossSorting)
   EXPECT_EQ(rows(), (std::vector<int>{5, 1, 6, 2, 3, 4}));
 }
 
+// The filter shows what the marks show selected: a row of the same number
+// for another database, folder or area is no selection of this database.
+TEST_F(Browse, FilterTellsDatabasesApart)
+{
+  browse->OpenHab();
+  const DbEntry open = global().aDbfSels.front();
+  std::string folder = global().SetFolder(open);
+  folder = folder.empty() ? folder : codepage::upper(folder.substr(0, 1)) + folder.substr(1);
+  const std::string otherArea = open.area == "C" ? "P" : "C";
+  struct Case
+  {
+    const char* what;
+    bool network;  // the selection table knows areas only in a network installation
+    std::string name, folder, area;
+  };
+  const Case cases[] = {{"another database", false, "Other", folder, open.area},
+                        {"another folder", false, open.name, "Elsewhere", open.area},
+                        {"another area", true, open.name, folder, otherArea}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.network && !access().lIsNetwork) {
+      access().lIsNetwork = true;
+      selection().CloseDbf();
+      ASSERT_TRUE(selection().OpenDbf(true));
+    }
+    selection().Clear();
+    select({2});
+    for (const long n : {1L, 3L})
+      selection().AddRow(n, c.name, c.folder, c.area);
+    ASSERT_EQ(selection().count(), 3);
+    browse->Filter();
+    ASSERT_TRUE(browse->filterOn());
+    EXPECT_EQ(rows(), (std::vector<int>{2}));
+    browse->Filter();
+    EXPECT_FALSE(browse->filterOn());
+  }
+}
+
 TEST_F(Browse, DefaultOrderResetsKeepOrDropTheFilter)
 {
   browse->OpenHab();

@@ -44,6 +44,17 @@ protected:
     hab().commit();
     hab().unlock();
   }
+  // Field `field` of the relevés of the given records holds no value.
+  void blank(int field, const std::vector<uint32_t>& records)
+  {
+    ASSERT_TRUE(hab().lockFile().isOk());
+    for (const uint32_t record : records) {
+      hab().goTo(record);
+      hab().putBlank(field - 1);
+    }
+    hab().commit();
+    hab().unlock();
+  }
   void addSpecies(long releve, int species, int layer)
   {
     ASSERT_TRUE(abu().appendBlank().isOk());
@@ -132,6 +143,28 @@ TEST_F(HeaderStatistics, ClassesByLeadingCharactersOrWholeValues)
   ASSERT_EQ(rows.size(), 2u);
   expectRow(rows[0], "9.0", 1, 4, 4, 4, 4, 0);
   expectRow(rows[1], "10.0", 2, 2, 6, 8, 4, std::sqrt(8.0));
+}
+
+// A blank value is no value: it stays out of the count and the figures,
+// and a blank class item makes a class of its own, apart from 0.
+TEST_F(HeaderStatistics, BlankValuesAreLeftOut)
+{
+  put(kAltitude, {"4", "", "0"});
+  blank(kAltitude, {2});
+  auto rows = run({kAltitude, "Altitude"});
+  ASSERT_EQ(rows.size(), 1u);
+  expectRow(rows[0], "Altitude", 2, 0, 4, 4, 2, std::sqrt(8.0));
+  put(kSurface, {"", "0", "0"});
+  blank(kSurface, {1});
+  rows = run({kAltitude, "Altitude", true, kSurface, 0});
+  ASSERT_EQ(rows.size(), 2u);
+  expectRow(rows[0], "", 1, 4, 4, 4, 4, 0);
+  expectRow(rows[1], "0.0", 1, 0, 0, 0, 0, 0);
+  // Where every value is blank nothing is counted.
+  blank(kAltitude, {1, 2, 3});
+  rows = run({kAltitude, "Altitude"});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].count, 0);
 }
 
 TEST_F(HeaderStatistics, SpeciesCountTakesDistinctNumbersAcrossLayers)

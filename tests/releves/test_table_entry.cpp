@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
+#include "databases/tadmin.h"
 #include "foundation/text/xbase_text.h"
+#include "platform/table/table_io.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "species/flora.h"
@@ -365,6 +369,129 @@ TEST_F(TableEntryTest, ARefusedLockKeepsTheTableToSaveLater)
   ASSERT_TRUE(entry->SAVETABLE());
   EXPECT_EQ(headerRows().size(), 5u);
   EXPECT_EQ(speciesOf(4).size(), 1u);
+}
+
+namespace {
+
+// From write number gFailAt on, every write of a table fails, as on a disk that gave out.
+int gWrites = 0;
+int gFailAt = 0;
+
+ssize_t failingWrite(int fd, const void* buf, size_t count, off_t offset)
+{
+  if (++gWrites >= gFailAt) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return systemTableIo().pwrite(fd, buf, count, offset);
+}
+
+// What the database's files hold, read by a handle of its own: relevé number ->
+// its species records (species number -> cover code), for relevés above 3.
+std::map<long, std::map<long, S>> storedReleves(const std::string& folder)
+{
+  std::map<long, std::map<long, S>> stored;
+  TableStatus status;
+  auto hab = WorkArea::open(folder + "qdhabita.dbf", "look_hab", {true, true}, status);
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    if (const long n = static_cast<long>(hab->getDouble("RELEVE_NR")); n > 3 && !hab->deleted())
+      stored[n];
+  auto abu = WorkArea::open(folder + "qdabund.dbf", "look_abu", {true, true}, status);
+  for (abu->goTop(); !abu->eof(); abu->skip())
+    if (const long n = static_cast<long>(abu->getDouble("RELEVE_NR")); n > 3 && !abu->deleted())
+      stored[n][static_cast<long>(abu->getDouble("SPECIES_NR"))] = abu->getString("COVER_CODE");
+  return stored;
+}
+
+} // namespace
+
+// Write 1, 2, 3 ... of a save fails until one save gets through. Each failed
+// save says which column stopped it and which columns are in the database;
+// those are there whole, the rest are not, and the table stays to be saved.
+TEST_F(TableEntryTest, AFailedWriteStopsTheSaveAndSaysWhatWasNotSaved)
+{
+  const std::map<long, std::map<long, S>> whole = {
+      {4, {{101, "1 "}, {103, "3 "}}}, {5, {{102, "2a"}}}, {6, {{101, "+ "}, {102, "r "}}}};
+  for (int failAt = 1;; ++failAt) {
+    SCOPED_TRACE("write " + std::to_string(failAt) + " fails");
+    open(3);
+    TADMIN admin;
+    ASSERT_TRUE(admin.Open(database(), true, false));
+    setOADMIN(&admin);
+    auto entry = table(3, "02", kThreeSpecies);
+    goToRow(0);
+    entry->EVALEDIT(1, "1", false);
+    entry->EVALEDIT(3, "=", false);
+    goToRow(1);
+    entry->EVALEDIT(2, "2a", false);
+    entry->EVALEDIT(3, "r", false);
+    goToRow(2);
+    entry->EVALEDIT(1, "3", false);
+    ui.clear();
+    gWrites = 0;
+    gFailAt = failAt;
+    tableIo().pwrite = failingWrite;
+    const bool saved = entry->SAVETABLE();
+    tableIo() = systemTableIo();
+    setOADMIN(nullptr);
+    admin.Close();
+    const std::vector<S> alerts = ui.texts("alert");
+    const auto stored = storedReleves(env->folder);
+    if (saved) {
+      EXPECT_TRUE(alerts.empty());
+      EXPECT_EQ(stored, whole);
+      EXPECT_TRUE(entry->previousExists());
+      EXPECT_GT(failAt, 3) << "the writes of three relevés cannot all fit in so few";
+      break;
+    }
+    ASSERT_EQ(alerts.size(), 1u);
+    std::smatch column;
+    ASSERT_TRUE(std::regex_search(alerts[0], column, std::regex("^Unable to write releve ([4-6]) \\(column ([1-3])\\)")))
+        << alerts[0];
+    const int k = std::stoi(column[2]);
+    EXPECT_EQ(std::stol(column[1]), 3 + k);
+    const bool inPart = alerts[0].find("\r\nColumn " + std::to_string(k) + " (releve " + std::to_string(3 + k) +
+                                       ") may be in the database in part") != S::npos;
+    for (int c = 1; c <= 3; ++c) {
+      SCOPED_TRACE("column " + std::to_string(c));
+      const long number = 3 + c;
+      if (c < k) {
+        const auto found = stored.find(number);
+        ASSERT_NE(found, stored.end()) << "reported saved";
+        EXPECT_EQ(found->second, whole.at(number));
+      } else if (c > k || !inPart) {
+        EXPECT_EQ(stored.count(number), 0u) << "not saved, and not in the database";
+      }
+    }
+    if (k > 1)
+      EXPECT_NE(alerts[0].find(k == 2 ? "\r\nSaved: column 1 (releve 4)" : "\r\nSaved: columns 1 to 2 (releves 4 to 5)"),
+                S::npos)
+          << alerts[0];
+    else
+      EXPECT_EQ(alerts[0].find("\r\nSaved: "), S::npos) << alerts[0];
+    EXPECT_TRUE(entry->exists()) << "the table is kept";
+    EXPECT_FALSE(entry->previousExists());
+    ASSERT_LT(failAt, 400) << "the save never got through";
+  }
+}
+
+// The text of a save that failed at its first write, whole.
+TEST_F(TableEntryTest, ASaveThatWroteNothingSaysSo)
+{
+  auto entry = table(2, "02", kThreeSpecies);
+  goToRow(0);
+  entry->EVALEDIT(1, "1", false);
+  gWrites = 0;
+  gFailAt = 1;
+  tableIo().pwrite = failingWrite;
+  EXPECT_FALSE(entry->SAVETABLE());
+  tableIo() = systemTableIo();
+  const std::vector<S> alerts = ui.texts("alert");
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].substr(0, alerts[0].find(':')), "Unable to write releve 4 (column 1) into the database");
+  EXPECT_NE(alerts[0].find("\r\nNot saved: columns 1 to 2 (releves 4 to 5)\r\nThe table is kept."), S::npos)
+      << alerts[0];
+  EXPECT_TRUE(storedReleves(env->folder).empty());
 }
 
 TEST_F(TableEntryTest, SavingChecksTheRangeAgain)

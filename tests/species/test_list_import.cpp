@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db_builder.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/cdencode.h"
 #include "foundation/text/xbase_text.h"
@@ -152,6 +153,44 @@ TEST_F(ListImport, WithoutNumbersSynonymsShareTheNumberBeforeThemUntilTheScanGiv
   flora.Scan();
   EXPECT_EQ(numbers("Imported"),
             (std::vector<std::vector<int>>{{1, 1, 0}, {50001, 1, 1}, {2, 2, 0}, {50002, 2, 1}}));
+}
+
+// The source's header names the code page of its text; without a mark it
+// holds OEM 850. Either way the list stores the same OEM text.
+TEST_F(ListImport, TheSourceIsReadInTheCodePageItsHeaderDeclares)
+{
+  const std::string name = "Erica \xD7watsonii";  // program text
+  const std::string dutch = "Gewone dophei\xEB";
+  const struct
+  {
+    unsigned char mark;
+    bool ansi;  // the source's bytes are Windows-1252, else OEM 850
+  } cases[] = {{0x03, true}, {0x57, true}, {0x02, false}, {0x00, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mark));
+    const std::string list = "Page" + std::to_string(++n);
+    const auto bytes = [&c](const std::string& text) { return c.ansi ? text : codepage::ansiToOem(text); };
+    const std::string file = source({{bytes(name), false, "", "", bytes(dutch)}}, list + ".dbf");
+    ASSERT_TRUE(markLanguageDriver(file, c.mark));
+    SpeciesListImport choice;
+    choice.name = list;
+    choice.nameField = "TAXON";
+    choice.commonNames = true;
+    choice.commonField = "DUTCH";
+    ASSERT_TRUE(PROPERIMPFILE(file));
+    ASSERT_TRUE(flora.Import(nullptr, {}, choice));
+    Workspace::instance().close(kImportSource);
+    // The species and the genus row the import adds after it.
+    TableStatus status;
+    auto area = WorkArea::open(paths::resolve(table(list)), "peek", {true, true}, status);
+    ASSERT_TRUE(area);
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (area->goTop(); !area->eof(); area->skip())
+      stored.emplace_back(trimRight(area->getString("ABBREVIAT")), trimRight(area->getString("NATIVENAME")));
+    EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{
+                          {codepage::ansiToOem(name), codepage::ansiToOem(dutch)}, {"Erica species", ""}}));
+  }
 }
 
 TEST_F(ListImport, TheDialogRunsTheImportAndTheScanAfterIt)

@@ -1,11 +1,13 @@
 #include "db_builder.h"
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
 #include <sys/stat.h>
 
 #include "foundation/settings/global.h"
+#include "platform/paths/paths.h"
 #include "platform/table/work_area.h"
 
 DictEntry makeDef(int tableNr, const std::string& name, char type, int length, int decimals)
@@ -63,9 +65,19 @@ std::vector<DbfField> fieldsOf(const DictGroup& defs, int count)
 
 std::unique_ptr<WorkArea> createAndOpen(const std::string& path, const std::vector<DbfField>& fields)
 {
+  // An index left by the table this one replaces would not match it.
+  std::remove(paths::replaceExtension(path, ".cdx").c_str());
   WorkArea::create(path, fields);
   TableStatus status;
   return WorkArea::open(path, "build", {false, false}, status);
+}
+
+bool markLanguageDriver(const std::string& path, unsigned char mark)
+{
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(DbfFile::kLanguageDriverAt));
+  file.put(static_cast<char>(mark));
+  return file.good();
 }
 
 void buildDatabase(const std::string& folder, const DbDictionary& dictionary, int releves, int speciesPer)

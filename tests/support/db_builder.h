@@ -29,6 +29,10 @@ std::vector<DbfField> fieldsOf(const DictGroup& defs, int count = -1);
 
 // Creates a table and opens it exclusive for filling (nullptr when it cannot).
 std::unique_ptr<WorkArea> createAndOpen(const std::string& path, const std::vector<DbfField>& fields);
+// Sets the language driver mark of a closed table's header, as another
+// program writing in that code page sets it (0x03 Windows-1252, 0x57 ANSI,
+// 0x02 OEM 850, 0x00 none declared). False when the file could not be written.
+bool markLanguageDriver(const std::string& path, unsigned char mark);
 
 // Writes the three tables of a database into `folder` (trailing separator):
 // relevés 1..`releves`, each with `speciesPer` species (numbers 100, 101, ...,

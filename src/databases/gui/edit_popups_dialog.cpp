@@ -105,6 +105,8 @@ EditPopupsDialog::EditPopupsDialog(PopupEditor& editor, QWidget* parent) : QDial
     return {};
   });
   m_grid->setModel(m_model);
+  // A row that an edited code sorts elsewhere takes the cursor along; the grid shows it there.
+  connect(m_model, &QAbstractItemModel::layoutChanged, m_grid, [this] { m_grid->scrollTo(m_grid->currentIndex()); });
   m_grid->setItemDelegate(new CellDelegate(editor, m_grid));
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setEditTriggers(editor.editRight() ? QAbstractItemView::EditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed)
@@ -174,6 +176,8 @@ void EditPopupsDialog::reread()
   m_model->reset();
   const int row = m_model->currentRow();
   m_grid->setCurrentIndex(m_model->index(std::max(row, 0), 0));
+  // What the user types next goes into the grid, not the button just pressed.
+  m_grid->setFocus();
 }
 
 void EditPopupsDialog::keyPressEvent(QKeyEvent* event)

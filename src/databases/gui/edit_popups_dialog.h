@@ -23,7 +23,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  // The grid read again from the table, on the current row.
+  // The grid read again from the table, on the current row, with the focus.
   void reread();
   void addButtons(class QBoxLayout* layout);
 

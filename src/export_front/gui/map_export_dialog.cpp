@@ -4,8 +4,11 @@
 
 #include "export_front/export.h"
 #include "export_front/gui/export_controls.h"
+#include "foundation/files/file_functions.h"
 #include "foundation/files/option_slots.h"
+#include "foundation/ui/ui.h"
 #include "maps/exp_map.h"
+#include "platform/paths/paths.h"
 
 namespace {
 constexpr int kHelpTopic = 93;
@@ -26,6 +29,31 @@ MapExportDialog::MapExportDialog(EXPORT& exporter, QWidget* parent)
                                          1, this);
   connect(m_format, &QButtonGroup::idClicked, this,
           [this](int id) { setFileName(id == kQuickMap ? "qdexport.dbf" : "qdexport.map"); });
+}
+
+bool MapExportDialog::checkFile()
+{
+  if (m_format->checkedId() != kQuickMap)
+    return ExportDialog::checkFile();
+  const std::string folder = folderName(), file = fileName();
+  if (file.empty()) {
+    ui().alert("Empty file name");
+    return false;
+  }
+  if (const std::string why = map_file::quickMapRefusal(folder, file); !why.empty()) {
+    ui().stop(why);
+    return false;
+  }
+  const std::string shown = paths::withSlash(paths::fromDos(folder)) + targetFile();
+  if (paths::isFile(shown) && !ui().yesNo("File '" + shown + "' exists. Overwrite ?", Preset::No))
+    return false;
+  // The folder must take new files.
+  return FILEEXISTS("", folder);
+}
+
+std::string MapExportDialog::targetFile() const
+{
+  return m_format->checkedId() == kQuickMap ? paths::fromDisk(map_file::quickMapFile(fileName())) : fileName();
 }
 
 void MapExportDialog::collectOptions()

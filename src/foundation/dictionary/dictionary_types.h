@@ -28,6 +28,7 @@ constexpr int kDisplayPicture = 7;
 constexpr int kValidator = 8;     // 8 to 11 hold expression texts, compiled into blocks
 constexpr int kLastExpression = 11;
 constexpr int kCaption = 12;
+constexpr int kShortCaption = 13; // FIELD_MENU, the short caption of the editors
 constexpr int kFieldList = 15;    // popup list number; -1 and -3 the reference picker
 constexpr int kMandatory = 16;
 constexpr int kFormPosition = 17;

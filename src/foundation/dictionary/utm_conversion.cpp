@@ -13,6 +13,8 @@ constexpr double kScale = 0.9996;
 constexpr double kFalseEasting = 500000.0;
 constexpr double kFalseNorthingSouth = 10000000.0;
 constexpr double kPi = 3.14159265358979323846;
+// The latitude where the northern UTM zones end.
+constexpr double kNorthernLimit = 84;
 
 constexpr double kE2 = kFlattening * (2 - kFlattening);  // first eccentricity squared
 constexpr double kEp2 = kE2 / (1 - kE2);                 // second eccentricity squared
@@ -48,6 +50,7 @@ std::optional<UtmPosition> utmZone(const std::string& text)
     ++i;
   UtmPosition utm;
   utm.zone = zone;
+  utm.hemisphereKnown = i < text.size();
   if (i < text.size()) {
     const char band = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
     if (band < 'C' || band > 'X' || band == 'I' || band == 'O')
@@ -70,8 +73,13 @@ std::optional<GeoPosition> utmToGeographic(const UtmPosition& utm)
 {
   if (utm.zone < 1 || utm.zone > 60 || !std::isfinite(utm.easting) || !std::isfinite(utm.northing))
     return std::nullopt;
+  // The northern zones end at 84 degrees north; beyond that northing, up to
+  // the equator's false northing, lie only southern positions.
+  static const double kNorthernmostNorthing = kScale * meridianArc(radians(kNorthernLimit));
+  const bool south = utm.south || (!utm.hemisphereKnown && utm.northing > kNorthernmostNorthing &&
+                                   utm.northing <= kFalseNorthingSouth);
   const double x = utm.easting - kFalseEasting;
-  const double y = utm.south ? utm.northing - kFalseNorthingSouth : utm.northing;
+  const double y = south ? utm.northing - kFalseNorthingSouth : utm.northing;
   // Footpoint latitude.
   const double mu = (y / kScale) / (kSemiMajor * (1 - kE2 / 4 - 3 * kE2 * kE2 / 64 - 5 * kE2 * kE2 * kE2 / 256));
   const double e1 = (1 - std::sqrt(1 - kE2)) / (1 + std::sqrt(1 - kE2));
@@ -91,15 +99,17 @@ std::optional<GeoPosition> utmToGeographic(const UtmPosition& utm)
                      (d - (1 + 2 * t1 + c1) * std::pow(d, 3) / 6 +
                       (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * kEp2 + 24 * t1 * t1) * std::pow(d, 5) / 120) /
                          cos1;
-  if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > kPi / 2)
+  const GeoPosition geo{degrees(lon), degrees(lat)};
+  if (!std::isfinite(geo.latitude) || !std::isfinite(geo.longitude) || std::fabs(geo.latitude) > 90 ||
+      std::fabs(geo.longitude) > 180)
     return std::nullopt;
-  return GeoPosition{degrees(lon), degrees(lat)};
+  return geo;
 }
 
 std::optional<UtmPosition> geographicToUtm(const GeoPosition& geo)
 {
-  if (!std::isfinite(geo.latitude) || !std::isfinite(geo.longitude) || geo.latitude > 84 || geo.latitude < -80 ||
-      geo.longitude < -180 || geo.longitude > 180)
+  if (!std::isfinite(geo.latitude) || !std::isfinite(geo.longitude) || geo.latitude > kNorthernLimit ||
+      geo.latitude < -80 || geo.longitude < -180 || geo.longitude > 180)
     return std::nullopt;
   UtmPosition utm;
   utm.zone = std::min(60, static_cast<int>(std::floor((geo.longitude + 180) / 6)) + 1);

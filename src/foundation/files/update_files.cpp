@@ -25,15 +25,17 @@ std::vector<std::string> filesDirectlyIn(const std::string& folder)
   return files;
 }
 
-bool DECOMPRESSFILE(const std::string& folder, const std::string& archive)
+bool DECOMPRESSFILE(const std::string& folder, const std::string& archive, std::string* error)
 {
   const std::string path = paths::withSlash(folder) + archive;
   bool ok = false;
   MSGRUN("Decompressing file...", "", [&](WaitMessage&) {
-    std::string error;
-    ok = zip_archive::extractAll(path, folder, nullptr, &error);
+    std::string why;
+    ok = zip_archive::extractAll(path, folder, nullptr, &why);
     if (!ok)
-      runLog("Unable to decompress " + path + ": " + error);
+      runLog("Unable to decompress " + path + ": " + why);
+    if (!ok && error)
+      *error = why;
   });
   std::remove(paths::toDisk(path).c_str());
   return ok;

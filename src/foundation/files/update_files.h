@@ -7,8 +7,9 @@
 // Extracts every member of `folder` + `archive` into `folder` with its path
 // (under a wait message), keeping the members' times; refuses the whole
 // archive when a member's path leaves the folder. The archive is erased in
-// any case. True when everything was extracted.
-bool DECOMPRESSFILE(const std::string& folder, const std::string& archive);
+// any case. True when everything was extracted; otherwise `error` (when
+// given) says why.
+bool DECOMPRESSFILE(const std::string& folder, const std::string& archive, std::string* error = nullptr);
 // The regular files directly in `folder` (no links, no sub-folders), as
 // paths on disk, sorted by name.
 std::vector<std::string> filesDirectlyIn(const std::string& folder);

@@ -60,7 +60,7 @@ bool CREATEACCESSDATABASE(const std::string& file, int, bool)
     ui().info("The database file name " + file + " may not hold a \";\"");
     return false;
   }
-  std::remove(file.c_str());
+  std::remove(paths::toDisk(file).c_str());
   OdbcConnection connection;
   // Reading the schema makes the driver create the file.
   if (!connection.open(text) || !connection.execute("PRAGMA schema_version")) {
@@ -90,16 +90,19 @@ bool COMPRESSACCESSDATABASE(OdbcConnection& connection)
   connection.close();
   if (accessConnectionText(file).empty() || !paths::isFile(file))
     return false;
+  // Names are program text here; the driver gets them as UTF-8 through the
+  // connection, and the file system calls take their disk form.
   const std::string copy = paths::replaceExtension(file, "") + "__" + paths::extension(file);
-  std::remove(copy.c_str());
+  const std::string copyOnDisk = paths::toDisk(copy);
+  std::remove(copyOnDisk.c_str());
   OdbcConnection compactor;
   const bool compacted = compactor.open(accessConnectionText(file)) &&
                          compactor.execute("VACUUM INTO ?", {OdbcValue(copy)});
   compactor.close();
   // The compacted copy takes the database's name in one step: a crash leaves
   // the old database or the new one.
-  if (!compacted || std::rename(copy.c_str(), file.c_str()) != 0) {
-    std::remove(copy.c_str());
+  if (!compacted || std::rename(copyOnDisk.c_str(), paths::toDisk(file).c_str()) != 0) {
+    std::remove(copyOnDisk.c_str());
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "foundation/files/run_log.h"
 #include "foundation/settings/access.h"
 #include "foundation/tables/area_context.h"
 #include "foundation/ui/program_clock.h"
@@ -13,6 +14,7 @@
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"
+#include "platform/table/open_mark.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_expression.h"
 #include "platform/xbase/xb_key_shape.h"
@@ -75,26 +77,80 @@ bool makeWritable(const std::string& path)
   return ::chmod(path.c_str(), st.st_mode | S_IWUSR) == 0;
 }
 
-// Builds every definition into a freshly opened exclusive area, then closes it.
-void buildMissingIndex(const std::string& path, const std::string& alias, const std::vector<IndexDef>& defs)
+// Builds one tag into the index file `cdx` of `area`, under `meter` when given.
+bool buildTag(WorkArea& area, const IndexDef& def, const std::string& cdx, Meter* meter)
 {
+  TagBinding binding;
+  CdxTagDef tagDef;
+  std::string error;
+  if (!bindTag(area, def, binding, tagDef.keyType, tagDef.keyLength, error))
+    return false;
+  tagDef.name = def.tag;
+  tagDef.keyExpr = def.key;
+  tagDef.forExpr = def.condition;
+  tagDef.unique = def.unique;
+  tagDef.descending = def.descending;
+  AreaProgress progress;
+  if (meter) {
+    const uint32_t total = area.recCount();
+    meter->setTotal(static_cast<long>(total));
+    const uint32_t every = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(std::sqrt(double(total)))));
+    progress = [meter, every](uint32_t done, uint32_t) {
+      if (done % every == 0)
+        meter->set(static_cast<long>(done));
+      return !meter->cancelled();
+    };
+  }
+  const TableStatus status = area.createTag(cdx, tagDef, binding.key, binding.forCondition, progress);
+  area.commit();
+  ui().processEvents();
+  return status.isOk();
+}
+
+enum class IndexBuild
+{
+  Built,
+  InUse,   // another handle has the table or the index open
+  Failed,
+};
+
+// Builds every definition into a file beside the index and renames it over
+// the index, holding the table exclusively from before the build until
+// after the rename: nobody else has the table, nor so its index, open, and
+// nobody keeps writing keys into a file that the rename takes away. A
+// build that fails (or is cancelled) leaves the index as it was.
+IndexBuild buildIndexAside(const std::string& path, const std::string& cdx, const std::string& alias,
+                           const std::vector<IndexDef>& defs)
+{
+  Workspace& ws = Workspace::instance();
   if (!OPENDBASE_(path, alias, true, false, false))
-    return;
-  WorkArea* area = Workspace::instance().area(alias);
+    return TABLEINUSE(path) ? IndexBuild::InUse : IndexBuild::Failed;
+  if (OpenMark::heldElsewhere(cdx)) {
+    ws.close(alias);
+    return IndexBuild::InUse;
+  }
+  const std::string aside = cdx + ".new";
+  std::remove(aside.c_str());
+  WorkArea* area = ws.area(alias);
   const bool empty = area->recCount() == 0;
-  for (size_t i = 0; i < defs.size(); ++i) {
+  bool built = true;
+  for (size_t i = 0; i < defs.size() && built; ++i) {
     if (empty) {
-      BUILDINDEX(defs[i]);
+      built = buildTag(*area, defs[i], aside, nullptr);
       continue;
     }
     std::string text = "Creating index";
     if (defs.size() > 1)
       text += " (" + std::to_string(i + 1) + ")";
     text += "...";
-    ui().meter(text, "Please, wait", [&](Meter& meter) { BUILDINDEX(defs[i], &meter); });
+    ui().meter(text, "Please, wait", [&](Meter& meter) { built = buildTag(*area, defs[i], aside, &meter); });
   }
-  area->commit();
-  Workspace::instance().close(alias);
+  area->closeIndexes();
+  built = built && std::rename(aside.c_str(), cdx.c_str()) == 0;
+  if (!built)
+    std::remove(aside.c_str());
+  ws.close(alias);
+  return built ? IndexBuild::Built : IndexBuild::Failed;
 }
 
 } // namespace
@@ -154,34 +210,7 @@ bool bindTag(WorkArea& area, const IndexDef& def, TagBinding& binding, char& key
 bool BUILDINDEX(const IndexDef& def, Meter* meter)
 {
   WorkArea* area = Workspace::instance().current();
-  if (!area)
-    return false;
-  TagBinding binding;
-  CdxTagDef tagDef;
-  std::string error;
-  if (!bindTag(*area, def, binding, tagDef.keyType, tagDef.keyLength, error))
-    return false;
-  tagDef.name = def.tag;
-  tagDef.keyExpr = def.key;
-  tagDef.forExpr = def.condition;
-  tagDef.unique = def.unique;
-  tagDef.descending = def.descending;
-  AreaProgress progress;
-  if (meter) {
-    const uint32_t total = area->recCount();
-    meter->setTotal(static_cast<long>(total));
-    const uint32_t every = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(std::sqrt(double(total)))));
-    progress = [meter, every](uint32_t done, uint32_t) {
-      if (done % every == 0)
-        meter->set(static_cast<long>(done));
-      return !meter->cancelled();
-    };
-  }
-  const TableStatus status =
-      area->createTag(cdxPathOf(area->path(), def), tagDef, binding.key, binding.forCondition, progress);
-  area->commit();
-  ui().processEvents();
-  return status.isOk();
+  return area && buildTag(*area, def, cdxPathOf(area->path(), def), meter);
 }
 
 bool RECENTER(const std::string& file1, const std::string& file2)
@@ -243,10 +272,77 @@ bool TABLEINUSE(const std::string& file)
   return status.code() == TableStatus::InUse || status.code() == TableStatus::Locked;
 }
 
+namespace {
+
+// The run log's line for an index that is due for a build while others
+// have its table open: the build waits for an open that has the table alone.
+void logWaiting(const std::string& fault, const std::string& table, bool usedAsItIs)
+{
+  runLog(fault +
+         (usedAsItIs ? "; used as it is, since others have " + table + " open"
+                     : "; " + table + " is not opened, since others have it open") +
+         " (the index is built anew at an open while nobody else has the table open)");
+}
+
+enum class Attach
+{
+  Attached,
+  Rebuild,  // damaged or behind its table, and nobody else has it open
+  Failed,
+};
+
+// Attaches the index to the area just opened and makes tag 1 active. An
+// index that the engine's own checks refuse (damaged, or behind its table
+// since a writer stopped between a record and its keys) is built anew only
+// by a handle that has the table to itself, and only once (`mayRebuild`).
+// While others have the table or the index open, an index that is only
+// behind its table is used as it is; the run log tells either way.
+Attach attachIndex(WorkArea& area, const std::string& cdx, const std::vector<IndexDef>& defs, bool mayRebuild)
+{
+  std::vector<TagBinding> bindings;
+  for (const IndexDef& def : defs) {
+    TagBinding binding;
+    char type = 0;
+    int length = 0;
+    std::string error;
+    if (!bindTag(area, def, binding, type, length, error)) {
+      runLog(cdx + ": tag " + def.tag + ": " + error);
+      return Attach::Failed;
+    }
+    bindings.push_back(std::move(binding));
+  }
+  const TableStatus opened = area.openIndex(cdx, bindings);
+  if (!opened.isOk()) {
+    area.closeIndexes();
+    if (opened.code() != TableStatus::Corrupt)
+      return Attach::Failed;
+    if (!area.openElsewhere() && !OpenMark::heldElsewhere(cdx)) {
+      if (mayRebuild)
+        return Attach::Rebuild;
+      runLog(opened.message() + "; found so again after it was built anew");
+      return Attach::Failed;
+    }
+    if (!area.openIndex(cdx, bindings, true).isOk()) {
+      area.closeIndexes();
+      logWaiting(opened.message(), area.path(), false);
+      return Attach::Failed;
+    }
+    logWaiting(opened.message(), area.path(), true);
+  }
+  area.setOrder(defs.front().tag);
+  area.goTop();
+  return Attach::Attached;
+}
+
+} // namespace
+
 bool OPENDBASE(const std::string& file, const std::string& alias, bool newArea, bool shared, bool unused,
                bool readOnly, const std::vector<IndexDef>& defs, bool skipIndexCheck)
 {
   (void)unused;
+  // File times never prove an index stale: a write that changes no key
+  // writes the table only. So there is no time check left to skip.
+  (void)skipIndexCheck;
   if (file.empty())
     return false;
   std::string path = paths::fromDos(file);
@@ -256,25 +352,19 @@ bool OPENDBASE(const std::string& file, const std::string& alias, bool newArea, 
   Workspace& ws = Workspace::instance();
   ws.close(alias);
   recoverTableSwap(path);
-  // A damaged index is erased and rebuilt once; a second failure ends the open.
-  for (int round = 0; round < 2; ++round) {
-    if (!paths::isFile(path))
+  if (!paths::isFile(path))
+    return false;
+  const std::string cdx = defs.empty() ? std::string() : cdxPathOf(path, defs.front());
+  // A missing or empty index is built first, by a handle that has the table to itself.
+  if (!defs.empty() && (!paths::isFile(cdx) || fileSize(cdx) == 0)) {
+    const char* what = paths::isFile(cdx) ? "is empty" : "is missing";
+    const IndexBuild built = buildIndexAside(path, cdx, alias, defs);
+    if (built == IndexBuild::InUse)
+      logWaiting(cdx + " " + what, path, false);
+    if (built != IndexBuild::Built)
       return false;
-    const std::string cdx = defs.empty() ? std::string() : cdxPathOf(path, defs.front());
-    if (!defs.empty()) {
-      const bool emptyCdx = fileSize(cdx) == 0;
-      // An index older than its table is stale. An ordinary write changes both
-      // in the same clock tick, so equal times count as current: whoever
-      // rewrites a table without its index open erases the index.
-      if ((!skipIndexCheck && RECENTER(path, cdx)) || emptyCdx) {
-        ws.close(alias);
-        std::remove(cdx.c_str());
-      }
-      if (!paths::isFile(cdx)) {
-        ws.close(alias);
-        buildMissingIndex(path, alias, defs);
-      }
-    }
+  }
+  for (bool rebuilt = false;; rebuilt = true) {
     if (!OPENDBASE_(path, alias, newArea, shared, readOnly))
       return false;
     // Held exclusively, nobody can be packing the table: a packed copy
@@ -283,35 +373,18 @@ bool OPENDBASE(const std::string& file, const std::string& alias, bool newArea, 
       std::remove(paths::replaceExtension(path, ".pk$").c_str());
     if (defs.empty())
       return true;
-    WorkArea* area = ws.area(alias);
-    std::vector<TagBinding> bindings;
-    std::string error;
-    bool compiled = true;
-    for (const IndexDef& def : defs) {
-      TagBinding binding;
-      char type;
-      int length;
-      compiled = compiled && bindTag(*area, def, binding, type, length, error);
-      bindings.push_back(std::move(binding));
+    switch (attachIndex(*ws.area(alias), cdx, defs, !rebuilt)) {
+    case Attach::Attached: return true;
+    case Attach::Failed: ws.close(alias); return false;
+    case Attach::Rebuild: break;
     }
-    const TableStatus opened = compiled ? area->openIndex(cdx, bindings) : TableStatus(TableStatus::Corrupt, error);
-    if (opened.isOk()) {
-      area->setOrder(defs.front().tag);
-      area->goTop();
-      return true;
-    }
-    area->closeIndexes();
     ws.close(alias);
-    // Only an index found damaged (or left behind its table by a writer
-    // that died) is erased; one another user keeps locked stays.
-    const TableStatus::Code code = opened.code();
-    if (code == TableStatus::Locked || code == TableStatus::InUse || code == TableStatus::Io ||
-        code == TableStatus::ReadOnly)
-      return false;
-    if (std::remove(cdx.c_str()) != 0)
+    const IndexBuild built = buildIndexAside(path, cdx, alias, defs);
+    if (built == IndexBuild::InUse)
+      logWaiting(cdx + " is to be built anew", path, false);
+    if (built != IndexBuild::Built)
       return false;
   }
-  return false;
 }
 
 bool netlockArea(const std::string& alias, int mode)

@@ -12,9 +12,14 @@ class WorkArea;
 struct TagBinding;
 
 // Opens `file` (".dbf" added when it has no extension) under `alias` and,
-// with definitions, its index tags, building or rebuilding the .cdx when it
-// is missing, empty, damaged or older than the table. Tag 1 is then active.
-// `newArea` is kept for the callers; every open takes an area of its own.
+// with definitions, its index tags. Tag 1 is then active. The .cdx is built
+// when it is missing or empty, and built anew when the engine finds it
+// damaged or behind its table (its file time says nothing): always aside,
+// put in place while this open holds the table alone. An index that another
+// handle (ours or another engine's) has open is never erased or rebuilt:
+// one behind its table is used as it is, otherwise the open fails, and the
+// run log tells. `newArea` is kept for the callers; every open takes an
+// area of its own, and nothing is left for `skipIndexCheck` to skip.
 bool OPENDBASE(const std::string& file, const std::string& alias, bool newArea = true, bool shared = true,
                bool unused = false, bool readOnly = false, const std::vector<IndexDef>& defs = {},
                bool skipIndexCheck = false);
@@ -29,9 +34,10 @@ bool NETLOCK(int mode, bool release = true);
 bool netlockArea(const std::string& alias, int mode);
 // Builds one tag in the current work area, under `meter` when given.
 bool BUILDINDEX(const IndexDef& def, Meter* meter = nullptr);
-// True when some handle, in this process or another, has the table open:
-// probed with an exclusive open that is closed again at once. Erasing the
-// file says nothing here, since an open file can be erased.
+// True when some handle, in this process or another, ours or another
+// engine's, has the table open: probed with an exclusive open that is
+// closed again at once. Erasing the file says nothing here, since an open
+// file can be erased.
 bool TABLEINUSE(const std::string& file);
 // True when file 1 was modified after file 2 (full time resolution).
 bool RECENTER(const std::string& file1, const std::string& file2);

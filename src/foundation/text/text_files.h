@@ -15,7 +15,8 @@ int FOPEN_(const std::string& fileName, int mode = kFoRead);
 // Closes the handle and forgets its reader; a handle without a reader (one
 // made by FCREATE_) is closed as a plain handle.
 void FCLOSE_(int handle);
-// The current line without its CR and LF characters; then moves to the next.
+// The current line without its CR and LF characters, as program text (a
+// UTF-8 file is decoded, any other read as ANSI); then moves to the next.
 std::string FREADLINE(int handle);
 void FGOTOP(int handle);
 void FADVANCE(int handle);

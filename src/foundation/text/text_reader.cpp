@@ -15,6 +15,7 @@ bool TextReader::index(long bufferLength)
   m_length = st.st_size;
   m_starts.assign(1, 0);
   std::string block(static_cast<size_t>(bufferLength), '\0');
+  codepage::TextFileScan scan;
   int64_t pos = 0;
   while (pos < m_length) {
     const ssize_t got = ::pread(m_fd, block.data(), block.size(), pos);
@@ -25,9 +26,11 @@ bool TextReader::index(long bufferLength)
     for (ssize_t i = 0; i < got; ++i)
       if (block[static_cast<size_t>(i)] == '\n')
         m_starts.push_back(pos + i + 1);
+    scan.add(std::string_view(block.data(), static_cast<size_t>(got)));
     pos += got;
   }
   m_length = pos;
+  m_encoding = scan.encoding();
   m_ends = static_cast<long>(m_starts.size()) - 1;
   // An unended last line still gets a start; the closing entry is the length.
   if (m_starts.back() < m_length)
@@ -51,7 +54,7 @@ std::string TextReader::lineText(long line) const
   }
   raw.resize(have);
   raw.erase(std::remove_if(raw.begin(), raw.end(), [](char c) { return c == '\r' || c == '\n'; }), raw.end());
-  return raw;
+  return codepage::textFileToAnsi(raw, m_encoding);
 }
 
 std::string TextReader::readLine()

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/text_file.h"
+
 // The reader indexes the start of every line once, when it is made, reading
 // the file in blocks of the search-buffer length; a line is then read whole
 // from its start to the next LF, however long it is. A line ends at LF (a CR
 // before it belongs to the end); every CR and LF is removed from the text
 // returned. A last line without an end is readable but not counted.
+// Lines come as program text: the scan also decides the file's encoding,
+// UTF-8 when the whole file is UTF-8 or starts with the byte-order mark, else
+// ANSI, and every line is decoded from it.
 class TextReader
 {
 public:
@@ -44,6 +49,7 @@ private:
 
   int m_fd;
   bool m_ok = false;
+  codepage::TextFileEncoding m_encoding = codepage::TextFileEncoding::Ansi;
   int64_t m_length = 0;
   long m_ends = 0;
   long m_line = 0;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,13 +15,15 @@ namespace {
 
 constexpr int kHelpTopic = 152;
 
+// A combo box over `fields` on position `chosen`; on none when it is 0.
 QComboBox* fieldCombo(int number, const std::vector<std::string>& fields, int chosen, QWidget* parent)
 {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(dialog_controls::controlName(number));
+  combo->setPlaceholderText("(choose a field)");
   for (const std::string& f : fields)
     combo->addItem(toQt(f));
-  combo->setCurrentIndex(std::max(0, chosen - 1));
+  combo->setCurrentIndex(chosen >= 1 && chosen <= combo->count() ? chosen - 1 : -1);
   return combo;
 }
 
@@ -46,10 +49,29 @@ ImportShapeDialog::ImportShapeDialog(const ImportShapeChoice& choice, QWidget* p
   linkForm->addRow("Quadrell database", m_headerLink);
   linkForm->addRow("Shape attribute file", m_attributeLink);
   layout->addWidget(link);
+  m_refusal = new QLabel(this);
+  m_refusal->setObjectName("refusal");
+  m_refusal->setWordWrap(true);
+  layout->addWidget(m_refusal);
   const dialog_controls::ButtonRow buttons = dialog_controls::buttonRow(this, "&Import", true, kHelpTopic);
-  connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+  m_import = buttons.ok;
+  connect(buttons.ok, &QPushButton::clicked, this, [this] {
+    if (import_shape::refusal(this->choice()).empty())
+      accept();
+  });
   layout->addLayout(buttons.layout);
+  for (QComboBox* coordinate : {m_x, m_y})
+    connect(coordinate, &QComboBox::currentIndexChanged, this, &ImportShapeDialog::checkChoice);
+  checkChoice();
   setMinimumWidth(380);
+}
+
+void ImportShapeDialog::checkChoice()
+{
+  const QString why = toQt(import_shape::refusal(choice()));
+  m_refusal->setText(why);
+  m_refusal->setVisible(!why.isEmpty());
+  m_import->setEnabled(why.isEmpty());
 }
 
 ImportShapeChoice ImportShapeDialog::choice() const

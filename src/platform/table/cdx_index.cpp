@@ -38,16 +38,22 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path, TableStatus&
   return status ? std::move(index) : nullptr;
 }
 
-std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path, bool readOnly, TableStatus& status)
+std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path, bool readOnly, TableStatus& status,
+                                         bool acceptBehind)
 {
   std::unique_ptr<CdxIndex> index(new CdxIndex());
-  status = guarded(path, [&] { index->m_impl->core = CdxIndexCore::open(path, readOnly); });
+  status = guarded(path, [&] { index->m_impl->core = CdxIndexCore::open(path, readOnly, acceptBehind); });
   return status ? std::move(index) : nullptr;
 }
 
 const std::string& CdxIndex::path() const
 {
   return m_impl->core->file().path();
+}
+
+int CdxIndex::fd() const
+{
+  return m_impl->core->file().fd();
 }
 
 std::vector<CdxTagDef> CdxIndex::tags() const

@@ -83,10 +83,15 @@ public:
 
   // A new, empty compound file (an existing one is replaced).
   static std::unique_ptr<CdxIndex> create(const std::string& path, TableStatus& status);
-  // Opens an existing file; a file with a bad layout gives Corrupt.
-  static std::unique_ptr<CdxIndex> open(const std::string& path, bool readOnly, TableStatus& status);
+  // Opens an existing file; a file with a bad layout gives Corrupt, and so
+  // does one marked as behind its table (see setUnflushed) unless
+  // `acceptBehind`, when it is opened as it is and keeps its mark.
+  static std::unique_ptr<CdxIndex> open(const std::string& path, bool readOnly, TableStatus& status,
+                                        bool acceptBehind = false);
 
   const std::string& path() const;
+  // The descriptor of the open file, for the mark of an open (OpenMark).
+  int fd() const;
   std::vector<CdxTagDef> tags() const;
   // Position of a tag in tags(), found without regard to case; -1 when missing.
   int tagIndex(std::string_view name) const;

@@ -75,7 +75,7 @@ std::shared_ptr<CdxIndexCore> CdxIndexCore::create(const std::string& path)
   return core;
 }
 
-std::shared_ptr<CdxIndexCore> CdxIndexCore::open(const std::string& path, bool readOnly)
+std::shared_ptr<CdxIndexCore> CdxIndexCore::open(const std::string& path, bool readOnly, bool acceptBehind)
 {
   std::shared_ptr<CdxIndexCore> core(new CdxIndexCore());
   core->m_file = CdxPageFile::open(path, readOnly, false);
@@ -88,7 +88,7 @@ std::shared_ptr<CdxIndexCore> CdxIndexCore::open(const std::string& path, bool r
     ~Unlock() { file.unlock(); }
   } unlock{*core->m_file};
   core->loadTags();
-  if (core->m_file->unflushedMark())
+  if (!acceptBehind && core->m_file->unflushedMark())
     throw CdxError(TableStatus::Corrupt, path + ": damaged index: a write to the table was interrupted before the index took it");
   return core;
 }

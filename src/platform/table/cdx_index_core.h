@@ -24,9 +24,10 @@ public:
     CdxCounts counts;
   };
 
-  // Both throw CdxError.
+  // Both throw CdxError; open refuses a file marked as behind its table
+  // unless `acceptBehind`.
   static std::shared_ptr<CdxIndexCore> create(const std::string& path);
-  static std::shared_ptr<CdxIndexCore> open(const std::string& path, bool readOnly);
+  static std::shared_ptr<CdxIndexCore> open(const std::string& path, bool readOnly, bool acceptBehind = false);
 
   CdxPageFile& file() { return *m_file; }
   const std::vector<Tag>& tags() const { return m_tags; }

@@ -23,6 +23,7 @@ public:
   static std::unique_ptr<CdxPageFile> open(const std::string& path, bool readOnly, bool create);
 
   const std::string& path() const { return m_path; }
+  int fd() const { return m_fd; }
   bool readOnly() const { return m_readOnly; }
   // Offset just past the last page, pages not yet written included.
   uint32_t end() const { return m_end; }

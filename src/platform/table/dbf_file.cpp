@@ -25,7 +25,6 @@ constexpr size_t kLastUpdateAt = 1;    // 3 bytes: year - 1900, month, day
 constexpr size_t kRecordCountAt = 4;   // LE 32
 constexpr size_t kHeaderLengthAt = 8;  // LE 16
 constexpr size_t kRecordLengthAt = 10; // LE 16
-constexpr size_t kLanguageAt = 29;     // language driver mark
 // The version, date and count: the part that an append rewrites.
 constexpr size_t kCountedPart = kRecordCountAt + 4;
 // Byte offsets within a field descriptor (the name fills bytes 0 to 10).
@@ -111,7 +110,7 @@ TableStatus DbfFile::create(const std::string& path, const std::vector<DbfField>
   stampDate(&h[kLastUpdateAt]);
   putLe16(&h[kHeaderLengthAt], static_cast<uint16_t>(headerLength));
   putLe16(&h[kRecordLengthAt], static_cast<uint16_t>(fields.back().offset + fields.back().length));
-  h[kLanguageAt] = kCodePage850;
+  h[DbfFile::kLanguageDriverAt] = kCodePage850;
   for (size_t i = 0; i < fields.size(); ++i) {
     unsigned char* d = &h[kHeaderPrefix + kDescriptor * i];
     const DbfField& f = fields[i];
@@ -215,6 +214,7 @@ TableStatus DbfFile::readHeader()
   if (TableStatus st = m_file.readExact(0, pre, sizeof pre, "header"); !st)
     return st;
   m_version = pre[kVersionAt];
+  m_languageDriver = pre[DbfFile::kLanguageDriverAt];
   if (!knownVersion(m_version))
     return corrupt("not a dBASE table (version byte " + hexByte(m_version) + ")");
   m_headerLength = le16(&pre[kHeaderLengthAt]);

@@ -29,6 +29,8 @@ public:
   static constexpr int kMaxNumberLength = 20;
   // Record deletion flag: blank, or "*" for a deleted record.
   static constexpr char kDeleted = '*';
+  // Header byte of the language driver mark, which names the code page of the table's text.
+  static constexpr size_t kLanguageDriverAt = 29;
 
   // Writes an empty table with these fields (a table with memo fields gets the
   // FoxPro-with-memo version byte; its .fpt is made by the caller). A table
@@ -49,6 +51,8 @@ public:
   // The file now goes by `path` (renamed while open).
   void movedTo(const std::string& path) { m_file.movedTo(path); }
   uint8_t version() const { return m_version; }
+  // The language driver mark of the header (0 when the writer declared none).
+  uint8_t languageDriver() const { return m_languageDriver; }
   const std::vector<DbfField>& fields() const { return m_fields; }
   int fieldIndex(std::string_view name) const;
   int recordLength() const { return m_recordLength; }
@@ -92,6 +96,7 @@ private:
   TableFile m_file;
   std::vector<DbfField> m_fields;
   uint8_t m_version = 0;
+  uint8_t m_languageDriver = 0;
   uint16_t m_headerLength = 0;
   uint16_t m_recordLength = 0;
   uint32_t m_count = 0;

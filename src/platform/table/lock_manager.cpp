@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <thread>
 
+#include "platform/table/open_mark.h"
+
 bool LockManager::setLock(short type, int64_t start, int64_t length)
 {
   struct flock fl = {};
@@ -28,6 +30,21 @@ TableStatus LockManager::busy(const std::string& what) const
 
 TableStatus LockManager::lockOpen(bool exclusive)
 {
+  if (TableStatus st = lockOpenByte(exclusive); !st)
+    return st;
+  // Beside our own byte the open takes the mark of the other engines of
+  // the family, so that each side sees the other's opens.
+  if (OpenMark::take(m_fd, exclusive))
+    return {};
+  const int error = errno;
+  setLock(F_UNLCK, kOpenByte, 1);
+  if (error == EAGAIN || error == EACCES)
+    return {TableStatus::InUse, m_path + ": in use by another program"};
+  return {TableStatus::Io, m_path + ": cannot lock (" + std::strerror(error) + ")"};
+}
+
+TableStatus LockManager::lockOpenByte(bool exclusive)
+{
   if (setLock(exclusive ? F_WRLCK : F_RDLCK, kOpenByte, 1))
     return {};
   if (errno == EAGAIN || errno == EACCES)
@@ -49,7 +66,7 @@ bool LockManager::openElsewhere() const
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(kOpenByte);
   fl.l_len = 1;
-  return fcntl(m_fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+  return fcntl(m_fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK || OpenMark::heldElsewhere(m_fd);
 }
 
 TableStatus LockManager::lockRecord(uint32_t recno)

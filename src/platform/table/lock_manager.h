@@ -22,7 +22,8 @@ public:
 
   LockManager(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
 
-  // The open lock; InUse when another handle's open conflicts.
+  // The open lock, and the mark of an open that other engines of the
+  // family take (see OpenMark); InUse when another handle's open conflicts.
   TableStatus lockOpen(bool exclusive);
   TableStatus lockRecord(uint32_t recno);
   TableStatus unlockRecord(uint32_t recno);
@@ -35,7 +36,8 @@ public:
   TableStatus lockHeader();
   void unlockHeader();
 
-  // Whether another handle (of this process or another) has the table open.
+  // Whether another handle (of this process or another, ours or another
+  // engine's) has the table open.
   bool openElsewhere() const;
   bool holdsFile() const { return m_file; }
   bool holdsRecord(uint32_t recno) const { return m_file || m_records.count(recno) != 0; }
@@ -43,6 +45,7 @@ public:
 
 private:
   bool setLock(short type, int64_t start, int64_t length);
+  TableStatus lockOpenByte(bool exclusive);
   TableStatus busy(const std::string& what) const;
 
   int m_fd;

@@ -3,7 +3,16 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "platform/table/open_mark.h"
+
 TagSet::~TagSet() { closeAll(); }
+
+TableStatus TagSet::markOpen(const CdxIndex& index) const
+{
+  if (OpenMark::take(index.fd(), !m_shared))
+    return {};
+  return {TableStatus::InUse, index.path() + ": in use by another program"};
+}
 
 TableStatus TagSet::fileFor(const std::string& path, bool temporary, CdxIndex*& index)
 {
@@ -18,22 +27,29 @@ TableStatus TagSet::fileFor(const std::string& path, bool temporary, CdxIndex*& 
     cdx = CdxIndex::create(path, st);
   if (!cdx)
     return st;
+  if (!temporary)
+    if (st = markOpen(*cdx); !st)
+      return st;
   index = cdx.get();
   m_files.push_back({std::move(cdx), temporary});
   return {};
 }
 
-TableStatus TagSet::open(const std::string& path, bool readOnly, const std::vector<TagBinding>& bindings)
+TableStatus TagSet::open(const std::string& path, bool readOnly, const std::vector<TagBinding>& bindings,
+                         bool acceptBehind)
 {
   TableStatus st;
-  std::unique_ptr<CdxIndex> cdx = CdxIndex::open(path, readOnly, st);
+  std::unique_ptr<CdxIndex> cdx = CdxIndex::open(path, readOnly, st, acceptBehind);
   if (!cdx)
+    return st;
+  for (const TagBinding& b : bindings)
+    if (cdx->tagIndex(b.tag) < 0)
+      return {TableStatus::Corrupt, path + ": has no tag " + b.tag};
+  if (st = markOpen(*cdx); !st)
     return st;
   std::vector<Tag> added;
   for (const TagBinding& b : bindings) {
     const int n = cdx->tagIndex(b.tag);
-    if (n < 0)
-      return {TableStatus::Corrupt, path + ": has no tag " + b.tag};
     if (b.keyType && cdx->tags()[static_cast<size_t>(n)].keyType != b.keyType)
       if (TableStatus typed = cdx->setKeyType(n, b.keyType); !typed)
         return typed;
@@ -262,13 +278,14 @@ TableStatus TagSet::removeOld(uint32_t recno, const Keys& before, const Keys& af
       plan.changed = true;
       m_placed = false;
       bool erased = false;
-      TableStatus st = t.index->eraseKey(t.number, *before[i], recno, erased);
-      CdxIndex::Presence presence = CdxIndex::Presence::Missing;
-      if (st && !erased && t.def.unique)
-        st = t.index->lookup(t.number, *before[i], recno, presence);
+      const TableStatus st = t.index->eraseKey(t.number, *before[i], recno, erased);
       if (!st && st.code() != TableStatus::Corrupt)
         return st;
-      if (!st || (!erased && presence != CdxIndex::Presence::OtherRecord)) {
+      // A unique tag holds one entry per key, that of the record that had
+      // the key first; the others are not in it, and once that record
+      // changes its key none is: a missing entry there is the tag's
+      // ordinary state.
+      if (!st || (!erased && !t.def.unique)) {
         plan.rebuild.push_back(i);
         continue;
       }
@@ -458,6 +475,8 @@ TableStatus TagSet::rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool 
   file.index.reset();
   file.index = CdxIndex::open(path, false, st);
   if (!file.index)
+    return st;
+  if (st = markOpen(*file.index); !st)
     return st;
   for (Tag& t : m_tags)
     if (t.index == old) {

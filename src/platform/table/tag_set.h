@@ -26,8 +26,12 @@ public:
   TagSet() = default;
   ~TagSet();
 
-  // Attaches an index file; each binding must name one of its tags.
-  TableStatus open(const std::string& path, bool readOnly, const std::vector<TagBinding>& bindings);
+  // Attaches an index file; each binding must name one of its tags. With
+  // `acceptBehind` a file marked as behind its table is attached as it is.
+  // Every index file but a temporary one carries the mark of an open
+  // (OpenMark), shared or exclusive as the table is opened.
+  TableStatus open(const std::string& path, bool readOnly, const std::vector<TagBinding>& bindings,
+                   bool acceptBehind = false);
   // The open index file at `path`, opened or created when not yet open.
   TableStatus fileFor(const std::string& path, bool temporary, CdxIndex*& index);
   // Stores a built tag in `index` and keeps (or replaces) its binding.
@@ -75,8 +79,10 @@ public:
   // a new key a tag cannot hold before any tag changes, then takes each
   // changed tag's old entry out. A tag that lacks it (keys another engine
   // computed otherwise, or a damaged page) is for the writer to build anew
-  // from the table; a unique tag lacks it rightly while another record
-  // holds the key, and then takes the new key only when no record holds it.
+  // from the table. A unique tag lacks it rightly whenever the record was
+  // not the first with its key (whether or not the record that was still
+  // has it), as in every engine of the family: it takes the new key at
+  // once, and only when no record in it holds that key.
   // addNew puts the new entries in. A failure once `changed` is set leaves
   // the tags behind the table: the writer ends its section as not agreed.
   struct Plan
@@ -123,6 +129,7 @@ private:
     bool temporary;
   };
   TableStatus rebuildFile(File& file, std::vector<CdxKeyList>& keys, bool inPlace);
+  TableStatus markOpen(const CdxIndex& index) const;
   std::vector<File> m_files;
   std::vector<Tag> m_tags;
   int m_active = -1;

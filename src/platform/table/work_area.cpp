@@ -1,14 +1,17 @@
 #include "platform/table/work_area.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <future>
 #include <unistd.h>
 
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/paths/paths.h"
 #include "platform/table/cdx_entry_sorter.h"
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
+#include "platform/table/open_mark.h"
 #include "platform/table/record_key_scan.h"
 #include "platform/table/table_swap.h"
 #include "platform/table/tag_set.h"
@@ -58,6 +61,8 @@ TableStatus WorkArea::openFiles(const std::string& path)
     m_fpt = FptFile::open(memo, m_options.readOnly, !m_options.shared, st);
     if (!m_fpt)
       return st.code() == TableStatus::NotFound ? TableStatus(TableStatus::NotFound, path + ": memo file missing") : st;
+    if (!OpenMark::take(m_fpt->fd(), !m_options.shared))
+      return {TableStatus::InUse, memo + ": in use by another program"};
   }
   return {};
 }
@@ -95,6 +100,8 @@ int64_t WorkArea::modifiedNs(const std::string& path) { return TableFile::modifi
 const std::vector<DbfField>& WorkArea::fields() const { return m_dbf->fields(); }
 
 int WorkArea::fieldIndex(std::string_view name) const { return m_dbf->fieldIndex(name); }
+
+int WorkArea::codePage() const { return codepage::dbaseCodePage(m_dbf->languageDriver()); }
 
 TableStatus WorkArea::copyStructure(const std::string& path) const
 {
@@ -134,6 +141,31 @@ bool WorkArea::visible()
   if (m_hideDeleted && deleted())
     return false;
   return !m_filter || m_filter(*this);
+}
+
+bool WorkArea::hidesRecords()
+{
+  if (m_filter)
+    return true;
+  if (!m_hideDeleted)
+    return false;
+  if (deleted())
+    return true;
+  // The deletion mark is each record's first byte; records come a block at a time.
+  constexpr size_t kScanBytes = size_t(1) << 20;
+  const uint32_t count = m_dbf->recordCount();
+  const size_t length = size_t(m_dbf->recordLength());
+  const uint32_t perBlock = uint32_t(std::max<size_t>(1, kScanBytes / length));
+  std::vector<char> block(size_t(std::min(perBlock, std::max<uint32_t>(count, 1))) * length);
+  for (uint32_t first = 1; first <= count; first += perBlock) {
+    const uint32_t n = std::min(perBlock, count - first + 1);
+    if (!m_dbf->readRecords(first, n, block.data()))
+      return true;
+    for (uint32_t i = 0; i < n; ++i)
+      if (block[size_t(i) * length] == DbfFile::kDeleted)
+        return true;
+  }
+  return false;
 }
 
 bool WorkArea::nextCandidate(bool forward, uint32_t& recno)
@@ -329,12 +361,12 @@ TableStatus WorkArea::afterMove(TableStatus status)
 
 // ---- indexes ----
 
-TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags)
+TableStatus WorkArea::openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags, bool acceptBehind)
 {
   // A run holds the locks of the files it began with: it ends here.
   if (TableStatus st = endRun(); !st)
     return st;
-  return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags);
+  return m_tags->open(paths::resolve(cdxPath), m_options.readOnly, tags, acceptBehind);
 }
 
 bool WorkArea::keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys, TableStatus& status)

@@ -96,7 +96,8 @@ public:
   // Opens a table; its file name is found without regard to case. A rebuild
   // of the table that a crash interrupted is first finished or undone. A shared
   // open fails with InUse while another handle holds the table exclusively,
-  // and an exclusive open fails with InUse while any other handle has it open.
+  // and an exclusive open fails with InUse while any other handle has it open;
+  // handles of other engines of the family count, as they count ours.
   static std::unique_ptr<WorkArea> open(const std::string& path, const std::string& alias,
                                         const OpenOptions& options, TableStatus& status);
   ~WorkArea();
@@ -116,12 +117,21 @@ public:
   // Structure.
   const std::vector<DbfField>& fields() const;
   int fieldIndex(std::string_view name) const;  // -1 when missing
+  // The code page the table's header declares for its text (850, 1252, ...;
+  // 0 when it declares none). Field values come as the file holds them: a
+  // reader of another program's table decodes them with
+  // codepage::tableTextToAnsi.
+  int codePage() const;
   // Creates an empty table with this table's fields.
   TableStatus copyStructure(const std::string& path) const;
 
   // Settings.
   void setHideDeleted(bool hide) { m_hideDeleted = hide; }
   void setFilter(AreaCondition filter) { m_filter = std::move(filter); }
+  // Whether moves may step over records of the table: a filter is set, or
+  // deleted records are hidden and the table holds one (its deletion marks
+  // are read to tell). A table that cannot be read counts as hiding some.
+  bool hidesRecords();
 
   // Navigation.
   TableStatus goTop();
@@ -141,12 +151,15 @@ public:
   bool deleted() const { return !m_record.empty() && m_record[0] == DbfFile::kDeleted; }
 
   // Indexes. openIndex attaches an existing index file; every binding must
-  // name a tag in it. createTag builds a tag from every record that passes its
+  // name a tag in it. A file marked as behind its table (a writer died
+  // between the record and its keys) gives Corrupt, so that it is built
+  // anew; with `acceptBehind` it is attached as it is and keeps its mark,
+  // for a handle that may not rebuild it while others have it open. createTag builds a tag from every record that passes its
   // FOR condition into the index file `cdxPath` (created when missing) and
   // keeps it open. createTags builds several tags into one file with a
   // single pass over the records. createTempTag builds a tag into a new file
   // in `tempFolder`, erased at close. None changes the active order.
-  TableStatus openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags);
+  TableStatus openIndex(const std::string& cdxPath, const std::vector<TagBinding>& tags, bool acceptBehind = false);
   TableStatus createTag(const std::string& cdxPath, const CdxTagDef& def, AreaKey key,
                         AreaCondition forCondition = {}, AreaProgress progress = {});
   TableStatus createTags(const std::string& cdxPath, std::vector<TagRequest> tags, AreaProgress progress = {});
@@ -185,6 +198,9 @@ public:
   XDate getDate(FieldRef field) const;
   bool getBool(FieldRef field) const;
   TableStatus getMemo(FieldRef field, std::string& text) const;
+  // A field holding only blanks: an empty number or date holds no value,
+  // though getDouble reads it as 0. True for a field the table lacks.
+  bool isBlank(FieldRef field) const;
   // The key `key` gives for the current record.
   std::string keyOf(const RecordKey& key) const;
   // Setters change the buffer; commit (or a move) writes it. putString takes a
@@ -222,8 +238,9 @@ public:
   TableStatus beginBulk();
   TableStatus endBulk();
   bool inBulk() const { return m_bulk; }
-  // Whether another handle, of this process or another, has the table open
-  // (a bulk update of a shared table keeps such handles waiting for its index).
+  // Whether another handle, of this process or another, ours or another
+  // engine's, has the table open (a bulk update of a shared table keeps
+  // such handles waiting for its index).
   bool openElsewhere() const;
 
   // What ReadRun and WriteRun share: the area they run on, which forgets

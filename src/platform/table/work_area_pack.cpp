@@ -4,6 +4,7 @@
 #include "platform/table/dbf_value.h"
 #include "platform/table/fpt_file.h"
 #include "platform/table/lock_manager.h"
+#include "platform/table/open_mark.h"
 #include "platform/table/table_swap.h"
 #include "platform/table/tag_set.h"
 
@@ -92,6 +93,9 @@ TableStatus WorkArea::pack()
   }
   if (st && m_fpt)
     memos = FptFile::open(paths::replaceExtension(built, ".fpt"), false, true, st);
+  // The memo file carries the open mark that other engines look for, as every memo file we open does.
+  if (st && memos && !OpenMark::take(memos->fd(), true))
+    st = {TableStatus::InUse, memoPath + ": in use by another program"};
   if (!st) {
     memos.reset();
     locks.reset();

@@ -48,6 +48,15 @@ std::string WorkArea::getString(FieldRef field) const
   return m_record.substr(size_t(f.offset), size_t(f.length));
 }
 
+bool WorkArea::isBlank(FieldRef field) const
+{
+  const int i = fieldOf(field, {});
+  if (i < 0)
+    return true;
+  const DbfField& f = m_dbf->fields()[size_t(i)];
+  return m_record.size() < size_t(f.offset + f.length) || dbfvalue::isBlank(m_record.data() + f.offset, f.length);
+}
+
 double WorkArea::getDouble(FieldRef field) const
 {
   const int i = fieldOf(field, "NFC");

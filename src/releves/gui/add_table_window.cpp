@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -58,6 +59,21 @@ private:
 };
 
 std::string nameOf(WorkArea& a) { return xbase_text::trimRight(codepage::oemToAnsi(a.getString("SPECNAME"))); }
+
+// The cover columns: as wide as the scale asks, or wider where its widest
+// code ("2m", a percentage, a count) would not show whole.
+int coverPixels(const TableEntry& entry, const AddTableGrid& grid)
+{
+  QStringList codes;
+  for (const std::string& code : entry.cover().aCode())
+    codes << toQt(xbase_text::trim(codepage::oemToAnsi(code)));
+  if (entry.cover().lPerc() || entry.cover().lNumb() || codes.isEmpty())
+    codes << QString(entry.cellWidth(), '0');
+  int width = entry.cellPixels();
+  for (const QString& code : codes)
+    width = std::max(width, grid.widthToShow(code));
+  return width;
+}
 
 } // namespace
 
@@ -144,6 +160,15 @@ QModelIndex AddTableGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers 
   return current;
 }
 
+int AddTableGrid::widthToShow(const QString& text) const
+{
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.text = text;
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() + (showGrid() ? 1 : 0);
+}
+
 void AddTableGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
   if (index.column() > 0)
@@ -217,8 +242,9 @@ void AddTableWindow::createGrid()
                      });
   m_grid = new AddTableGrid(m_model, this);
   m_grid->setItemDelegate(new CoverDelegate(m_entry, m_grid));
+  const int cover = coverPixels(m_entry, *m_grid);
   for (int column = 0; column <= last; ++column)
-    m_grid->setColumnWidth(column, columns[static_cast<size_t>(column)].width);
+    m_grid->setColumnWidth(column, column == 0 || column == last ? columns[static_cast<size_t>(column)].width : cover);
   m_grid->syncFrozen();
   m_grid->onLetter = [this](const QString& text) {
     const int column = std::max(1, m_grid->currentIndex().column());

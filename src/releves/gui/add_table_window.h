@@ -32,6 +32,9 @@ public:
   void syncFrozen();
   // The frozen column is always in view: only the other columns scroll into it.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  // The width a column needs to show `text` in a cell whole: what the style
+  // gives the cell's text and margins, and the grid line.
+  int widthToShow(const QString& text) const;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

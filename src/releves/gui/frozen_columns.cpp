@@ -30,6 +30,15 @@ FrozenColumns::FrozenColumns(QTableView* view, int columns)
   m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_frozen->setVerticalScrollMode(view->verticalScrollMode());
+  // The frozen columns are the view's own: what the mouse does on their cells
+  // and headers reaches the view's signals, where the window listens.
+  connect(m_frozen, &QAbstractItemView::pressed, view, &QAbstractItemView::pressed);
+  connect(m_frozen, &QAbstractItemView::clicked, view, &QAbstractItemView::clicked);
+  connect(m_frozen, &QAbstractItemView::doubleClicked, view, &QAbstractItemView::doubleClicked);
+  connect(m_frozen, &QAbstractItemView::activated, view, &QAbstractItemView::activated);
+  QHeaderView* header = view->horizontalHeader();
+  connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, header, &QHeaderView::sectionClicked);
+  connect(m_frozen->horizontalHeader(), &QHeaderView::sectionDoubleClicked, header, &QHeaderView::sectionDoubleClicked);
   connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, view->verticalScrollBar(), &QScrollBar::setValue);
   connect(view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
   // A sideways scroll moves by whole columns past the frozen ones, so no

@@ -6,7 +6,9 @@
 class QTableView;
 
 // A second view over the same model and selection, laid over the first
-// columns of `view`. Clicks on the frozen columns arrive at overlay()'s signals.
+// columns of `view`. Clicks on the frozen columns arrive at overlay()'s
+// signals and at the view's (pressed, clicked, doubleClicked, activated, and
+// the header's section signals), so a window listens to its view alone.
 class FrozenColumns : public QObject
 {
   Q_OBJECT

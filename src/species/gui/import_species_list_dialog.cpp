@@ -19,6 +19,7 @@
 #include "foundation/ui/gui/dialog_controls.h"
 #include "foundation/ui/gui/qt_convert.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/dbase_code_page.h"
 #include "platform/table/work_area.h"
 
 namespace {
@@ -81,7 +82,7 @@ std::vector<WorkAreaModel::Column> previewColumns(const std::vector<std::string>
         area.getMemo(i, text);
       else
         text = area.getString(i);
-      return codepage::oemToAnsi(xbase_text::trimRight(text));
+      return codepage::tableTextToAnsi(xbase_text::trimRight(text), area.codePage());
     };
     c.headerForeground = qtColor(kHeaderFore);
     columns.push_back(std::move(c));

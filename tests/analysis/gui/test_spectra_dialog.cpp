@@ -24,6 +24,21 @@ void shot(QWidget* window, const char* name)
   }
 }
 
+// A double click where a user makes it: on the topmost widget over the cell
+// (the frozen columns lie over the first two).
+void doubleClickCell(QWidget* window, QTableWidget* grid, int row, int column)
+{
+  const QPoint inWindow = grid->viewport()->mapTo(window, grid->visualRect(grid->model()->index(row, column)).center());
+  QWidget* top = window->childAt(inWindow);
+  ASSERT_NE(top, nullptr);
+  // As the window system delivers it: a click, then a press that is also a double click.
+  const QPoint local = top->mapFrom(window, inWindow);
+  QTest::mouseClick(top, Qt::LeftButton, {}, local);
+  QTest::mousePress(top, Qt::LeftButton, {}, local);
+  QTest::mouseDClick(top, Qt::LeftButton, {}, local);
+  QTest::mouseRelease(top, Qt::LeftButton, {}, local);
+}
+
 SpectrumTable threeReleves()
 {
   SpectrumTable table;
@@ -66,12 +81,12 @@ TEST(SpectraDialog, LegendMarksExportAndGraph)
   QTest::keyClick(grid, Qt::Key_Space);
   EXPECT_EQ(table.marked, std::vector<size_t>{2});
   EXPECT_FALSE(grid->item(3, 0)->icon().isNull());
-  emit grid->cellDoubleClicked(1, 1);
+  doubleClickCell(&dialog, grid, 1, 1);
   EXPECT_EQ(table.marked, (std::vector<size_t>{2, 0}));
   EXPECT_EQ(grid->currentRow(), 2);
   QTest::keyClick(grid, Qt::Key_Space);
   EXPECT_EQ(table.marked, (std::vector<size_t>{2, 0, 1}));
-  emit grid->cellDoubleClicked(2, 1);
+  doubleClickCell(&dialog, grid, 2, 1);
   EXPECT_EQ(table.marked, (std::vector<size_t>{2, 0}));
 
   // An incomplete legend: No leaves everything as it is.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/gui/pq_analyse_dialog.h"
+#include "analysis/gui/time_series_model.h"
 #include "charts/gui/grawnd.h"
 #include "time_series_fixture.h"
 
@@ -42,6 +43,40 @@ void chooseMethod(int method)
         dialog->findChild<QPushButton*>("c1")->click();
       }
   });
+}
+
+QPoint cellCentre(QTableView* grid, int row, int column)
+{
+  return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+// The widget a user's mouse meets at `at` of `place` (in `window`): the topmost
+// one there, such as the frozen columns laid over the grid.
+QWidget* widgetUnder(QWidget* window, QWidget* place, QPoint at, QPoint& local)
+{
+  const QPoint inWindow = place->mapTo(window, at);
+  QWidget* top = window->childAt(inWindow);
+  EXPECT_NE(top, nullptr);
+  local = top ? top->mapFrom(window, inWindow) : QPoint();
+  return top ? top : place;
+}
+
+void clickAt(QWidget* window, QWidget* place, QPoint at)
+{
+  QPoint local;
+  QWidget* top = widgetUnder(window, place, at, local);
+  QTest::mouseClick(top, Qt::LeftButton, {}, local);
+}
+
+void doubleClickAt(QWidget* window, QWidget* place, QPoint at)
+{
+  QPoint local;
+  QWidget* top = widgetUnder(window, place, at, local);
+  // As the window system delivers it: a click, then a press that is also a double click.
+  QTest::mouseClick(top, Qt::LeftButton, {}, local);
+  QTest::mousePress(top, Qt::LeftButton, {}, local);
+  QTest::mouseDClick(top, Qt::LeftButton, {}, local);
+  QTest::mouseRelease(top, Qt::LeftButton, {}, local);
 }
 
 class TimeSeriesWindowTest : public TimeSeriesTest
@@ -115,7 +150,7 @@ TEST_F(TimeSeriesWindowTest, OpensOnceMarksRowsAndCharts)
   EXPECT_EQ(model->data(model->index(1, 2), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
   EXPECT_EQ(grid->currentIndex().row(), 2);
   // A click on the mark column does the same.
-  emit grid->clicked(model->index(0, 0));
+  clickAt(window, grid->viewport(), cellCentre(grid, 0, TimeSeriesModel::kMarkColumn));
   EXPECT_TRUE(window->analysis().aTable[0].marked);
   shot(window, "time_series_window.png");
 
@@ -141,6 +176,48 @@ TEST_F(TimeSeriesWindowTest, OpensOnceMarksRowsAndCharts)
   QApplication::processEvents();
   EXPECT_EQ(browse->oWndOrg, nullptr);
   EXPECT_TRUE(open.isNull()) << "closing the browse closes the analysis";
+}
+
+// Marks, the double click and the header sort work on the three frozen
+// columns as on the others, with the mouse where a user puts it.
+TEST_F(TimeSeriesWindowTest, TheFrozenColumnsTakeClicks)
+{
+  browse->TimeSeriesAnalysis();
+  auto* window = dynamic_cast<TimeSeriesWindow*>(browse->oWndOrg);
+  ASSERT_NE(window, nullptr);
+  window->resize(900, 300);
+  window->show();
+  QTableView* grid = window->grid();
+  QAbstractItemModel* model = grid->model();
+  ASSERT_EQ(model->rowCount(), 3);
+  const auto names = [model] {
+    QStringList n;
+    for (int row = 0; row < model->rowCount(); ++row)
+      n << model->index(row, TimeSeriesModel::kNameColumn).data().toString();
+    return n;
+  };
+
+  // A click on a row's mark marks it and moves down.
+  clickAt(window, grid->viewport(), cellCentre(grid, 1, TimeSeriesModel::kMarkColumn));
+  EXPECT_TRUE(window->analysis().aTable[1].marked);
+  EXPECT_EQ(grid->currentIndex().row(), 2);
+  shot(window, "time_series_frozen_click.png");
+
+  // A click on the names' header sorts by name.
+  QStringList sorted = names();
+  sorted.sort();
+  const QHeaderView* header = grid->horizontalHeader();
+  const QPoint onNames(header->sectionViewportPosition(TimeSeriesModel::kNameColumn) +
+                           header->sectionSize(TimeSeriesModel::kNameColumn) / 2,
+                       header->height() / 2);
+  clickAt(window, header->viewport(), onNames);
+  EXPECT_EQ(names(), sorted);
+
+  // A double click on a species name opens the methods for that row.
+  chooseMethod(1);
+  doubleClickAt(window, grid->viewport(), cellCentre(grid, 0, TimeSeriesModel::kNameColumn));
+  ASSERT_NE(window->chartWindow(), nullptr) << "the double click on the name opened the methods";
+  EXPECT_EQ(window->chartWindow()->graph().oTitle.cText.rfind("Bedekking van geselecteerde soorten", 0), 0u);
 }
 
 TEST_F(TimeSeriesWindowTest, IndicatorChartOffersTheIndicators)

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -110,6 +111,48 @@ TEST_F(FirstHourLabels, TheDemoSelectionBecomesAChecklistAndLabels)
   EXPECT_NE(read.sheet.cell(1, 1).text.find(' '), std::string::npos) << "a species name: " << read.sheet.cell(1, 1).text;
   EXPECT_EQ(read.sheet.cell(2, 1).text.substr(0, 11), "Collected: ");
   EXPECT_NE(read.sheet.cell(2, 1).text, "Collected: [DATE]");
+}
+
+// A "[AUTHOR]" cell of the template shows the author's name from the
+// dictionary's popup list, with its accented letters, for every label.
+TEST_F(FirstHourLabels, TemplateLabelsNameTheAuthorAsTheListSpellsIt)
+{
+  ASSERT_NO_FATAL_FAILURE(open(demo));
+  ASSERT_TRUE(CommandRegistry::instance().run("SELECTION:SelectAll"));
+  settle();
+  WorkArea* abu = Workspace::instance().area("abu");
+  ASSERT_NE(abu, nullptr);
+  abu->goTop();
+  SelectRow row;
+  row.number = static_cast<long>(abu->getDouble("SPECIES_NR"));
+  row.name = "Query species";
+  OFLORA()->aSelectedRows = {row};
+  const std::string layout = dir.path() + "authors.xlsx";
+  lxw_workbook* book = workbook_new(layout.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Labels");
+  worksheet_write_string(sheet, 0, 0, "RowBlockCount=2", nullptr);
+  worksheet_write_string(sheet, 0, 1, "ColBlockCount=1", nullptr);
+  worksheet_write_string(sheet, 0, 2, "BlockCount=1", nullptr);
+  for (lxw_row_t block = 0; block < 100; ++block) {
+    worksheet_write_string(sheet, 1 + 2 * block, 0, "[SPECIES_NAME]", nullptr);
+    worksheet_write_string(sheet, 2 + 2 * block, 0, "[AUTHOR]", nullptr);
+  }
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+  ui.chooseNextFile(layout);
+  ASSERT_TRUE(CommandRegistry::instance().run("_EXPORT:39"));
+  settle();
+  const SheetRead read = readXlsx(OGLOBAL()->cTempDir + "HerbariumEtiquettes.xlsx");
+  ASSERT_TRUE(read.ok) << read.error;
+  std::multiset<std::string> authors;
+  for (int r = 2; r <= read.sheet.rows(); r += 2)
+    if (read.sheet.cell(r, 1).text != "[AUTHOR]")  // blocks no label took keep their template
+      authors.insert(read.sheet.cell(r, 1).text);
+  EXPECT_GT(authors.count("T\xFCxen"), 0u);
+  EXPECT_EQ(authors.count("T\xFCxen") + authors.count("Westhoff") + authors.count("Braun-Blanquet"), authors.size())
+      << ::testing::PrintToString(authors);
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+    QFile::copy(QString::fromStdString(OGLOBAL()->cTempDir + "HerbariumEtiquettes.xlsx"),
+                QString::fromStdString(std::string(folder) + "/HerbariumEtiquettes.xlsx"));
 }
 
 TEST_F(FirstHourLabels, TheEditMenuGivesTheMeanPhylogeneticDistance)

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,6 +114,144 @@ TEST_F(EditorDialogs, WithoutTheRightTheListIsOnlyShown)
     button(d, "c2")->click();
   });
   OPENMRUPOPUP("Cover scales");
+}
+
+namespace {
+
+// A definition with an edit picture and a caption.
+DictEntry pictured(int table, const std::string& name, char type, int length, int decimals,
+                   const std::string& picture, const std::string& caption)
+{
+  DictEntry e = makeDef(table, name, type, length, decimals);
+  e.resize(12);
+  e[5] = XbValue::text(picture);
+  e[11] = XbValue::text(caption);
+  return e;
+}
+
+// The list "Countries" (table 8): codes with the picture "!!", names, an
+// area with a decimal and a dialling code with the picture "9999".
+class CountriesEditor : public EditorDialogs
+{
+protected:
+  CountriesEditor()
+  {
+    add({8, "countries", "Countries", true,
+         {{"CODE", 'C', 2, 0}, {"NAME", 'C', 30, 0}, {"AREA", 'N', 8, 1}, {"DIAL", 'C', 4, 0}},
+         {{"NL", "Netherlands", "41.5", "31"}, {"AT", "Austria", "83.9", "43"}, {"DE", "Germany", "357.6", "49"},
+          {"BE", "Belgium", "30.7", "32"}}});
+    env.global.aDict[7] = {pictured(8, "CODE", 'C', 2, 0, "!!", "Code"),
+                           pictured(8, "NAME", 'C', 30, 0, "", "Country"),
+                           pictured(8, "AREA", 'N', 8, 1, "", "Area (1000 km2)"),
+                           pictured(8, "DIAL", 'C', 4, 0, "9999", "Dialling code")};
+  }
+  // Every record of the list in record order: code and name, "*" before a deleted one's code.
+  std::vector<std::string> records()
+  {
+    std::vector<std::string> rows;
+    TableStatus status;
+    auto area = WorkArea::open(popup + "countries.dbf", "look", {true, true}, status);
+    for (area->goTop(); !area->eof(); area->skip())
+      rows.push_back((area->deleted() ? "*" : "") + xbase_text::trim(area->getString("CODE")) + " " +
+                     xbase_text::trim(area->getString("NAME")));
+    return rows;
+  }
+};
+
+// Clicks the cell as a user does.
+void clickCell(QTableView* grid, int row, int column)
+{
+  const QRect cell = grid->visualRect(grid->model()->index(row, column));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Types into whatever has the focus, key by key, and ends with `end`.
+void typeKeys(QWidget* fallback, const QString& text, Qt::Key end = Qt::Key_Return)
+{
+  for (const QChar c : text)
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : fallback, QString(c));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : fallback, end);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST_F(CountriesEditor, ANewRowKeepsItsCursorWhenItsCodeSortsItAway)
+{
+  onModal<EditPopupsDialog>([](EditPopupsDialog* d) {
+    auto* grid = child<QTableView>(d, "c101");
+    QApplication::setActiveWindow(d);
+    QTest::mouseClick(button(d, "c102"), Qt::LeftButton);
+    ASSERT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_EQ(grid->currentIndex().row(), 0) << "the empty row sorts first";
+    EXPECT_TRUE(grid->hasFocus()) << "typing goes into the new row";
+    // Rows this high leave the row's new place out of view until the grid follows it.
+    grid->verticalHeader()->setDefaultSectionSize(grid->viewport()->height() / 2);
+    QCoreApplication::processEvents();
+    typeKeys(grid, "yy");
+    EXPECT_EQ(grid->currentIndex().data().toString(), "YY") << "the cursor went with the row";
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()).center()))
+        << "the grid shows the row where it went";
+    QTest::keyClick(grid, Qt::Key_Tab);
+    typeKeys(grid, "Ystland");
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "Austria");
+    EXPECT_EQ(grid->model()->index(4, 0).data().toString(), "YY");
+    EXPECT_EQ(grid->model()->index(4, 1).data().toString(), "Ystland");
+    keepPicture(d, "edit_popups_new_row.png");
+    button(d, "c2")->click();
+  });
+  OPENMRUPOPUP("Countries");
+  EXPECT_EQ(records(), (std::vector<std::string>{"NL Netherlands", "AT Austria", "DE Germany", "BE Belgium",
+                                                 "YY Ystland"}));
+}
+
+TEST_F(CountriesEditor, AfterADeleteNoRowLeadsToTheDeletedRecord)
+{
+  onModal<EditPopupsDialog>([this](EditPopupsDialog* d) {
+    auto* grid = child<QTableView>(d, "c101");
+    QApplication::setActiveWindow(d);
+    clickCell(grid, 1, 1);
+    ui.answerYes();
+    QTest::mouseClick(button(d, "c103"), Qt::LeftButton);
+    EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{"Delete 'Belgium' ?"});
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    // The last row a user finds is the last live record's.
+    const int last = grid->model()->rowCount() - 1;
+    clickCell(grid, last, 1);
+    typeKeys(grid, "Holland");
+    EXPECT_EQ(grid->model()->index(last, 0).data().toString(), "NL");
+    EXPECT_EQ(grid->model()->index(last, 1).data().toString(), "Holland");
+    button(d, "c2")->click();
+  });
+  OPENMRUPOPUP("Countries");
+  EXPECT_EQ(records(), (std::vector<std::string>{"NL Holland", "AT Austria", "DE Germany"}))
+      << "packed when the editor closed, Belgium's record untouched before";
+}
+
+TEST_F(CountriesEditor, CellsTakeTheirPictureAndADecimalComma)
+{
+  onModal<EditPopupsDialog>([](EditPopupsDialog* d) {
+    auto* grid = child<QTableView>(d, "c101");
+    QApplication::setActiveWindow(d);
+    clickCell(grid, 0, 2);
+    typeKeys(grid, "12,5");
+    clickCell(grid, 0, 3);
+    typeKeys(grid, "4x3y");
+    clickCell(grid, 1, 0);
+    typeKeys(grid, "de");
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "12.5");
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), "43");
+    button(d, "c2")->click();
+  });
+  OPENMRUPOPUP("Countries");
+  TableStatus status;
+  auto area = WorkArea::open(popup + "countries.dbf", "look", {true, true}, status);
+  area->goTo(2);
+  EXPECT_DOUBLE_EQ(area->getDouble("AREA"), 12.5);
+  EXPECT_EQ(xbase_text::trim(area->getString("DIAL")), "43");
+  area->goTo(4);
+  EXPECT_EQ(area->getString("CODE"), "DE") << "\"!!\" stores upper case";
 }
 
 namespace {

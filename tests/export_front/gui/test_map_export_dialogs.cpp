@@ -4,7 +4,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,65 @@ TEST_F(MapExportDialogs, MappingFileFormats)
   EXPECT_EQ(control<QLineEdit>(dialog, 102)->text().trimmed(), "qdexport.map");
   ASSERT_TRUE(exportNow(dialog));
   EXPECT_EQ(option_slots::number(exporter.aInfo, 3), 4);
+}
+
+// Typed into the window: QuickMap refuses the name of a relevé table in a
+// database folder and leaves it as it was; an earlier QuickMap table is asked
+// about with No for Enter, and nothing is erased before the export runs.
+TEST_F(MapExportDialogs, QuickMapKeepsTheReleveTables)
+{
+  const DbEntry heide = fixture.add("Heide", dictionaryWith(1), 1, 1);
+  const std::string header = TempDir::read(heide.folder + "qdhabita.dbf");
+  MapExportDialog dialog(exporter);
+  dialog.setWriter([this](Meter&) { ran = true; });
+  dialog.show();
+  // A radio button takes a click on its circle or its text only.
+  QRadioButton* quickMap = control<QRadioButton>(dialog, 108);
+  QStyleOptionButton option;
+  option.initFrom(quickMap);
+  option.text = quickMap->text();
+  const QRect clickable = quickMap->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, quickMap);
+  QTest::mouseClick(quickMap, Qt::LeftButton, {}, clickable.center());
+  ASSERT_TRUE(quickMap->isChecked());
+  const auto type = [&dialog](int number, const std::string& text) {
+    QLineEdit* edit = control<QLineEdit>(dialog, number);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+  };
+  const auto pressExport = [&dialog] { QTest::mouseClick(control<QPushButton>(dialog, 1001), Qt::LeftButton); };
+  // The target folder comes from the folder button.
+  const auto chooseFolder = [this, &dialog](const std::string& folder) {
+    ui.answerText(folder);
+    QTest::mouseClick(dialog.findChild<QToolButton*>("c112"), Qt::LeftButton);
+  };
+  chooseFolder(heide.folder);
+  for (const std::string name : {"qdhabita", "QDHABITA.DBF"}) {
+    SCOPED_TRACE(name);
+    ui.clear();
+    type(102, name);
+    pressExport();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ui.texts("stop"), std::vector<std::string>{"QuickMap file '" + name.substr(0, 8) +
+                                                        "' would overwrite QDHABITA.DBF, a table of the releve "
+                                                        "database in this folder"});
+    EXPECT_TRUE(ui.texts("yesno").empty());
+    EXPECT_EQ(TempDir::read(heide.folder + "qdhabita.dbf"), header);
+  }
+  // An earlier table of the name elsewhere.
+  dir.write("qdexport.dbf", "old");
+  chooseFolder(dir.path());
+  type(102, "qdexport");
+  const std::string question = "File '" + dir.path() + "qdexport.dbf' exists. Overwrite ?";
+  ui.clear();
+  ui.answerNo();
+  pressExport();
+  EXPECT_EQ(ui.texts("yesno"), std::vector<std::string>{question});
+  EXPECT_EQ(ui.presetOf(question), Preset::No) << "Enter must not replace it";
+  EXPECT_FALSE(ran);
+  ui.answerYes();
+  pressExport();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(TempDir::read(dir.file("qdexport.dbf")), "old") << "replaced by the export only";
 }
 
 TEST_F(MapExportDialogs, GlobeViewerFile)
@@ -146,3 +210,4 @@ TEST_F(MapExportDialogs, ShapefileNeedsUserDefinedFields)
 }
 
 } // namespace
+

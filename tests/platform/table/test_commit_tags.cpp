@@ -147,8 +147,10 @@ TEST(CommitTags, AMarkAnotherWriterLeftStays)
 
 // A unique tag holds each key once. A record whose key another record holds
 // is not in the tag: it changes freely, and its new key goes in. When no
-// record holds its old key any more (the holder changed first), the tag is
-// built anew from the table, with a line in the log.
+// record in the tag holds its old key any more (the holder changed first),
+// that is the ordinary state of a unique tag, not damage: the tag takes the
+// new key at once, as other engines of the family do, and the records that
+// share the old key stay out of it. Nothing is rebuilt and nothing logged.
 TEST(CommitTags, UniqueTagsTakeRecordsThatAreNotInThem)
 {
   for (bool shared : {false, true}) {
@@ -160,7 +162,7 @@ TEST(CommitTags, UniqueTagsTakeRecordsThatAreNotInThem)
     captureLog(logged);
     {
       auto area = openArea(dbf);
-      for (const char* s : {"A", "A", "A", "B"})
+      for (const char* s : {"A", "A", "A", "A", "B"})
         ASSERT_TRUE(area->appendBlank() && area->putString("S", s));
       ASSERT_TRUE(area->createTag(dir.file("t.cdx"), makeTagDef("CODEU", 'C', 8, "S", "", true), code));
       ASSERT_TRUE(area->close());
@@ -170,23 +172,25 @@ TEST(CommitTags, UniqueTagsTakeRecordsThatAreNotInThem)
     auto edit = [&](uint32_t r, const char* s) {
       return area->goTo(r) && area->lockRecord() && area->putString("S", s) && area->commit() && area->unlock();
     };
-    // Record 2 is not in the tag (record 1 holds "A"); nothing is rebuilt.
+    auto entries = [&] {
+      TableStatus st;
+      auto index = CdxIndex::open(dir.file("t.cdx"), true, st);
+      EXPECT_TRUE(index) << st.message();
+      return index ? tagEntries(*index, "CODEU") : std::vector<TagEntry>();
+    };
+    // Record 2 is not in the tag (record 1 holds "A").
     ASSERT_TRUE(edit(2, "C"));
-    EXPECT_TRUE(logged.empty());
-    TableStatus st;
-    auto index = CdxIndex::open(dir.file("t.cdx"), true, st);
-    ASSERT_TRUE(index) << st.message();
-    EXPECT_EQ(tagEntries(*index, "CODEU"),
-              (std::vector<TagEntry>{{cdxCharKey("A", 8), 1}, {cdxCharKey("B", 8), 4}, {cdxCharKey("C", 8), 2}}));
-    index.reset();
-    // The holder of "A" moves on; record 3 still has "A" but is not in the tag.
+    EXPECT_EQ(entries(), (std::vector<TagEntry>{{cdxCharKey("A", 8), 1}, {cdxCharKey("B", 8), 5}, {cdxCharKey("C", 8), 2}}));
+    // The holder of "A" moves on; records 3 and 4 still have "A" and stay out.
     ASSERT_TRUE(edit(1, "D"));
     ASSERT_TRUE(edit(3, "E"));
-    EXPECT_EQ(logged.size(), 1u);
     ASSERT_TRUE(area->close());
-    index = CdxIndex::open(dir.file("t.cdx"), true, st);
-    ASSERT_TRUE(index) << st.message();
-    EXPECT_EQ(tagEntries(*index, "CODEU"), wantedEntries(dbf, code, {}, true));
+    EXPECT_EQ(entries(), (std::vector<TagEntry>{{cdxCharKey("B", 8), 5},
+                                                {cdxCharKey("C", 8), 2},
+                                                {cdxCharKey("D", 8), 1},
+                                                {cdxCharKey("E", 8), 3}}));
+    EXPECT_EQ(logged, std::vector<std::string>());
+    tableLog() = {};
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage/dbase_code_page.h"
 #include "table_fixture.h"
 #include "temp_dir.h"
 
@@ -71,6 +72,36 @@ TEST(Gdal, ReadsTheValuesWeWrite)
   };
   for (const char* e : expected)
     EXPECT_NE(out.find(e), std::string::npos) << out;
+}
+
+// GDAL writes the text in the page its language driver mark names; the
+// area tells the page and its text decodes to the same program text.
+TEST(Gdal, TheCodePageATableDeclaresIsRead)
+{
+  TempDir dir;
+  const std::string csv = dir.write("in.csv", "NAME,N\nErica dophei\xC3\xAB,1\n");
+  const struct
+  {
+    const char* encoding;
+    int codePage;
+  } cases[] = {{"LDID/3", 1252}, {"LDID/87", 1252}, {"LDID/2", 850}, {"LDID/1", 437}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string table = dir.file("g" + std::to_string(++n) + ".dbf");
+    int rc = 0;
+    const std::string out = runProgram({"ogr2ogr", "-f", "ESRI Shapefile", table, csv, "-lco",
+                                        std::string("ENCODING=") + c.encoding}, rc);
+    ASSERT_EQ(rc, 0) << out;
+    auto area = openArea(table, true, true);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->codePage(), c.codePage);
+    EXPECT_EQ(codepage::tableTextToAnsi(area->getString("NAME").substr(0, 13), area->codePage()),
+              "Erica dophei\xEB");
+  }
+  // Our own tables declare OEM 850.
+  ASSERT_TRUE(WorkArea::create(dir.file("own.dbf"), {{"NAME", 'C', 10, 0}}).isOk());
+  EXPECT_EQ(openArea(dir.file("own.dbf"), true, true)->codePage(), 850);
 }
 
 TEST(Gdal, WeReadATableGdalWrites)

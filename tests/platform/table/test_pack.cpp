@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/dbf_value.h"
+#include "platform/table/open_mark.h"
 #include "platform/table/table_io.h"
 #include "platform/table/work_area.h"
 #include "table_fixture.h"
@@ -160,6 +161,8 @@ TEST_P(PackLayouts, ThePackedMemoFileHoldsOnlyTheLiveMemosInTheirOwnLayout)
   std::string memo;
   ASSERT_TRUE(area->goTo(2) && area->getMemo("T", memo));
   EXPECT_EQ(memo, memoOf(2, kRewrites)) << "the open area reads the new memo file";
+  EXPECT_TRUE(OpenMark::heldElsewhere(f.fpt)) << "other engines see the new memo file open";
+  EXPECT_TRUE(OpenMark::heldElsewhere(f.dbf)) << "and the new table";
   ASSERT_TRUE(area->close());
 
   EXPECT_EQ(fs::file_size(f.fpt), compactSize(layout));

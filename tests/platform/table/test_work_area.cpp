@@ -128,6 +128,30 @@ TEST(WorkArea, BlankLeavesAnyFieldButAMemoEmpty)
   EXPECT_FALSE(area->putBlank("NOTES"));
 }
 
+TEST(WorkArea, BlankTellsAnEmptyNumberOrDateFromZero)
+{
+  TempDir dir;
+  const std::string path = dir.file("blank.dbf");
+  ASSERT_TRUE(WorkArea::create(path, allTypeFields()));
+  auto area = openArea(path);
+  ASSERT_TRUE(area->appendBlank());
+  for (const char* field : {"NAME", "PRICE", "WHEN"}) {
+    SCOPED_TRACE(field);
+    EXPECT_TRUE(area->isBlank(field));
+  }
+  ASSERT_TRUE(area->putDouble("PRICE", 0));
+  ASSERT_TRUE(area->putString("NAME", "A"));
+  ASSERT_TRUE(area->putDate("WHEN", XDate::fromYmd(2024, 2, 29)));
+  ASSERT_TRUE(area->commit());
+  for (const char* field : {"NAME", "PRICE", "WHEN"}) {
+    SCOPED_TRACE(field);
+    EXPECT_FALSE(area->isBlank(field));
+    ASSERT_TRUE(area->putBlank(field));
+    EXPECT_TRUE(area->isBlank(field));
+  }
+  EXPECT_TRUE(area->isBlank("MISSING"));
+}
+
 TEST(WorkArea, NavigatesTablesOfZeroOneAndManyRecords)
 {
   TempDir dir;
@@ -237,6 +261,47 @@ TEST(WorkArea, HidesDeletedRecordsAndFilters)
   ASSERT_TRUE(area->goTo(4));
   ASSERT_TRUE(area->recall());
   EXPECT_EQ(visible(), (std::vector<int>{2, 3, 4, 6, 7, 8, 9}));
+}
+
+// Whether moves may step over records: a filter always may; hidden deleted
+// records only when the table holds one, wherever in the file it stands.
+TEST(WorkArea, TellsWhetherItStepsOverRecords)
+{
+  const struct
+  {
+    const char* name;
+    int records;
+    std::vector<uint32_t> deleted;
+    bool hide, filter, shared, steps;
+  } cases[] = {
+      {"none deleted", 10, {}, true, false, false, false},
+      {"one deleted", 10, {4}, true, false, false, true},
+      {"deleted but shown", 10, {4}, false, false, false, false},
+      {"filtered", 10, {}, false, true, false, true},
+      {"empty table", 0, {}, true, false, false, false},
+      {"deleted beyond the first block", 75000, {74000}, true, false, false, true},
+      {"shared, none deleted", 75000, {}, true, false, true, false},
+      {"shared, last deleted", 75000, {75000}, true, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = makeNumbered(dir.file("t.dbf"), c.records);
+    {
+      auto area = openArea(path);
+      for (uint32_t r : c.deleted) {
+        ASSERT_TRUE(area->goTo(r));
+        ASSERT_TRUE(area->deleteRecord());
+      }
+      ASSERT_TRUE(area->close());
+    }
+    auto area = openArea(path, c.shared);
+    area->setHideDeleted(c.hide);
+    if (c.filter)
+      area->setFilter([](WorkArea&) { return true; });
+    area->goTop();
+    EXPECT_EQ(area->hidesRecords(), c.steps);
+  }
 }
 
 TEST(WorkArea, PackKeepsLiveRecordsAndZapEmpties)

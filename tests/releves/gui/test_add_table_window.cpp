@@ -1,5 +1,7 @@
 #include "releves/gui/add_table_window.h"
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,12 +10,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "platform/table/table_io.h"
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/gui/add_table_dialog.h"
@@ -240,6 +244,85 @@ TEST_F(AddTableWindowTest, SaveAsksThenWritesTheRelevesAndKeepsThePreviousTable)
   WorkArea& hab = *Workspace::instance().area("hab");
   EXPECT_EQ(hab.recCount(), 6u);
 }
+
+ssize_t failedWrite(int, const void*, size_t, off_t)
+{
+  errno = ENOSPC;
+  return -1;
+}
+
+// A save that could not write keeps the window and the table: nothing looks saved.
+TEST_F(AddTableWindowTest, ASaveThatCouldNotWriteKeepsTheWindowOpen)
+{
+  AddTableWindow window(*entry);
+  window.show();
+  AddTableGrid* grid = window.grid();
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  type(grid, "3", Qt::Key_Return);
+  ui.answerYes();
+  tableIo().pwrite = failedWrite;
+  QTest::mouseClick(window.findChild<QPushButton*>("c103"), Qt::LeftButton);
+  tableIo() = systemTableIo();
+  ASSERT_EQ(ui.texts("alert").size(), 1u);
+  EXPECT_EQ(ui.texts("alert")[0].rfind("Unable to write releve 4 (column 1) into the database: ", 0), 0u);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(entry->exists());
+  EXPECT_FALSE(entry->previousExists());
+  EXPECT_EQ(cell(0, 1), "3 ") << "the typed code is still there to save";
+  window.findChild<QPushButton*>("c104")->click();
+}
+
+struct WidestCode
+{
+  const char* scale;
+  const char* typed;
+};
+
+void PrintTo(const WidestCode& w, std::ostream* os) { *os << w.scale << " " << w.typed; }
+
+class CoverColumns : public AddTableWindowTest, public ::testing::WithParamInterface<WidestCode>
+{
+};
+
+// A typed code shows whole in its cover column, however narrow the scale's columns start.
+TEST_P(CoverColumns, ShowTheWidestCodeWhole)
+{
+  env->global.aCoverScales = {
+      CoverScaleRow{S("03"), S("Braun-Blanquet (new)"), S("BBN"), S("r "), 0.1, S("+ "), 0.5, S("1 "), 3.0, S("2m"),
+                    4.0, S("2a"), 8.8, S("2b"), 18.0, S("3 "), 37.5, S("4 "), 62.5, S("5 "), 87.5},
+      CoverScaleRow{S("00"), S("Percentage"), S("PC")}, CoverScaleRow{S("99"), S("Numbers (< 24000)"), S("N")}};
+  entry->discard();
+  entry = std::make_unique<TableEntry>(env->global.aDbfSels[0]);
+  ASSERT_TRUE(entry->Create({3, GetParam().scale, false}));
+  entry->addRows({{101, 0, "Calluna vulgaris"}, {102, 0, "Erica tetralix"}});
+  AddTableWindow window(*entry);
+  window.show();
+  AddTableGrid* grid = window.grid();
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  type(grid, GetParam().typed, Qt::Key_Return);
+  const QModelIndex shown = grid->model()->index(0, 1);
+  ASSERT_EQ(shown.data().toString(), GetParam().typed);
+  QStyleOptionViewItem option;
+  option.initFrom(grid->viewport());
+  option.font = grid->font();
+  option.features = QStyleOptionViewItem::HasDisplay;
+  const int needed = grid->itemDelegate()->sizeHint(option, shown).width();
+  const int grid_line = grid->showGrid() ? 1 : 0;
+  for (int column = 1; column <= 3; ++column)
+    EXPECT_GE(grid->columnWidth(column) - grid_line, needed) << "column " << column << " cuts \"" << GetParam().typed << "\"";
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+    window.grab().save(QString::fromLocal8Bit(folder) + "/add_table_scale_" + GetParam().scale + ".png");
+  window.findChild<QPushButton*>("c104")->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CoverColumns,
+                         ::testing::Values(WidestCode{"03", "2m"}, WidestCode{"00", "100"},
+                                           WidestCode{"99", "24000"}),
+                         [](const ::testing::TestParamInfo<WidestCode>& info) {
+                           return std::string("Scale") + info.param.scale;
+                         });
 
 TEST_F(AddTableWindowTest, TheSetUpNeedsANumberInRangeBeforeCreate)
 {

@@ -10,6 +10,7 @@
 
 #include "../../foundation/gui/modal.h"
 #include "../species_fixture.h"
+#include "db_builder.h"
 #include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
@@ -86,6 +87,41 @@ TEST_F(ListTransferDialogs, TheImportDialogGathersTheChoiceShowsTheSourceAndImpo
   ASSERT_TRUE(flora.ImportDlg());
   EXPECT_EQ(flora.aFloras, std::vector<std::string>{"Heide"});
   EXPECT_EQ(numbers("Heide"), (std::vector<std::vector<int>>{{1, 1, 0}, {50001, 1, 1}, {2, 2, 0}}));
+}
+
+// A source written in Windows-1252, as its header says: the preview shows its
+// letters and the list stores them in the tables' page.
+TEST_F(ListTransferDialogs, ASourceInAnotherCodePageIsShownAndImportedAsItsHeaderSays)
+{
+  const std::string path = dir.file("Ansi.dbf");
+  ASSERT_TRUE(WorkArea::create(path, {{"TAXON", 'C', 40, 0}, {"DUTCH", 'C', 30, 0}}).isOk());
+  {
+    TableStatus status;
+    auto area = WorkArea::open(path, "fill", {false, false}, status);
+    area->appendBlank();
+    area->putString("TAXON", "Erica tetralix");
+    area->putString("DUTCH", "Gewone dophei\xEB");
+    area->close();
+  }
+  ASSERT_TRUE(markLanguageDriver(path, 0x03));
+  testUi.answerText(path);
+  onModal<ImportSpeciesListDialog>([](ImportSpeciesListDialog* d) {
+    auto* preview = child<QTableView>(d, "c31");
+    EXPECT_EQ(preview->model()->index(0, 1).data().toString(), QString::fromUtf8("Gewone dophei\xC3\xAB"));
+    QTest::mouseClick(child<QCheckBox>(d, "c20"), Qt::LeftButton);
+    auto* common = child<QComboBox>(d, "c23");
+    common->setFocus();
+    QTest::keyClicks(common, "DUTCH");
+    EXPECT_EQ(common->currentText(), "DUTCH");
+    QTest::keyClicks(child<QLineEdit>(d, "c24"), "Ansi");
+    keepPicture(d, "import_species_list_ansi.png");
+    QTest::mouseClick(button(d, "c1"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(flora.ImportDlg());
+  TableStatus status;
+  auto list = WorkArea::open(paths::resolve(table("Ansi")), "peek", {true, true}, status);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->getString("NATIVENAME").substr(0, 14), codepage::ansiToOem("Gewone dophei\xEB"));
 }
 
 TEST_F(ListTransferDialogs, AnImportRefusedForItsFieldsKeepsTheDialogOpen)

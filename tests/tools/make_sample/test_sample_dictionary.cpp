@@ -12,6 +12,8 @@
 #include "foundation/ui/command_registry.h"
 #include "app/dictionary_commands.h"
 #include "app/main_module.h"
+#include "databases/popup_editor.h"
+#include "foundation/text/xbase_text.h"
 #include "make_sample/sample_install.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -74,6 +76,24 @@ TEST_F(SampleDictionary, HeaderFieldsSitWhereTheProgramExpectsThem)
 }
 
 // The cover fields take percentages from 0 to 100 and refuse the rest.
+// The short captions stand at position 13 (FIELD_MENU), where the popup and
+// dictionary editors read and write them.
+TEST_F(SampleDictionary, ShortCaptionsStandWhereTheEditorsLookForThem)
+{
+  const DictGroup& header = OGLOBAL()->aDict[dict::kHeaderGroup - 1];
+  EXPECT_EQ(xbase_text::trim(dict::at(header[0], 13).asText()), "Rel.nr");
+  EXPECT_EQ(xbase_text::trim(dict::at(header[dict::kCoverScaleField - 1], 13).asText()), "Scale");
+  auto editor = PopupEditor::open("Database dictionary");
+  ASSERT_TRUE(editor);
+  WorkArea* pop = Workspace::instance().area("pop");
+  ASSERT_NE(pop, nullptr);
+  pop->goTop();
+  EXPECT_EQ(editor->cellText(0), "Releve number");
+  EXPECT_EQ(editor->cellText(1), "Rel.nr");
+  EXPECT_EQ(pop->fields()[12].name, "FIELD_MENU");
+  editor->close();
+}
+
 TEST_F(SampleDictionary, CoverFieldsRefuseWhatIsNoPercentage)
 {
   const DictGroup& header = OGLOBAL()->aDict[dict::kHeaderGroup - 1];

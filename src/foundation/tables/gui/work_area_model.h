@@ -9,10 +9,12 @@
 
 class WorkArea;
 
-// Rows are the keys of the area's active order (and scope); the model never
-// moves the area's current record for good: it reads a page of rows from a
-// key position and returns to the record it found. Only the pages shown
-// recently are kept, so memory does not grow with the table.
+// Rows are the records the area visits in its active order (and scope): the
+// keys of the order, or, while the area steps over some of its records
+// (deleted ones it hides, those its filter refuses), the records it visits,
+// listed once at a reset. The model never moves the area's current record
+// for good: it reads a page of rows and returns to the record it found. Only
+// the pages shown recently are kept, so memory does not grow with the table.
 class WorkAreaModel : public QAbstractTableModel
 {
   Q_OBJECT
@@ -41,6 +43,8 @@ public:
   void setRowState(RowState state, RoleData roleData);
   // In-grid editing: which columns take edits, and the write of a cell's
   // text (ANSI) into the row's record; a refused write leaves the stored value.
+  // A record that the write moves to another row takes the views' cursor and
+  // selection along.
   void setEditor(std::function<bool(int column)> editable, std::function<bool(int column, const std::string&)> write);
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -57,6 +61,11 @@ public:
 private:
   static constexpr int kPageRows = 64;
   static constexpr size_t kPagesKept = 8;
+  // Orders up to this many keys are listed by a run over them at each reset.
+  static constexpr uint64_t kRunRows = 4096;
+  // A run over a key costs about as much as reading this many deletion
+  // marks: a scope this much smaller than its table is run over instead.
+  static constexpr uint64_t kKeysPerScan = 16;
   struct Page
   {
     int first;
@@ -65,6 +74,14 @@ private:
   };
   WorkArea* area() const;
   const Page* page(int row) const;
+  void readRow(WorkArea& a, Page& p) const;
+  // Works out how rows lead to records, once after each reset.
+  void countRows() const;
+  // The row of the record `recno` (the area stays on it); -1 when it has none.
+  int rowOfRecord(uint32_t recno);
+  // After a write into the record `recno`, shown at `before` among `rows` rows.
+  void followRecord(uint32_t recno, int before, int rows);
+  void moveRow(int from, int to);
 
   std::string m_alias;
   std::vector<Column> m_columns;
@@ -73,4 +90,7 @@ private:
   std::function<bool(int)> m_editable;
   std::function<bool(int, const std::string&)> m_write;
   mutable std::vector<Page> m_pages;  // most recently used last
+  mutable bool m_counted = false;
+  mutable bool m_listed = false;           // rows are m_records, not key positions
+  mutable std::vector<uint32_t> m_records;
 };
