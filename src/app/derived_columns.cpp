@@ -108,10 +108,7 @@ void writeColumnValue(WorkArea& hab, const std::string& field, double value, Bat
     return;
   const DbfField& f = hab.fields()[static_cast<size_t>(index)];
   const double rounded = xbase_text::round(value, f.decimals);
-  std::string text;
-  xbnum::appendFixed(text, rounded, f.length, f.decimals);
-  const bool fits = static_cast<int>(text.size()) <= f.length && text.find('*') == std::string::npos;
-  if (fits && hab.putDouble(index, rounded).isOk())
+  if (hab.putDouble(index, rounded).isOk())
     return;
   if (log)
     log->write(static_cast<long>(hab.getDouble("RELEVE_NR")),

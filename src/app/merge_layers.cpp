@@ -9,7 +9,7 @@
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
 #include "foundation/settings/global.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/dictionary/tcover.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"

@@ -100,12 +100,22 @@ bool replaceRemarks(const Plan& p, WorkArea& hab, long number)
   return true;
 }
 
-bool copyOther(const Plan& p, WorkArea& hab)
+// Stores a number; one its field cannot hold leaves the field as it was and
+// is noted in `refused` (the first of the run is kept).
+bool putNumber(WorkArea& hab, const std::string& name, double value, std::string& refused)
+{
+  const TableStatus status = hab.putDouble(name, value);
+  if (status.code() == TableStatus::TooWide && refused.empty())
+    refused = status.message();
+  return status.isOk();
+}
+
+bool copyOther(const Plan& p, WorkArea& hab, std::string& refused)
 {
   if (isNumeric(p.field.type)) {
     const double value = isNumeric(p.other->type) ? hab.getDouble(p.other->name)
                                                   : xbase_text::val(hab.getString(p.other->name));
-    return hab.putDouble(p.field.name, value).isOk();
+    return putNumber(hab, p.field.name, value, refused);
   }
   return hab.putString(p.field.name, valueAsText(hab, *p.other)).isOk();
 }
@@ -131,7 +141,7 @@ bool replaceText(const Plan& p, WorkArea& hab)
 }
 
 // Automatic conversion; the name of the vegetation type is no edit of the relevé.
-bool convert(const Plan& p, WorkArea& hab, bool& counts)
+bool convert(const Plan& p, WorkArea& hab, bool& counts, std::string& refused)
 {
   const std::string& name = p.field.name;
   counts = name != "NAME_ALL";
@@ -147,6 +157,12 @@ bool convert(const Plan& p, WorkArea& hab, bool& counts)
       return false;
     HeaderField lon = HeaderField::of(hab, hab.fieldIndex("LONGITUDE") + 1);
     HeaderField lat = HeaderField::of(hab, hab.fieldIndex("LATITUDE") + 1);
+    for (const auto& [field, value] : {std::pair{&lon, longitude}, {&lat, latitude}})
+      if (const std::string refusal = field->refusal(XbValue::number(value)); !refusal.empty()) {
+        if (refused.empty())
+          refused = refusal;
+        return false;
+      }
     return lon.put(hab, XbValue::number(longitude)) && lat.put(hab, XbValue::number(latitude));
   }
   std::string zone = xbase_text::trim(hab.getString("UTM_ZONE"));
@@ -154,28 +170,29 @@ bool convert(const Plan& p, WorkArea& hab, bool& counts)
   LNGLATTOUTMXY(hab.getDouble("LONGITUDE"), hab.getDouble("LATITUDE"), zone, x, y);
   if (x == 0 && y == 0)
     return false;
-  return hab.putDouble("UTM_X", x).isOk() && hab.putDouble("UTM_Y", y).isOk() &&
+  return putNumber(hab, "UTM_X", x, refused) && putNumber(hab, "UTM_Y", y, refused) &&
          hab.putString("UTM_ZONE", zone).isOk();
 }
 
-// One relevé; true when it changed in a way the provenance records.
-bool replaceOne(const Plan& p, WorkArea& hab, long number)
+// One relevé; true when it changed in a way the provenance records. A value
+// its field cannot hold is noted in `refused` and leaves the field as it was.
+bool replaceOne(const Plan& p, WorkArea& hab, long number, std::string& refused)
 {
   if (p.automatic) {
     bool counts = true;
-    return convert(p, hab, counts) && counts;
+    return convert(p, hab, counts, refused) && counts;
   }
   if (p.remarks)
     return replaceRemarks(p, hab, number);
   if (p.all)
-    return isNumeric(p.field.type) ? hab.putDouble(p.field.name, xbase_text::val(p.newValue)).isOk()
+    return isNumeric(p.field.type) ? putNumber(hab, p.field.name, xbase_text::val(p.newValue), refused)
                                    : hab.putString(p.field.name, p.newValue).isOk();
   if (p.other)
-    return copyOther(p, hab);
+    return copyOther(p, hab, refused);
   if (isNumeric(p.field.type)) {
     if (hab.getDouble(p.field.name) != xbase_text::val(p.oldValue))
       return false;
-    return hab.putDouble(p.field.name, xbase_text::val(p.newValue)).isOk();
+    return putNumber(hab, p.field.name, xbase_text::val(p.newValue), refused);
   }
   return replaceText(p, hab);
 }
@@ -248,8 +265,15 @@ bool REPLACEITEM_(const ReplaceOptions& options, Meter* meter)
   const bool nothing = xbase_text::trim(options.oldValue).empty() && xbase_text::trim(options.newValue).empty() &&
                        !(plan && (plan->automatic || plan->other));
   bool ran = false;
+  // A typed number its field cannot hold is refused before any relevé changes.
+  const std::string typedRefusal =
+      plan && !nothing && !plan->automatic && !plan->other && !plan->remarks
+          ? plan->field.refusal(XbValue::number(xbase_text::val(plan->newValue)))
+          : std::string();
   if (!plan) {
     ui().alert("The header table has no item " + xbase_text::trim(options.newValue.substr(1)));
+  } else if (!typedRefusal.empty()) {
+    ui().alert(typedRefusal);
   } else if (!nothing) {
     WorkArea* previous = ws.current();
     ws.select("hab");
@@ -264,20 +288,28 @@ bool REPLACEITEM_(const ReplaceOptions& options, Meter* meter)
     if (meter)
       meter->setTotal(static_cast<long>(hab->keyCount()));
     long done = 0;
+    std::string refused;
+    long refusedNumber = 0;
     for (hab->goTop(); !hab->eof() && !(meter && meter->cancelled()); hab->skip()) {
       const long number = static_cast<long>(hab->getDouble("RELEVE_NR"));
-      if (replaceOne(*plan, *hab, number)) {
+      const bool noneYet = refused.empty();
+      if (replaceOne(*plan, *hab, number, refused)) {
         hab->commit();
         if (admin && admin->lOpen)
           admin->Update();
       } else {
         hab->commit();
       }
+      if (noneYet && !refused.empty())
+        refusedNumber = number;
       if (meter)
         meter->set(++done);
     }
     hab->clearScope();
     hab->unlock();
+    if (!refused.empty())
+      ui().alert("Releve " + std::to_string(refusedNumber) + ": " + refused +
+                 "\r\nThe value was left unchanged in every releve whose field cannot hold it");
     hab->seek(numberKey(options.lowest), true);
   }
   if (connected)

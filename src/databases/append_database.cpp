@@ -121,9 +121,14 @@ void appendTable(WorkArea& from, WorkArea& to, std::map<long, long>& numbers, lo
     }
     to.appendBlank();
     to.putDouble("RELEVE_NR", static_cast<double>(now));
-    for (size_t i = 1; i < map.size(); ++i)
-      if (map[i] >= 0 && static_cast<int>(map[i]) != origDb)
-        table_rebuild::copyValue(from, static_cast<int>(i), to, map[i]);
+    for (size_t i = 1; i < map.size(); ++i) {
+      if (map[i] < 0 || static_cast<int>(map[i]) == origDb)
+        continue;
+      const TableStatus copied = table_rebuild::copyValue(from, static_cast<int>(i), to, map[i]);
+      if (copied.code() == TableStatus::TooWide && log)
+        log->Write(std::to_string(old), "Error writing variable " + to.fields()[static_cast<size_t>(map[i])].name + " (" +
+                                            copied.message() + ")");
+    }
     if (origDb >= 0 && !to.putString(origDb, sourceName).isOk() && log)
       log->Write(std::to_string(old), "Error writing variable ORIG_DB (value does not fit)");
     to.commit();
@@ -194,7 +199,14 @@ bool APPENDDBASE_(const DbEntry& entry)
     ui().alert(stop);
     return false;
   }
+  // The message log is open for the run, so that what a field of the target
+  // cannot hold is written in it (and shown when it closes).
   ERRORS* log = OERRORS();
+  bool openedLog = false;
+  if (log && !log->lOpen) {
+    log->Open();
+    openedLog = log->lOpen;
+  }
   std::map<long, long> numbers;
   long next = highest + 1;
   ui().waitMessage("Appending database...", "", [&](WaitMessage&) {
@@ -203,6 +215,8 @@ bool APPENDDBASE_(const DbEntry& entry)
     appendTable(*ws.area("___rem"), *rem, numbers, next, false, entry.name, log);
     appendProvenance(numbers, entry.name);
   });
+  if (openedLog)
+    log->Close();
   for (WorkArea* a : {hab, abu, rem}) {
     a->commit();
     a->unlock();

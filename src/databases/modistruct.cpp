@@ -139,6 +139,11 @@ bool checkFieldEntry(const StructureEntry& e)
     ui().alert("Field length must be > " + std::to_string(e.decimals + 1));
     return false;
   }
+  // A table cannot hold a wider number field: its rebuild would fail.
+  if (e.type == "N" && e.length > DbfFile::kMaxNumberLength) {
+    ui().alert("Field length must be <= " + std::to_string(DbfFile::kMaxNumberLength) + " with field type 'N'");
+    return false;
+  }
   return true;
 }
 
@@ -246,17 +251,28 @@ bool MODISTRUCT_(const DbEntry& entry)
     return false;
   }
   std::array<StructurePage, 2> pages = pagesOfOpenTables();
-  const int shown = structureDialog()
-                        ? structureDialog()("Modify database structure - " + codepage::upper(database.name), pages)
-                        : -1;
-  if (shown == 0 || shown == 1) {
+  const std::string caption = "Modify database structure - " + codepage::upper(database.name);
+  for (;;) {
+    const int shown = structureDialog() ? structureDialog()(caption, pages) : -1;
+    if (shown != 0 && shown != 1)
+      break;
     const StructurePage& page = pages[static_cast<size_t>(shown)];
     const RebuildCopy copy = page.addedOrDeleted() ? RebuildCopy::ByName : RebuildCopy::Ask;
+    bool rebuilt = false;
     if (theOpenOne)
-      REBUILD(database, shown + 1, page.fields(), copy);
+      rebuilt = REBUILD(database, shown + 1, page.fields(), copy);
     else
       ui().waitMessage("Rebuilding the database...", "",
-                       [&](WaitMessage&) { REBUILD(database, shown + 1, page.fields(), copy); });
+                       [&](WaitMessage&) { rebuilt = REBUILD(database, shown + 1, page.fields(), copy); });
+    if (rebuilt)
+      break;
+    // The old table stayed in use (REBUILD said why): the dialog comes back
+    // with the edits as they were, on the database held exclusively again.
+    DbEntry again = database;
+    if (!OPENDATABASE_(again, true, false)) {
+      ui().stop("The database is in use by someone else");
+      break;
+    }
   }
   if (theOpenOne)
     giveBackShared(database, true);

@@ -8,7 +8,7 @@
 #include "foundation/office/odbc_connection.h"
 #include "foundation/settings/access.h"
 #include "foundation/tables/area_context.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "foundation/ui/get_file.h"

@@ -6,7 +6,7 @@
 #include "databases/opendatabase.h"
 #include "databases/table_rebuild.h"
 #include "foundation/log/errors.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "foundation/ui/ui.h"
@@ -44,13 +44,6 @@ std::vector<FieldCopy> plan(const WorkArea& old, const WorkArea& fresh, bool byP
                       codepage::upper(from[i].name)});
   }
   return copies;
-}
-
-bool numberFits(double value, int length, int decimals)
-{
-  std::string text(static_cast<size_t>(length), ' ');
-  dbfvalue::formatNumber(value, length, decimals, text.data());
-  return text.find('*') == std::string::npos;
 }
 
 // The value as text (its text form for a field of another type); empty for an empty value.
@@ -103,7 +96,7 @@ std::string copyField(const WorkArea& old, WorkArea& fresh, const FieldCopy& c)
         return {};
       value = xbase_text::val(text);
     }
-    if (!numberFits(value, c.newLength, c.newDecimals))
+    if (!dbfvalue::numberFits(value, c.newLength, c.newDecimals))
       return "Field " + c.name + " not copied (number too wide: " + xbase_text::trim(textOf(old, c)) + ")";
     fresh.putDouble(c.to, value);
     return {};
@@ -170,19 +163,28 @@ bool REBUILD_(WorkArea& old, WorkArea& fresh, Meter* meter, RebuildCopy copy)
   return ok;
 }
 
-bool rebuildTable(int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter)
+bool rebuildTable(int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter, std::string* reason)
 {
   WorkArea* old = Workspace::instance().area(table == 2 ? "abu" : "hab");
-  if (!old)
+  if (!old) {
+    if (reason)
+      *reason = "The table is not open";
     return false;
+  }
   const std::string path = old->path();
   for (DbfField& f : fields)
     if (f.type == 'C')
       f.decimals = 0;
   const bool built = table_rebuild::buildReplacement(
-      path, fields, [&](WorkArea& fresh) { return REBUILD_(*old, fresh, meter, copy); });
+      path, fields, [&](WorkArea& fresh) { return REBUILD_(*old, fresh, meter, copy); }, reason);
   CLOSEDATABASE(true);
-  return built && swapInTable(path, rebuildSwapStop());
+  if (!built)
+    return false;
+  if (swapInTable(path, rebuildSwapStop()))
+    return true;
+  if (reason)
+    *reason = "The new table could not take the place of the old one";
+  return false;
 }
 
 bool REBUILD(const DbEntry& entry, int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter)
@@ -190,12 +192,14 @@ bool REBUILD(const DbEntry& entry, int table, std::vector<DbfField> fields, Rebu
   const WorkArea* old = Workspace::instance().area(table == 2 ? "abu" : "hab");
   const std::string path = old ? old->path() : entry.folder + (table == 2 ? "qdabund.dbf" : "qdhabita.dbf");
   bool ok = false;
+  std::string reason;
   if (meter)
-    ok = rebuildTable(table, std::move(fields), copy, meter);
+    ok = rebuildTable(table, std::move(fields), copy, meter, &reason);
   else
-    ui().meter("Rebuilding database...", "", [&](Meter& shown) { ok = rebuildTable(table, std::move(fields), copy, &shown); });
+    ui().meter("Rebuilding database...", "",
+               [&](Meter& shown) { ok = rebuildTable(table, std::move(fields), copy, &shown, &reason); });
   if (!ok) {
-    ui().alert("Unable to modify " + codepage::upper(path));
+    ui().alert("Unable to modify " + codepage::upper(path) + (reason.empty() ? "" : "\r\n" + reason));
     return false;
   }
   RESETFORM(entry);

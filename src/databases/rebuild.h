@@ -32,15 +32,18 @@ bool REBUILD_(WorkArea& old, WorkArea& fresh, Meter* meter, RebuildCopy copy = R
 // exclusively under hab and abu to `fields` (character fields get 0
 // decimals), the copy shown on `meter` when given: the new table is built
 // beside the old one, the database's tables are closed and the new table is
-// swapped in. Nothing is shown; false when it failed.
-bool rebuildTable(int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter);
+// swapped in. Nothing is shown; false when it failed, with `reason` (when
+// given) saying why.
+bool rebuildTable(int table, std::vector<DbfField> fields, RebuildCopy copy, Meter* meter,
+                  std::string* reason = nullptr);
 
 // Rebuilds table `table` (1 header, 2 species) of `entry` through
 // rebuildTable, under the progress meter "Rebuilding database..." unless
 // `meter` is given. The old table and memo go only once the new ones are in
 // place; the table's index is then gone (the next opening builds it) and
 // the form layout is reset. False, after the alert "Unable to modify " and
-// the table's path in capitals, when it failed: the old table stays.
+// the table's path in capitals, followed on a line of its own by the
+// reason, when it failed: the old table stays.
 bool REBUILD(const DbEntry& entry, int table, std::vector<DbfField> fields, RebuildCopy copy = RebuildCopy::Ask,
              Meter* meter = nullptr);
 

@@ -8,7 +8,7 @@
 
 #include "foundation/settings/global.h"
 #include "foundation/tables/opendbase.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "platform/codepage/codepage.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/ui/ui.h"
 #include "platform/table/work_area.h"
 
@@ -40,28 +40,26 @@ std::string textOf(const WorkArea& from, int field)
 } // namespace
 
 // Stores the old record's value of field `from` into field `to`; a value that
-// does not fit is dropped.
-void copyValue(const WorkArea& old, int from, WorkArea& fresh, int to)
+// does not fit is left out and the refusal returned.
+TableStatus copyValue(const WorkArea& old, int from, WorkArea& fresh, int to)
 {
   const char oldType = old.fields()[static_cast<size_t>(from)].type;
   const char newType = fresh.fields()[static_cast<size_t>(to)].type;
   if (oldType == 'M' || newType == 'M') {
     std::string memo;
     if (oldType == 'M' && newType == 'M' && old.getMemo(from, memo).isOk())
-      fresh.putMemo(to, memo);
-    else if (newType == 'M')
-      fresh.putMemo(to, textOf(old, from));
-    else if (old.getMemo(from, memo).isOk())
-      fresh.putString(to, memo);
-    return;
+      return fresh.putMemo(to, memo);
+    if (newType == 'M')
+      return fresh.putMemo(to, textOf(old, from));
+    if (old.getMemo(from, memo).isOk())
+      return fresh.putString(to, memo);
+    return {};
   }
-  if (oldType == newType) {
-    fresh.putString(to, old.getString(from));
-  } else if (oldType == 'C' && isNumber(newType)) {
-    fresh.putDouble(to, std::strtod(trimmed(old.getString(from)).c_str(), nullptr));
-  } else {
-    fresh.putString(to, textOf(old, from));
-  }
+  if (oldType == newType)
+    return fresh.putString(to, old.getString(from));
+  if (oldType == 'C' && isNumber(newType))
+    return fresh.putDouble(to, std::strtod(trimmed(old.getString(from)).c_str(), nullptr));
+  return fresh.putString(to, textOf(old, from));
 }
 
 // The new field of each old field, found by name (and, with `hyphens`, by the
@@ -103,21 +101,30 @@ bool copyRecords(WorkArea& old, WorkArea& fresh, const std::vector<int>& map, Me
 // Builds the replacement of `table` with `fields` and fills it through `fill`.
 // Leaves no built files behind when it fails.
 bool buildReplacement(const std::string& table, const std::vector<DbfField>& fields,
-                      const std::function<bool(WorkArea& fresh)>& fill)
+                      const std::function<bool(WorkArea& fresh)>& fill, std::string* reason)
 {
-  const std::string built = beginTableSwap(table);
-  if (built.empty() || !WorkArea::create(built, fields).isOk()) {
+  const auto failed = [&](const std::string& why) {
     recoverTableSwap(table);
+    if (reason)
+      *reason = why;
     return false;
-  }
+  };
+  const std::string built = beginTableSwap(table);
+  if (built.empty())
+    return failed("Another rebuild of the table is under way, or its folder cannot be written");
+  if (TableStatus created = WorkArea::create(built, fields); !created)
+    return failed(created.message());
   TableStatus status;
   std::unique_ptr<WorkArea> fresh = WorkArea::open(built, "_new", {false, false}, status);
-  bool ok = fresh && fill(*fresh);
-  if (fresh)
-    ok = fresh->close().isOk() && ok;
-  if (!ok)
-    recoverTableSwap(table);
-  return ok;
+  if (!fresh)
+    return failed(status.message());
+  const bool filled = fill(*fresh);
+  status = fresh->close();
+  if (!filled)
+    return failed("The records could not be copied into the new table");
+  if (!status)
+    return failed(status.message());
+  return true;
 }
 
 

@@ -6,7 +6,7 @@
 #include "foundation/settings/access.h"
 #include "foundation/office/getguid.h"
 #include "foundation/tables/opendbase.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"

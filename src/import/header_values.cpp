@@ -6,26 +6,32 @@
 
 namespace header_values {
 
-bool put(WorkArea& hab, const std::string& name, const std::string& value, double factor)
+namespace {
+
+TableStatus missing(const std::string& name) { return {TableStatus::NotFound, "no field " + name}; }
+
+} // namespace
+
+TableStatus put(WorkArea& hab, const std::string& name, const std::string& value, double factor)
 {
   const int field = hab.fieldIndex(name);
   if (field < 0)
-    return false;
+    return missing(name);
   const char type = hab.fields()[static_cast<size_t>(field)].type;
   if (type == 'N' || type == 'F')
-    return hab.putDouble(field, xbase_text::val(xbase_text::replaceAll(value, ",", ".")) * factor).isOk();
-  return hab.putString(field, codepage::ansiToOem(value)).isOk();
+    return hab.putDouble(field, xbase_text::val(xbase_text::replaceAll(value, ",", ".")) * factor);
+  return hab.putString(field, codepage::ansiToOem(value));
 }
 
-bool putNumber(WorkArea& hab, const std::string& name, double value)
+TableStatus putNumber(WorkArea& hab, const std::string& name, double value)
 {
   const int field = hab.fieldIndex(name);
   if (field < 0)
-    return false;
+    return missing(name);
   const DbfField& def = hab.fields()[static_cast<size_t>(field)];
   if (def.type == 'N' || def.type == 'F')
-    return hab.putDouble(field, value).isOk();
-  return hab.putString(field, xbase_text::numberText(value, 3)).isOk();
+    return hab.putDouble(field, value);
+  return hab.putString(field, xbase_text::numberText(value, 3));
 }
 
 std::string zeroPadded(long value, size_t width)

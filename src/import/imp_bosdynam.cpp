@@ -120,8 +120,11 @@ bool ProjectImport::header(const OdbcRow& row)
   ImportSession::appendReleve(number);
   if (!cell(row, 2).empty())
     header_values::put(hab, "RES_CODE", header_values::zeroPadded(wholeNumber(cell(row, 2)), 3));
+  // A number its field cannot hold is logged and left empty.
   for (const Column& c : kPlainColumns)
-    header_values::put(hab, c.field, cell(row, c.column), c.factor);
+    if (const TableStatus put = header_values::put(hab, c.field, cell(row, c.column), c.factor);
+        put.code() == TableStatus::TooWide)
+      ImportSession::log(id, put.message());
   hab.putString("DATE", bosdynam::dateOf(wholeNumber(cell(row, 7)), wholeNumber(cell(row, 8)), wholeNumber(cell(row, 9))));
   const double x = xbase_text::val(cell(row, 10)), y = xbase_text::val(cell(row, 11));
   if (x > 0 && y > 0)

@@ -88,8 +88,10 @@ void WaterBoardImport::newReleve(const std::vector<std::string>& row, const std:
   hab.putString("REMARKS", codepage::ansiToOem(remarks.substr(0, kRemarksWidth)));
   const double x = xbase_text::val(xbase_text::replaceAll(h.value(row, "mrfxcoor"), ",", ".")) / 1000;
   const double y = xbase_text::val(xbase_text::replaceAll(h.value(row, "mrfycoor"), ",", ".")) / 1000;
-  header_values::putNumber(hab, "KM_HOK_X", x);
-  header_values::putNumber(hab, "KM_HOK_Y", y);
+  // A coordinate its field cannot hold is logged and left empty.
+  for (const auto& [field, value] : {std::pair<const char*, double>{"KM_HOK_X", x}, {"KM_HOK_Y", y}})
+    if (const TableStatus put = header_values::putNumber(hab, field, value); put.code() == TableStatus::TooWide)
+      ImportSession::log(std::to_string(number), put.message());
   if (x > 0 && y > 0)
     header_values::put(hab, "BLOK", gridCodeLink().code(x, y));
   header_values::put(hab, "MEETPUNT", h.value(row, "mpnident"));
@@ -164,8 +166,8 @@ void WaterBoardImport::parameter(long releve, const std::string& name, const std
     return;
   const char type = hab.fields()[static_cast<size_t>(at)].type;
   const bool numeric = type == 'N' || type == 'F';
-  const bool stored = number ? numeric && isNumber(value) && header_values::put(hab, field, value, factor)
-                             : header_values::put(hab, field, value);
+  const bool stored = number ? numeric && isNumber(value) && header_values::put(hab, field, value, factor).isOk()
+                             : header_values::put(hab, field, value).isOk();
   if (!stored)
     ImportSession::log(std::to_string(releve),
                        "Unable to import value '" + codepage::ansiToOem(value) + "' (" + field + ")");

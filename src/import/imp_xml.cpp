@@ -35,6 +35,8 @@ namespace {
 
 constexpr long kHighestReleve = 999999;
 constexpr size_t kRemarksFieldLength = 56;
+const char* const kHeaderError = "Error writing header data to field '";
+const char* const kSpeciesError = "Error writing species data to field '";
 
 bool contains(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
 
@@ -329,7 +331,7 @@ bool TXmlParser::ReadPlotData(ImportSession& session)
   return true;
 }
 
-bool TXmlParser::storeValue(WorkArea& area, int field, const std::string& value, const std::string& name) const
+TableStatus TXmlParser::storeValue(WorkArea& area, int field, const std::string& value, const std::string& name) const
 {
   const DbfField& def = area.fields()[static_cast<size_t>(field)];
   switch (def.type) {
@@ -338,13 +340,19 @@ bool TXmlParser::storeValue(WorkArea& area, int field, const std::string& value,
     // A value that is no number is passed over.
     char* end = nullptr;
     const double number = std::strtod(value.c_str(), &end);
-    return end == value.c_str() || area.putDouble(field, number).isOk();
+    return end == value.c_str() ? TableStatus() : area.putDouble(field, number);
   }
-  case 'D': return area.putDate(field, XDate::fromText(value)).isOk();
-  case 'L': return area.putBool(field, value == ".T." || value == "true").isOk();
-  case 'M': return area.putMemo(field, value).isOk();
-  default: return area.putString(field, TranslateValue(name, value)).isOk();
+  case 'D': return area.putDate(field, XDate::fromText(value));
+  case 'L': return area.putBool(field, value == ".T." || value == "true");
+  case 'M': return area.putMemo(field, value);
+  default: return area.putString(field, TranslateValue(name, value));
   }
+}
+
+void TXmlParser::logRefused(const TableStatus& status, const char* errorText, const std::string& name) const
+{
+  if (!status.isOk())
+    ImportSession::log(std::to_string(nReleve_nr), std::string(errorText) + upper(name) + "' (" + status.message() + ")");
 }
 
 void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* errorText) const
@@ -356,9 +364,7 @@ void TXmlParser::storeUdf(WorkArea& area, const std::string& line, const char* e
   // Only a value of the field's own type is stored.
   if (field < 0 || type.size() != 1 || area.fields()[static_cast<size_t>(field)].type != type[0])
     return;
-  if (!storeValue(area, field, valueOf(pairs, "value"), name))
-    ImportSession::log(std::to_string(nReleve_nr),
-                       std::string(errorText) + upper(name) + "'");
+  logRefused(storeValue(area, field, valueOf(pairs, "value"), name), errorText, name);
   area.commit();
 }
 
@@ -419,14 +425,14 @@ void TXmlParser::ReadHeaderData(size_t& at)
           hab.putString("REMARKS", pairs[i].second.substr(0, kRemarksFieldLength));
           SAVEREMARKS(nReleve_nr, codepage::OemText::stored(pairs[i].second));
         } else if (field >= 0) {
-          storeValue(hab, field, pairs[i].second, pairs[i].first);
+          logRefused(storeValue(hab, field, pairs[i].second, pairs[i].first), kHeaderError, pairs[i].first);
         }
       }
       hab.commit();
       if (m_cover)
         m_cover->Set(xbase_text::trim(hab.getString("COVERSCALE")));
     } else if (line.rfind("<udf_record ", 0) == 0 && nReleve_nr > 0) {
-      storeUdf(hab, line, "Error writing header data to field '");
+      storeUdf(hab, line, kHeaderError);
     }
   }
 }
@@ -454,13 +460,13 @@ void TXmlParser::ReadSpeciesData(size_t& at)
       abu.putDouble("SPECIES_NR", static_cast<double>(number));
       const std::string cover = valueOf(pairs, "cover");
       abu.putString("COVER_CODE", m_cover ? m_cover->SaveCode(cover) : cover);
-      abu.putDouble("LAYER", static_cast<double>(numberOf(valueOf(pairs, "layer"))));
+      logRefused(abu.putDouble("LAYER", static_cast<double>(numberOf(valueOf(pairs, "layer")))), kSpeciesError, "layer");
       if (number < 0)
         abu.putString("_ORIG_NAME", notFound);
       abu.commit();
       m_lastSpeciesWritten = true;
     } else if (line.rfind("<udf_record ", 0) == 0 && m_lastSpeciesWritten) {
-      storeUdf(abu, line, "Error writing species data to field '");
+      storeUdf(abu, line, kSpeciesError);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/table/dbf_file.h"
+#include "platform/table/table_status.h"
 #include "platform/codepage/codepage.h"
 
 class ImportSession;
@@ -136,7 +137,10 @@ private:
   void ReadHeaderData(size_t& at);
   void ReadSpeciesData(size_t& at);
   // Stores a value of the file by the field's type, text through TranslateValue; false when the table refused it.
-  bool storeValue(WorkArea& area, int field, const std::string& value, const std::string& name) const;
+  TableStatus storeValue(WorkArea& area, int field, const std::string& value, const std::string& name) const;
+  // Logs a refused value under the relevé number: `errorText`, the field's
+  // name in capitals and why (a number too wide names its value).
+  void logRefused(const TableStatus& status, const char* errorText, const std::string& name) const;
   // Stores a udf_record line's value into its field of `area` when the types
   // agree; a failure is logged with `errorText` followed by the field's name.
   void storeUdf(WorkArea& area, const std::string& line, const char* errorText) const;

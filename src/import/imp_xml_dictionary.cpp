@@ -15,6 +15,7 @@
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "import/import_session.h"
 #include "import/extenddbase.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
@@ -122,7 +123,11 @@ void putValue(WorkArea& table, int field, const std::string& value)
 {
   switch (table.fields()[static_cast<size_t>(field)].type) {
   case 'N':
-  case 'F': table.putDouble(field, xbase_text::val(value)); break;
+  case 'F':
+    // A number its field cannot hold is logged and left empty.
+    if (const TableStatus put = table.putDouble(field, xbase_text::val(value)); !put)
+      ImportSession::log("", put.message());
+    break;
   case 'L': table.putBool(field, value == "true"); break;
   case 'M': table.putMemo(field, value); break;
   default: table.putString(field, value); break;

@@ -53,7 +53,11 @@ void putValue(WorkArea& table, int field, const std::string& value)
 {
   switch (table.fields()[static_cast<size_t>(field)].type) {
   case 'N':
-  case 'F': table.putDouble(field, std::strtod(value.c_str(), nullptr)); break;
+  case 'F':
+    // A number its field cannot hold is logged and left empty.
+    if (const TableStatus put = table.putDouble(field, std::strtod(value.c_str(), nullptr)); !put)
+      ImportSession::log("", put.message());
+    break;
   case 'L': table.putBool(field, value == "true"); break;
   case 'M': table.putMemo(field, value); break;
   default: table.putString(field, value); break;

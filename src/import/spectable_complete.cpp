@@ -237,9 +237,11 @@ void SPECTABLE::writeReleve(int column, long number, const TCOVER& scale, const 
       abu.putDouble("LAYER", static_cast<double>(rowLayer));
     if (extraField >= 0) {
       const char type = abu.fields()[static_cast<size_t>(extraField)].type;
-      if (type == 'N' || type == 'F')
-        abu.putDouble(extraField, xbase_text::val(extra));
-      else
+      // A number its field cannot hold is logged and left out, never stored as asterisks.
+      if (type == 'N' || type == 'F') {
+        if (const TableStatus put = abu.putDouble(extraField, xbase_text::val(extra)); !put)
+          ImportSession::log(std::to_string(number), "Species '" + names[row] + "': " + put.message());
+      } else
         abu.putString(extraField, codepage::ansiToOem(extra));
     }
     if (origField >= 0)

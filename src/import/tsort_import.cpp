@@ -149,8 +149,10 @@ void TSORT::writeHeaders(const std::vector<long>& numbers)
       else
         status = hab.putString(field, cell);
       const bool remarksSaved = field != kRemarksField || SAVEREMARKS(numbers[i], codepage::OemText::stored(cell));
+      // A refused value says why (a number too wide names itself).
       if (!status.isOk() || !remarksSaved)
-        ImportSession::log(std::to_string(numbers[i]), "Error writing data to '" + def.name + "'");
+        ImportSession::log(std::to_string(numbers[i]), "Error writing data to '" + def.name + "'" +
+                                                           (status.isOk() ? std::string() : " (" + status.message() + ")"));
     }
     hab.commit();
     if (TADMIN* admin = OADMIN())

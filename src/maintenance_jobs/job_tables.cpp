@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
@@ -58,17 +59,31 @@ void put(WorkArea& area, const std::string& field, const std::string& value)
     area.putString(field, codepage::ansiToOem(value));
 }
 
+namespace {
+
+std::vector<std::string>& refusals()
+{
+  static std::vector<std::string> list;
+  return list;
+}
+
+} // namespace
+
 void put(WorkArea& area, const std::string& field, double value)
 {
   const int index = area.fieldIndex(field);
   if (index < 0)
     return;
   const DbfField& f = area.fields()[static_cast<size_t>(index)];
-  if (f.type == 'N' || f.type == 'F')
-    area.putDouble(field, value);
-  else
+  if (f.type != 'N' && f.type != 'F') {
     area.putString(field, xbase_text::numberText(value, 6));
+    return;
+  }
+  if (const TableStatus status = area.putDouble(field, value); status.code() == TableStatus::TooWide)
+    refusals().push_back("Record " + std::to_string(area.recno()) + ": " + status.message());
 }
+
+std::vector<std::string> takeRefusals() { return std::exchange(refusals(), {}); }
 
 long number(const WorkArea& area, const std::string& field)
 {

@@ -32,9 +32,14 @@ bool openTwo(const std::vector<std::string>& args, std::unique_ptr<WorkArea>& fi
              std::unique_ptr<WorkArea>& second, bool writeSecond, std::string& error);
 // A text field of the current record as ANSI without trailing blanks; empty when the table lacks it.
 std::string text(const WorkArea& area, const std::string& field);
-// Writes an ANSI text (stored in the OEM code page), a number field as its value.
+// Writes an ANSI text (stored in the OEM code page), a number field as its
+// value. A number its field cannot hold leaves the field as it was and is
+// noted for takeRefusals.
 void put(WorkArea& area, const std::string& field, const std::string& value);
 void put(WorkArea& area, const std::string& field, double value);
+// The numbers refused since the last call, each as "Record <n>: " and the
+// refusal naming field and value; the list is emptied.
+std::vector<std::string> takeRefusals();
 long number(const WorkArea& area, const std::string& field);
 bool has(const WorkArea& area, const std::string& field);
 // The words of a text, split at blanks.

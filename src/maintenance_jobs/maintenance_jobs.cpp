@@ -1,6 +1,7 @@
 #include "maintenance_jobs/maintenance_jobs.h"
 
 #include "maintenance_jobs/header_jobs.h"
+#include "maintenance_jobs/job_tables.h"
 #include "platform/codepage/codepage.h"
 #include "maintenance_jobs/sophy_job.h"
 #include "maintenance_jobs/spatial_jobs.h"
@@ -33,8 +34,15 @@ const std::vector<MaintenanceJob>& maintenanceJobs()
 
 JobResult runMaintenanceJob(const std::string& name, const JobArguments& args)
 {
-  for (const MaintenanceJob& job : maintenanceJobs())
-    if (codepage::upper(name) == job.name)
-      return job.run(args);
+  for (const MaintenanceJob& job : maintenanceJobs()) {
+    if (codepage::upper(name) != job.name)
+      continue;
+    jobs::takeRefusals();
+    JobResult result = job.run(args);
+    // Numbers a field could not hold follow the job's own last word, one a line.
+    for (const std::string& refused : jobs::takeRefusals())
+      result.message += "\n" + refused;
+    return result;
+  }
   return JobResult::failed("Unknown job " + name);
 }

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/paths/paths.h"
 #include "platform/table/work_area.h"

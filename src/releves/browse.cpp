@@ -320,8 +320,16 @@ bool BROWSE::EditCell(int field, const std::string& text, int key, int column)
   WorkArea* h = hab();
   if (key == kKeyEscape || !h || h->eof() || !cellEditable(field))
     return false;
-  XbValue value = HeaderField::of(*h, field).parse(text);
-  return VALIDATE(field, key, value, column) && writeValue(field, value);
+  const HeaderField f = HeaderField::of(*h, field);
+  XbValue value = f.parse(text);
+  if (!VALIDATE(field, key, value, column))
+    return false;
+  // A number its field cannot hold is refused with the field's name, not written.
+  if (const std::string refusal = f.refusal(value); !refusal.empty()) {
+    ui().alert(refusal);
+    return false;
+  }
+  return writeValue(field, value);
 }
 
 bool BROWSE::VALIDATE(int field, int key, XbValue& value, int column)

@@ -269,10 +269,13 @@ bool BROWSE::PasteIntoColumn(const std::string& fieldName, const std::string& cl
     return false;
   }
   HeaderField field = tableField(*h, static_cast<size_t>(index));
-  const bool ok = field.put(*h, field.parse(text)) && h->commit().isOk();
+  const XbValue value = field.parse(text);
+  // A pasted number its field cannot hold is named in the alert, and not written.
+  const std::string refusal = field.refusal(value);
+  const bool ok = refusal.empty() && field.put(*h, value) && h->commit().isOk();
   h->unlock();
   if (!ok) {
-    ui().alert("An error occurd while pasting");
+    ui().alert(std::string("An error occurd while pasting") + (refusal.empty() ? "" : "\r\n" + refusal));
     return false;
   }
   updateProvenance();

@@ -7,6 +7,7 @@
 #include "foundation/text/text_functions.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/table/dbf_value.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "platform/xbase/xb_transform.h"
@@ -134,6 +135,18 @@ XbValue HeaderField::parse(const std::string& text) const
   case 'L': return XbValue::logical(!trimmed.empty() && std::string("TtYyJj").find(trimmed[0]) != std::string::npos);
   default: return XbValue::text(text);
   }
+}
+
+std::string HeaderField::refusal(const XbValue& value) const
+{
+  if (type != 'N' && type != 'F')
+    return {};
+  const double number = value.isNumber() ? value.asNumber() : parse(value.isText() ? value.asText() : std::string()).asNumber();
+  if (dbfvalue::numberFits(number, length, decimals))
+    return {};
+  // The caption the user knows the field by comes first.
+  const std::string refusal = dbfvalue::numberTooWide(name, type, length, decimals, number);
+  return caption.empty() || caption == name ? refusal : caption + ": " + refusal;
 }
 
 bool HeaderField::put(WorkArea& area, const XbValue& value) const

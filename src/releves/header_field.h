@@ -33,6 +33,9 @@ struct HeaderField
   // Puts a value into the record buffer of `area`; a value of another type
   // (a validator may leave a text in a number field) is read as text first.
   bool put(WorkArea& area, const XbValue& value) const;
+  // Why put would refuse `value` (a number too wide for the field: its
+  // caption, name and the value); empty when the field takes it.
+  std::string refusal(const XbValue& value) const;
 
   // The field `number` of `area` ("hab"), completed from the header dictionary.
   static HeaderField of(const WorkArea& area, int number);

@@ -16,6 +16,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_block.h"
+#include "platform/xbase/xb_number_format.h"
 #include "platform/xbase/xb_transform.h"
 #include "releves/browse.h"
 #include "releves/header_field.h"
@@ -171,6 +172,23 @@ bool checkForm(WorkArea& h, HeaderValues& values, const HeaderValues& loaded, bo
   return true;
 }
 
+// The first value to be written that its field cannot hold refuses the save
+// with a message naming the field and the value; nothing is written.
+bool valuesFit(WorkArea& h, const HeaderValues& values, const HeaderValues& loaded, bool isNew, int count)
+{
+  for (int i = 2; i <= count; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (!isNew && values[k] == loaded[k])
+      continue;
+    const std::string refusal = HeaderField::of(h, i).refusal(values[k]);
+    if (!refusal.empty()) {
+      ui().alert(refusal);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes field i of `values` into the current row; characters to OEM.
 void putValue(WorkArea& h, int i, const XbValue& value, bool monitoring)
 {
@@ -291,7 +309,9 @@ std::string formEntryText(int field, const XbValue& value)
     return value.asDate().isEmpty() ? std::string() : value.asDate().text();
   if (value.isLogical())
     return value.asLogical() ? "T" : "F";
-  return xbase_text::trim(xbpicture::valueText(value));
+  // A number shows as typed even when its field cannot hold it, so that the
+  // entry never turns it into asterisks (which would read back as 0).
+  return value.isNumber() ? xbnum::shownText(value) : xbase_text::trim(xbpicture::valueText(value));
 }
 
 std::vector<int> editorForm(bool isNew)
@@ -366,6 +386,8 @@ bool SAVERECORD(HeaderValues& values, const HeaderValues& loaded, bool isNew, bo
     }
     values[dict::kCoverScaleField] = XbValue::text(scale.size() < 2 ? std::string(2 - scale.size(), '0') + scale : scale);
   }
+  if (!valuesFit(*h, values, loaded, isNew, count))
+    return false;
   if (!mandatory.empty())
     ui().alert(mandatory);
   const bool monitoring = LMFVERSION();

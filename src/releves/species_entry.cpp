@@ -10,6 +10,7 @@
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/table/dbf_value.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_number_format.h"
 #include "releves/remarks.h"
@@ -99,6 +100,8 @@ bool SpeciesEntry::Releve(bool isNew)
     const DbfField& f = abu->fields()[static_cast<size_t>(k - 1)];
     e.type = f.type;
     e.width = f.length;
+    e.decimals = f.decimals;
+    e.name = f.name;
     e.label = f.name;
     if (g && k <= static_cast<int>(g->aDictAbu.size())) {
       const DictEntry& d = g->aDictAbu[static_cast<size_t>(k - 1)];
@@ -224,6 +227,15 @@ bool SpeciesEntry::AddButton(long number, const std::string& name, int layerChoi
   const std::string layer = layerOf(layerChoice);
   if (duplicate(number, layer, replacing))
     return false;
+  // A number its field cannot hold is refused with the field and the value.
+  for (size_t i = 0; i < extra.size() && i < extraFields.size(); ++i) {
+    const ExtraField& f = extraFields[i];
+    if ((f.type == 'N' || f.type == 'F') && extra[i].isNumber() &&
+        !dbfvalue::numberFits(extra[i].asNumber(), f.width, f.decimals)) {
+      ui().alert(dbfvalue::numberTooWide(f.name, f.type, f.width, f.decimals, extra[i].asNumber()));
+      return false;
+    }
+  }
   std::replace(cover.begin(), cover.end(), '=', '+');
   SpeciesRow row{number, rowName, layer, cover, extra};
   if (replacing >= 0 && replacing < static_cast<int>(aSpecies.size()))

@@ -26,6 +26,8 @@ public:
     bool present = false;
     char type = 'C';
     int width = 0;
+    int decimals = 0;
+    std::string name;  // the species table's field
     std::string picture;
     std::string label;
     XbValue blank() const;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "foundation/ui/name_checks.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/settings/temp_folder.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"

@@ -63,18 +63,23 @@ std::string memoText(const WorkArea& area, const char* field)
   return area.getMemo(field, text).isOk() ? text : std::string();
 }
 
-// The checks on the numbers: none may be 0 or 100000 and above.
+// The checks on the numbers: each must round to 1 .. 99999, the numbers the
+// list's N 5 field holds. A refusal names the source row and its value.
 bool numbersAccepted(const SpeciesListImport& c)
 {
   WorkArea& sou = sourceArea();
   for (sou.goTop(); !sou.eof(); sou.skip()) {
     const double number = sourceNumber(sou, c.numberField);
-    if (std::lround(number) == 0) {
-      ui().stop("Species number = 0 is not accepted!");
-      return false;
-    }
-    if (number >= 100000) {
-      ui().stop("Species number > 100.000 is not accepted!");
+    const char* refusal = nullptr;
+    if (number >= kMaxSpeciesNr + 0.5)
+      refusal = "Species number > 100.000 is not accepted!";
+    else if (number <= -0.5)
+      refusal = "Species number < 0 is not accepted!";
+    else if (std::lround(number) == 0)
+      refusal = "Species number = 0 is not accepted!";
+    if (refusal) {
+      ui().stop(std::string(refusal) + "\r\nRow " + std::to_string(sou.recno()) + ": " +
+                xbase_text::trim(sourceText(sou, c.numberField)));
       return false;
     }
   }

@@ -289,6 +289,23 @@ TEST_F(HeaderCommands, ReplacingOneItemOverARange)
   // Nothing to replace: both values empty.
   o.newValue = "";
   EXPECT_FALSE(REPLACEITEM_(o, nullptr));
+  // A typed number its field cannot hold is refused before any relevé changes.
+  reset();
+  ui.clear();
+  ReplaceOptions wide;
+  wide.field = kAltitude;
+  wide.oldValue = "*";
+  wide.newValue = "123456";
+  wide.lowest = 1;
+  wide.highest = 5;
+  EXPECT_FALSE(REPLACEITEM_(wide, nullptr));
+  EXPECT_EQ(ui.texts("alert"), std::vector<S>{"Value 123456 too wide for field ALTITUDE (N 5,0)"});
+  std::vector<S> altitudes;
+  for (long n = 1; n <= 5; ++n) {
+    goTo(n);
+    altitudes.push_back(hab().getString("ALTITUDE"));
+  }
+  EXPECT_EQ(altitudes, (std::vector<S>{"   11", "   12", "   13", "   14", "   15"}));
 }
 
 TEST_F(HeaderCommands, AutomaticConversionFillsGeographicPositionsFromUtmAndBack)

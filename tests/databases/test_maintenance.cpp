@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "databases/opendatabase.h"
 #include "databases/tadmin.h"
 #include "db_builder.h"
+#include "foundation/log/errors.h"
 #include "foundation/tables/db_settings.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
@@ -41,6 +43,30 @@ std::vector<std::pair<long, long>> speciesRows(const std::string& folder)
   for (abu->goTop(); !abu->eof(); abu->skip())
     rows.emplace_back(static_cast<long>(abu->getDouble("RELEVE_NR")), static_cast<long>(abu->getDouble("SPECIES_NR")));
   return rows;
+}
+
+// Rewrites the header table of `folder` with the fields `change` makes of
+// its own, every value copied by field position; its index goes.
+void restructureHeader(const std::string& folder, const std::function<void(std::vector<DbfField>&)>& change)
+{
+  const std::string table = folder + "qdhabita.dbf";
+  {
+    auto old = openPlain(table);
+    std::vector<DbfField> fields = old->fields();
+    change(fields);
+    ASSERT_TRUE(WorkArea::create(folder + "wider.dbf", fields).isOk());
+    auto fresh = openPlain(folder + "wider.dbf");
+    for (old->goTop(); !old->eof(); old->skip()) {
+      ASSERT_TRUE(fresh->appendBlank().isOk());
+      for (size_t i = 0; i < old->fields().size(); ++i)
+        fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+    }
+    ASSERT_TRUE(fresh->close().isOk());
+  }
+  fs::rename(folder + "wider.dbf", table);
+  if (fs::exists(folder + "wider.fpt"))
+    fs::rename(folder + "wider.fpt", folder + "qdhabita.fpt");
+  fs::remove(folder + "qdhabita.cdx");
 }
 
 std::vector<long> headerNumbers(const std::string& folder)
@@ -227,6 +253,43 @@ TEST_F(Maintenance, AppendingNumbersAfterTheHighestAndSkipsOrphans)
   env.global.aDbfSels.clear();
 }
 
+// A value that a field of the target cannot hold is logged under the source
+// relevé with the field and the value; the appended relevé leaves it empty.
+TEST_F(Maintenance, AppendingLogsANumberTheTargetsFieldCannotHold)
+{
+  DbEntry target = make("Doel", {118});
+  DbEntry source = make("Bron", {1, 2});
+  restructureHeader(source.folder, [](std::vector<DbfField>& fields) {
+    for (DbfField& f : fields)
+      if (f.name == "ALTITUDE")
+        f.length = 8;
+  });
+  {
+    auto hab = openPlain(source.folder + "qdhabita.dbf");
+    ASSERT_TRUE(hab->goTo(2).isOk() && hab->putDouble("ALTITUDE", 1234567).isOk() && hab->close().isOk());
+  }
+  ERRORS log(env.global.cTempDir);
+  setOERRORS(&log);
+  ASSERT_TRUE(OPENDATABASE_(target));
+  env.global.aDbfSels = {target};
+  APPENDDBASE_(source);
+  std::vector<std::string> lines;
+  for (const ErrorLine& line : log.Lines())
+    lines.push_back(xbase_text::trim(line.releveNr) + ": " + line.message);
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "2: Error writing variable ALTITUDE (Value 1234567 too wide for field ALTITUDE (N 5,0))"});
+  setOERRORS(nullptr);
+  CLOSEDATABASE(true);
+  env.global.aDbfSels.clear();
+  auto hab = openPlain(target.folder + "qdhabita.dbf");
+  std::map<long, std::string> altitudes;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    altitudes[static_cast<long>(hab->getDouble("RELEVE_NR"))] = hab->getString("ALTITUDE");
+  ASSERT_EQ(altitudes.size(), 3u);
+  EXPECT_EQ(altitudes[120], "     ") << "left empty, not asterisks";
+  EXPECT_NE(altitudes[119].find_first_not_of(' '), std::string::npos) << "a value that fits is copied";
+}
+
 TEST_F(Maintenance, DeletingStopsOnNoAndListsWhatIsLeft)
 {
   ui.answerNo();
@@ -303,6 +366,41 @@ TEST_F(Maintenance, ReindexCountsAMissingIndexAsErased)
   REINDEX_(heide);
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(heide.folder + "qdhabita.cdx"));
+}
+
+// Re-indexing packs the header table together with its memo file: rewritten
+// memos and those of deleted relevés leave it, each relevé keeps its own.
+TEST_F(Maintenance, ReindexShrinksTheMemoFileToTheLiveMemos)
+{
+  const std::string table = heide.folder + "qdhabita.dbf";
+  restructureHeader(heide.folder, [](std::vector<DbfField>& fields) { fields.push_back({"NOTES", 'M', 10, 0}); });
+  ASSERT_FALSE(HasFatalFailure());
+  const auto note = [](long number, int version) {
+    return "Relevé " + std::to_string(number) + ", note " + std::to_string(version) + std::string(200, '.');
+  };
+  {
+    auto hab = openPlain(table);
+    for (int version = 1; version <= 20; ++version)
+      for (hab->goTop(); !hab->eof(); hab->skip())
+        ASSERT_TRUE(hab->putMemo("NOTES", note(static_cast<long>(hab->getDouble("RELEVE_NR")), version)).isOk() &&
+                    hab->commit().isOk());
+    ASSERT_TRUE(hab->goTo(2).isOk() && hab->deleteRecord().isOk() && hab->close().isOk());
+  }
+  const uintmax_t grown = fs::file_size(heide.folder + "qdhabita.fpt");
+  REINDEX_(heide);
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{});
+  // The memo header and, for each of the two live relevés, one note of four 64-byte blocks.
+  const uintmax_t packed = fs::file_size(heide.folder + "qdhabita.fpt");
+  EXPECT_EQ(packed, 512u + 2 * 256u);
+  EXPECT_GT(grown, 15 * packed);
+  auto hab = openPlain(table);
+  std::map<long, std::string> notes;
+  for (hab->goTop(); !hab->eof(); hab->skip()) {
+    std::string text;
+    ASSERT_TRUE(hab->getMemo("NOTES", text).isOk());
+    notes[static_cast<long>(hab->getDouble("RELEVE_NR"))] = text;
+  }
+  EXPECT_EQ(notes, (std::map<long, std::string>{{5, note(5, 20)}, {9, note(9, 20)}}));
 }
 
 // Re-indexing erases the index files only while the command has every table

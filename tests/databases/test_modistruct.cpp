@@ -156,6 +156,9 @@ TEST(StructureLines, AddingChecksTheEntriesAndKeepsThemOnAFault)
       {"AREA", "N", 3, 2, "Field length must be > 3"},
       {"AREA", "N", 4, 2, ""},
       {"area", "N", 5, 0, ""},
+      {"WIDE", "N", 21, 0, "Field length must be <= 20 with field type 'N'"},
+      {"WIDE", "N", 20, 2, ""},
+      {"LONG", "C", 21, 0, ""},
       {"NOTE", "C", 10, 1, "Number of decimals must be 0 with field type 'C'"},
       {"NOTE", "C", 0, 0, "Field length must be > 0"},
       {"EXTRA2", "C", 10, 0, "Fieldname EXTRA2 already in use"},
@@ -331,13 +334,20 @@ TEST_F(StructureEditing, AFailedRenameLeavesTheOldTableWholeAndInPlace)
 {
   const std::string before = TempDir::read(habPath());
   tableIo().rename = [](const char*, const char*) { return -1; };
-  run([](std::array<StructurePage, 2>& pages) {
+  // The failed rebuild brings the dialog back with the added field; the user then cancels.
+  run([this](std::array<StructurePage, 2>& pages) {
+    if (captions.size() > 1) {
+      EXPECT_EQ(pages[0].fields().back().name, "AREA") << "the edit is kept";
+      return -1;
+    }
     pages[0].entry = {"AREA", "N", 4, 2};
     EXPECT_TRUE(ADDFIELD(pages[0]));
     return 0;
   });
   tableIo() = systemTableIo();
-  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unable to modify " + codepage::upper(habPath())});
+  EXPECT_EQ(captions.size(), 2u);
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Unable to modify " + codepage::upper(habPath()) +
+                                                        "\r\nThe new table could not take the place of the old one"});
   EXPECT_EQ(TempDir::read(habPath()), before);
   EXPECT_EQ(IniFile(access.cIniFile).get("Forms", "Heide", "none"), "6,2,3") << "nothing was changed";
   for (const auto& entry : fs::directory_iterator(heide.folder)) {

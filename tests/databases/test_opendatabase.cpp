@@ -13,7 +13,7 @@
 #include "foundation/log/errors.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/opendbase.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "databases/tadmin.h"

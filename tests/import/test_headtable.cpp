@@ -237,6 +237,36 @@ TEST_F(Headtable, PartialDatesAreKeptWithBlanks)
   EXPECT_EQ(logMessages(), std::vector<std::string>{"Input error field 'DATE' (not a date: 13/2005)"});
 }
 
+// A number its field cannot hold is logged with the field and the value and
+// leaves the field as it was: never asterisks.
+TEST_F(Headtable, NumbersTooWideForTheirFieldsAreLoggedAndLeftOut)
+{
+  addReleves({{1, ""}, {2, ""}});
+  {
+    WorkArea* hab = Workspace::instance().area("hab");
+    ASSERT_TRUE(hab->lockFile().isOk());
+    hab->setOrder("");
+    for (hab->goTop(); !hab->eof(); hab->skip())
+      ASSERT_TRUE(hab->putDouble("ALTITUDE", 300).isOk() && hab->putDouble("INCLINATIO", 5).isOk());
+    hab->commit();
+    hab->unlock();
+  }
+  const std::string file = write("wide.csv", "releve_nr;altitude;inclinatio\r\n1;123456;45\r\n2;250;-10\r\n");
+  HEADTABLE t;
+  loadText(t, file, scanned_text::kSemicolon);
+  EXPECT_EQ(t.SetField(0, "releve_nr", true, 1), "");
+  ASSERT_TRUE(t.Complete());
+  EXPECT_EQ(logMessages(), (std::vector<std::string>{
+                               "Input error field 'ALTITUDE' (Value 123456 too wide for field ALTITUDE (N 5,0))",
+                               "Input error field 'INCLINATIO' (Value -10 too wide for field INCLINATIO (N 2,0))"}));
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  std::vector<std::string> stored;
+  for (hab->goTop(); !hab->eof(); hab->skip())
+    stored.push_back(hab->getString("ALTITUDE") + "|" + hab->getString("INCLINATIO"));
+  EXPECT_EQ(stored, (std::vector<std::string>{"  300|45", "  250| 5"}));
+}
+
 TEST_F(Headtable, AnotherKeyMatchesWholeValuesOnly)
 {
   addReleves({{1, "A"}, {2, "A"}, {12, "12"}, {123, "123"}});

@@ -249,6 +249,28 @@ TEST_F(ImpXml, ExtraFieldsOfTheFileAreCheckedThenAddedToTheTables)
   }
 }
 
+// A value that its field cannot hold is logged under the relevé with the
+// field and the value, and the field stays empty.
+TEST_F(ImpXml, AValueTooWideForItsFieldIsLoggedAndLeftOut)
+{
+  std::string text = TempDir::read(exportDemo({1}));
+  const size_t headerLine = text.find("<standard_record releve_nr=\"1\"");
+  ASSERT_NE(headerLine, std::string::npos);
+  text.insert(text.find("\r\n", headerLine) + 2,
+              "\t\t\t\t<udf_record ispredefined=\"false\" name=\"depth\" type=\"N\" len=\"3\" dec=\"1\" value=\"123.4\"/>\r\n");
+  const std::string file = dir.path() + "wide.xml";
+  std::ofstream(file, std::ios::binary) << text;
+  const DbEntry copy = emptyDatabase("Wide");
+  importFile(file);
+  CLOSEDATABASE();
+  EXPECT_EQ(logged(), std::vector<std::string>{
+                          "Error writing header data to field 'DEPTH' (Value 123.4 too wide for field DEPTH (N 3,1))"});
+  TableStatus status;
+  auto hab = WorkArea::open(copy.folder + "qdhabita.dbf", "look", {true, true}, status);
+  ASSERT_TRUE(hab && hab->goTo(1).isOk());
+  EXPECT_EQ(hab->getString("DEPTH"), "   ") << "left empty, not asterisks";
+}
+
 TEST_F(ImpXml, CodesOfTheFileBecomeTheCodesOfTheSameEntriesHere)
 {
   std::string text = TempDir::read(exportDemo({1}));

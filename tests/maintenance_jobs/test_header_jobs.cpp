@@ -6,6 +6,7 @@
 #include "foundation/tables/db_settings.h"
 #include "jobs_fixture.h"
 #include "maintenance_jobs/maintenance_jobs.h"
+#include "platform/table/work_area.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +132,23 @@ TEST_F(HeaderJobs, PositionsComeFromDegreesMinutesSecondsAndFromTheGpsText)
   const auto rows = jobs_fixture::rows(gps);
   EXPECT_EQ(rows.at(0).at("LATITUDE"), "52.1234567");
   EXPECT_EQ(rows.at(0).at("LONGITUDE"), "5.65432101");
+}
+
+// A number its field cannot hold leaves the field as it was and is named,
+// with its record, after the job's last word.
+TEST_F(HeaderJobs, ANumberItsFieldCannotHoldIsToldAtTheEnd)
+{
+  const S header = dir.file("narrow.dbf");
+  jobs_fixture::table(header, {{"LONGITUDE", 'C', 10, 0}, {"LATITUDE", 'C', 10, 0}, {"__LNG", 'N', 12, 6}, {"__LAT", 'N', 3, 1}},
+                      {{{"LONGITUDE", S("28:15:36")}, {"LATITUDE", S("25:30:00")}}});
+  const JobResult result = runMaintenanceJob("RSA", {header});
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.message, "Klaar\nRecord 1: Value -25.5 too wide for field __LAT (N 3,1)");
+  EXPECT_NEAR(numberAt(header, 0, "__LNG"), 28.26, 1e-6);
+  TableStatus status;
+  auto area = WorkArea::open(header, "look", {true, true}, status);
+  ASSERT_TRUE(area && area->goTo(1).isOk());
+  EXPECT_EQ(area->getString("__LAT"), "   ") << "left empty, not asterisks";
 }
 
 TEST_F(HeaderJobs, RepeatsNamesAndMissingNumbersAreFound)

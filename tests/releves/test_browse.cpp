@@ -448,6 +448,8 @@ TEST_F(Browse, TableEditChecksTheValueWithTheFieldValidator)
   } cases[] = {
       {1, 4, "499", true, "499", ""},
       {2, 4, "501", false, "74", ""},
+      // The validator takes it, the field (N 4,0) cannot hold it.
+      {2, 4, "-1234", false, "74", "Altitude: Value -1234 too wide for field ALTITUDE (N 4,0)"},
       {3, 2, "smith", true, "SMITH", ""},  // the value comes back from the entry control
       {4, 2, "  ", false, "Author E", ""},
       {5, 5, "9.5", false, "7.5", "Validator CHECK_BLOK is not available"},

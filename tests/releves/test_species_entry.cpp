@@ -1,5 +1,7 @@
 #include "releves/species_entry.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "foundation/settings/global.h"
@@ -63,6 +65,42 @@ TEST_F(SpeciesEntryTest, RowsLoadWithoutAListAndDuplicatesAreRefusedPerLayer)
   entry.aSpecies.clear();
   ASSERT_EQ(entry.result().size(), 1u);
   EXPECT_EQ(entry.result().front().number, 0) << "the row of a relevé without species";
+}
+
+// An extra number its species-table field cannot hold refuses the row with
+// the field and the value.
+TEST_F(SpeciesEntryTest, AnExtraNumberTheFieldCannotHoldRefusesTheRow)
+{
+  // The species table gets a sixth field, HEIGHT N 3,1.
+  Workspace::instance().close("abu");
+  const S table = env->folder + "qdabund.dbf";
+  {
+    TableStatus status;
+    auto old = WorkArea::open(table, "old", {false, true}, status);
+    std::vector<DbfField> fields = old->fields();
+    fields.push_back({"HEIGHT", 'N', 3, 1});
+    ASSERT_TRUE(WorkArea::create(env->folder + "wider.dbf", fields).isOk());
+    auto fresh = WorkArea::open(env->folder + "wider.dbf", "wider", {false, false}, status);
+    for (old->goTop(); !old->eof(); old->skip()) {
+      ASSERT_TRUE(fresh->appendBlank().isOk());
+      for (size_t i = 0; i < old->fields().size(); ++i)
+        fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+    }
+    ASSERT_TRUE(fresh->close().isOk());
+  }
+  std::filesystem::rename(env->folder + "wider.dbf", table);
+  std::filesystem::remove(env->folder + "qdabund.cdx");
+  ASSERT_TRUE(releve_fixture::openTables(env->folder));
+  Workspace::instance().area("hab")->goTo(2);
+  SpeciesEntry entry;
+  ASSERT_TRUE(entry.Releve(false));
+  const size_t rows = entry.aSpecies.size();
+  const std::vector<XbValue> wide = {XbValue::text(""), XbValue::number(12.5)};
+  EXPECT_FALSE(entry.AddButton(101, "a", 6, "1", wide));
+  EXPECT_EQ(ui.texts("alert"), std::vector<S>{"Value 12.5 too wide for field HEIGHT (N 3,1)"});
+  EXPECT_EQ(entry.aSpecies.size(), rows);
+  EXPECT_TRUE(entry.AddButton(101, "a", 6, "1", {XbValue::text(""), XbValue::number(2.5)}));
+  EXPECT_EQ(entry.aSpecies.size(), rows + 1);
 }
 
 TEST_F(SpeciesEntryTest, CoverAndDummyNameChecks)

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The source fields of most cases: names, a synonym flag, numbers and codes.
+// The source fields of most cases: names, a synonym flag, numbers (with a
+// decimal, as some sources hold them) and codes.
 const std::vector<DbfField> kSourceFields = {
-    {"TAXON", 'C', 60, 0}, {"SYN", 'L', 1, 0}, {"NR", 'N', 6, 0}, {"CODE", 'C', 7, 0}, {"DUTCH", 'C', 30, 0}};
+    {"TAXON", 'C', 60, 0}, {"SYN", 'L', 1, 0}, {"NR", 'N', 9, 1}, {"CODE", 'C', 7, 0}, {"DUTCH", 'C', 30, 0}};
 
 struct SourceRow
 {
@@ -231,8 +232,15 @@ TEST_F(ListImport, NumbersAndCodesThatCannotBeTakenStopTheImport)
     const char* stop;
   } cases[] = {
       {"number 0", {{"Poa annua", false, "1", "POA ANN"}, {"Carex nigra", false, "0", "CARENIG"}},
-       "Species number = 0 is not accepted!"},
-      {"number 100000", {{"Poa annua", false, "100000", "POA ANN"}}, "Species number > 100.000 is not accepted!"},
+       "Species number = 0 is not accepted!\r\nRow 2: 0.0"},
+      {"number 100000", {{"Poa annua", false, "100000", "POA ANN"}},
+       "Species number > 100.000 is not accepted!\r\nRow 1: 100000.0"},
+      {"negative number", {{"Poa annua", false, "1", "POA ANN"}, {"Carex nigra", false, "-5", "CARENIG"}},
+       "Species number < 0 is not accepted!\r\nRow 2: -5.0"},
+      // The list stores numbers in N 5: what rounds outside 1 .. 99999 cannot be held.
+      {"rounds to 100000", {{"Poa annua", false, "99999.6", "POA ANN"}},
+       "Species number > 100.000 is not accepted!\r\nRow 1: 99999.6"},
+      {"rounds to 0", {{"Poa annua", false, "-0.4", "POA ANN"}}, "Species number = 0 is not accepted!\r\nRow 1: -0.4"},
       {"empty code", {{"Poa annua", false, "1", "POA ANN"}, {"Carex nigra", false, "2", ""}},
        "Empty species codes are not accepted!"},
   };

@@ -19,6 +19,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/xb_block.h"
 #include "platform/xbase/xb_expression.h"
+#include "platform/xbase/xb_number_format.h"
 #include "platform/xbase/xb_transform.h"
 
 namespace {
@@ -69,8 +70,13 @@ std::string asText(const XbValue& v) { return v.isText() ? v.asText() : xbpictur
 
 double asNumber(const XbValue& v) { return v.isText() ? xbase_text::val(v.asText()) : v.asNumber(); }
 
-// A value in a message: texts without trailing blanks, numbers without leading ones.
-std::string messageText(const XbValue& v) { return xbase_text::trim(asText(v)); }
+// A value in a message: texts without trailing blanks, numbers without
+// leading blanks and as typed, never the asterisks of a number too wide for
+// its field.
+std::string messageText(const XbValue& v)
+{
+  return v.isNumber() ? xbnum::shownText(v) : xbase_text::trim(asText(v));
+}
 
 std::string zeroPadded(const std::string& text, size_t width)
 {

@@ -10,7 +10,7 @@
 #include "foundation/settings/access.h"
 #include "foundation/tables/area_context.h"
 #include "foundation/ui/program_clock.h"
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 #include "foundation/ui/ui.h"
 #include "foundation/tables/workspace.h"
 #include "platform/paths/paths.h"

@@ -82,7 +82,7 @@ TableStatus DbfFile::checkFields(std::vector<DbfField>& fields, const std::strin
     switch (f.type) {
     case 'C': ok = f.length >= 1 && f.length <= 65535; f.decimals = 0; break;
     case 'N':
-    case 'F': ok = f.length >= 1 && f.length <= 20 && f.decimals >= 0 && f.decimals < f.length; break;
+    case 'F': ok = f.length >= 1 && f.length <= kMaxNumberLength && f.decimals >= 0 && f.decimals < f.length; break;
     case 'D': ok = f.length == 8; f.decimals = 0; break;
     case 'L': ok = f.length == 1; f.decimals = 0; break;
     case 'M': ok = f.length == 10 || f.length == 4; f.decimals = 0; break;

@@ -25,6 +25,8 @@ class DbfFile
 {
 public:
   static constexpr int kMaxFields = 2046;
+  // The widest N or F field, in characters.
+  static constexpr int kMaxNumberLength = 20;
   // Record deletion flag: blank, or "*" for a deleted record.
   static constexpr char kDeleted = '*';
   // Header byte of the language driver mark, which names the code page of the table's text.
@@ -46,6 +48,8 @@ public:
   const std::string& path() const { return m_file.path(); }
   int fd() const { return m_file.fd(); }
   bool readOnly() const { return m_file.readOnly(); }
+  // The file now goes by `path` (renamed while open).
+  void movedTo(const std::string& path) { m_file.movedTo(path); }
   uint8_t version() const { return m_version; }
   // The language driver mark of the header (0 when the writer declared none).
   uint8_t languageDriver() const { return m_languageDriver; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace dbfvalue {
 
@@ -75,6 +76,24 @@ void formatNumber(double value, int length, int decimals, char* out)
   }
   std::memset(out, ' ', static_cast<size_t>(length - n));
   std::memcpy(out + (length - n), first, static_cast<size_t>(n));
+}
+
+bool numberFits(double value, int length, int decimals)
+{
+  if (length <= 0)
+    return false;
+  std::string text(static_cast<size_t>(length), ' ');
+  formatNumber(value, length, decimals, text.data());
+  return text.find('*') == std::string::npos;
+}
+
+std::string numberTooWide(const std::string& field, char type, int length, int decimals, double value)
+{
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  const std::string shown = res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("?");
+  return "Value " + shown + " too wide for field " + field + " (" + std::string(1, type) + " " + std::to_string(length) +
+         "," + std::to_string(decimals) + ")";
 }
 
 double parseNumber(const char* text, int length)

@@ -14,6 +14,12 @@ namespace dbfvalue {
 // (-0.125 to 2 places is "-0.13", 2.5 to none is "3"); a value that does not
 // fit fills the field with "*".
 void formatNumber(double value, int length, int decimals, char* out);
+// Whether formatNumber writes `value` into the field without filling it
+// with "*" (no value a user or an import gives is stored so).
+bool numberFits(double value, int length, int decimals);
+// What a refused number says: "Value 123.4 too wide for field ALT (N 4,1)";
+// the value as its shortest decimal text.
+std::string numberTooWide(const std::string& field, char type, int length, int decimals, double value);
 // A few units in the last place of a scaled magnitude, so one stored just
 // below a half (2.675 * 100 = 267.49999999999997) rounds up as its decimal
 // text does. Above 1e13 the fraction is coarse enough to need none.

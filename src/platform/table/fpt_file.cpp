@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t kHeaderSize = 512;
 constexpr uint32_t kBlockHeader = 8;
 constexpr uint32_t kTypeText = 1;
+constexpr uint32_t kTypeObject = 2;  // the highest type: 0 picture, 1 text, 2 object
 // Memos longer than this are taken as a damaged length.
 constexpr uint32_t kMaxMemo = 1u << 30;
 
@@ -118,7 +119,14 @@ uint32_t FptFile::blocksFor(size_t length) const
 
 TableStatus FptFile::read(uint32_t block, std::string& text) const
 {
+  uint32_t type = 0;
+  return readTyped(block, type, text);
+}
+
+TableStatus FptFile::readTyped(uint32_t block, uint32_t& type, std::string& text) const
+{
   text.clear();
+  type = kTypeText;
   if (block == 0)
     return {};
   uint64_t fileSize = 0;
@@ -132,8 +140,9 @@ TableStatus FptFile::read(uint32_t block, std::string& text) const
   if (TableStatus st = m_file.readExact(offset, h, sizeof h, where); !st)
     return st;
   const uint32_t length = be32(h + 4);
-  if (be32(h) > 2 || length > kMaxMemo || offset + kBlockHeader + length > fileSize)
+  if (be32(h) > kTypeObject || length > kMaxMemo || offset + kBlockHeader + length > fileSize)
     return corrupt(where + " is damaged (type " + std::to_string(be32(h)) + ", length " + std::to_string(length) + ")");
+  type = be32(h);
   text.resize(length);
   return m_file.readExact(offset + kBlockHeader, text.data(), length, where);
 }
@@ -165,6 +174,16 @@ TableStatus FptFile::place(uint32_t blocks, uint32_t& first)
   return {};
 }
 
+std::vector<char> FptFile::blocksOf(uint32_t type, std::string_view text, uint32_t& count) const
+{
+  count = blocksFor(text.size());
+  std::vector<char> buf(size_t(count) * m_blockSize, 0);
+  putBe32(reinterpret_cast<unsigned char*>(buf.data()), type);
+  putBe32(reinterpret_cast<unsigned char*>(buf.data()) + 4, static_cast<uint32_t>(text.size()));
+  std::copy(text.begin(), text.end(), buf.begin() + kBlockHeader);
+  return buf;
+}
+
 TableStatus FptFile::write(uint32_t oldBlock, std::string_view text, bool shared, bool inPlace, uint32_t& newBlock)
 {
   newBlock = 0;
@@ -172,11 +191,8 @@ TableStatus FptFile::write(uint32_t oldBlock, std::string_view text, bool shared
     return {};
   if (text.size() > kMaxMemo)
     return {TableStatus::Invalid, path() + ": memo longer than 1 GB"};
-  const uint32_t needed = blocksFor(text.size());
-  std::vector<char> buf(size_t(needed) * m_blockSize, 0);
-  putBe32(reinterpret_cast<unsigned char*>(buf.data()), kTypeText);
-  putBe32(reinterpret_cast<unsigned char*>(buf.data()) + 4, static_cast<uint32_t>(text.size()));
-  std::copy(text.begin(), text.end(), buf.begin() + kBlockHeader);
+  uint32_t needed = 0;
+  const std::vector<char> buf = blocksOf(kTypeText, text, needed);
   if (inPlace && oldBlock != 0) {
     std::string old;
     // A rewrite in place leaves the old tail of the last block alone.
@@ -209,4 +225,32 @@ TableStatus FptFile::clear()
   if (TableStatus st = m_file.truncate(kHeaderSize); !st)
     return st;
   return writeNextFree((kHeaderSize + m_blockSize - 1) / m_blockSize);
+}
+
+TableStatus FptFile::createLike(const FptFile& model, const std::string& path)
+{
+  std::vector<unsigned char> h(kHeaderSize, 0);
+  if (TableStatus st = model.m_file.readExact(0, h.data(), h.size(), "memo header"); !st)
+    return st;
+  putBe32(&h[0], (kHeaderSize + model.m_blockSize - 1) / model.m_blockSize);
+  TableFile file;
+  if (TableStatus st = file.open(path, false, true); !st)
+    return st;
+  return file.replaceWith(h.data(), h.size());
+}
+
+TableStatus FptFile::append(uint32_t type, std::string_view text, uint32_t& block)
+{
+  block = 0;
+  if (text.empty() && type == kTypeText)
+    return {};
+  uint32_t count = 0;
+  const std::vector<char> buf = blocksOf(type, text, count);
+  if (uint64_t(m_nextFree) + count > 0xFFFFFFFFu)
+    return {TableStatus::Invalid, path() + ": memo file full"};
+  if (TableStatus st = m_file.writeAt(uint64_t(m_nextFree) * m_blockSize, buf.data(), buf.size()); !st)
+    return st;
+  block = m_nextFree;
+  m_nextFree += count;
+  return {};
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/table/table_file.h"
 #include "platform/table/table_status.h"
@@ -38,6 +39,19 @@ public:
   // Drops all memos (zap).
   TableStatus clear();
 
+  // An empty memo file with the block size and header bytes of `model` (a
+  // pack's new memo file: another engine's header bytes survive).
+  static TableStatus createLike(const FptFile& model, const std::string& path);
+  // The memo at `block` with the type its block gives (1 text, 0 picture,
+  // 2 object); block 0 is the empty text memo.
+  TableStatus readTyped(uint32_t block, uint32_t& type, std::string& text) const;
+  // Adds a memo of `type` at the end of a file this handle holds alone and
+  // gives its block; the header's next free block follows at finishAppends.
+  TableStatus append(uint32_t type, std::string_view text, uint32_t& block);
+  TableStatus finishAppends() { return writeNextFree(m_nextFree); }
+  // The file now goes by `path` (renamed while open).
+  void movedTo(const std::string& path) { m_file.movedTo(path); }
+
 private:
   FptFile() = default;
   TableStatus readHeader();
@@ -46,6 +60,8 @@ private:
   // The first of `blocks` free blocks at the end (header lock held when shared).
   TableStatus place(uint32_t blocks, uint32_t& first);
   uint32_t blocksFor(size_t length) const;
+  // The memo buffer of `text` in whole blocks: type, length, bytes, zeros.
+  std::vector<char> blocksOf(uint32_t type, std::string_view text, uint32_t& count) const;
   TableStatus corrupt(const std::string& fault) const;
 
   TableFile m_file;

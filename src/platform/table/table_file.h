@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/table/table_status.h"
 
@@ -22,6 +23,8 @@ public:
   int fd() const { return m_fd; }
   const std::string& path() const { return m_path; }
   bool readOnly() const { return m_readOnly; }
+  // The file now goes by `path` (renamed while open).
+  void movedTo(std::string path) { m_path = std::move(path); }
   // Refuses writes from now on (the handle itself may stay writable for locks).
   void refuseWrites() { m_readOnly = true; }
 

@@ -17,6 +17,7 @@ public:
     Io,        // the operating system refused a read or write
     Invalid,   // a bad argument (unknown field, wrong type, bad definition)
     ReadOnly,  // a write on a table opened read-only
+    TooWide,   // a number that its field cannot hold; the message names both
   };
 
   TableStatus() = default;

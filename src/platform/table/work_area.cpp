@@ -13,6 +13,7 @@
 #include "platform/table/lock_manager.h"
 #include "platform/table/open_mark.h"
 #include "platform/table/record_key_scan.h"
+#include "platform/table/table_swap.h"
 #include "platform/table/tag_set.h"
 
 // An existing file of the same name in another case is replaced, not joined by a second one.
@@ -30,10 +31,15 @@ TableStatus WorkArea::create(const std::string& path, const std::vector<DbfField
 std::unique_ptr<WorkArea> WorkArea::open(const std::string& path, const std::string& alias,
                                          const OpenOptions& options, TableStatus& status)
 {
+  const std::string table = paths::resolve(path);
+  // A rebuild's journal lies beside the table only while a swap is under way
+  // or after a crash in one; a plain look for it keeps ordinary opens cheap.
+  if (::access(paths::replaceExtension(table, ".swap").c_str(), F_OK) == 0)
+    recoverTableSwap(table, false);
   std::unique_ptr<WorkArea> area(new WorkArea);
   area->m_alias = alias;
   area->m_options = options;
-  status = area->openFiles(paths::resolve(path));
+  status = area->openFiles(table);
   if (status)
     status = area->goTop();
   return status ? std::move(area) : nullptr;

@@ -93,7 +93,8 @@ class WorkArea
 public:
   // Creates an empty table, with an empty .fpt beside it when it has memo fields.
   static TableStatus create(const std::string& path, const std::vector<DbfField>& fields);
-  // Opens a table; its file name is found without regard to case. A shared
+  // Opens a table; its file name is found without regard to case. A rebuild
+  // of the table that a crash interrupted is first finished or undone. A shared
   // open fails with InUse while another handle holds the table exclusively,
   // and an exclusive open fails with InUse while any other handle has it open;
   // handles of other engines of the family count, as they count ours.
@@ -204,7 +205,9 @@ public:
   std::string keyOf(const RecordKey& key) const;
   // Setters change the buffer; commit (or a move) writes it. putString takes a
   // field's text form for any type (C padded or cut, N and F read as a number,
-  // D as yyyymmdd, L as T/F/Y/N); putDouble fills N and F ("*" when too wide).
+  // D as yyyymmdd, L as T/F/Y/N); putDouble fills N and F. A number too wide
+  // for its field is refused (TooWide, the message naming field and value)
+  // and the field keeps what it held.
   TableStatus putString(FieldRef field, std::string_view text);
   TableStatus putDouble(FieldRef field, double value);
   TableStatus putDate(FieldRef field, const XDate& date);
@@ -219,8 +222,9 @@ public:
   TableStatus commit();
   // Writes gathered appends and index pages.
   TableStatus flush();
-  // Exclusive only. Pack keeps the records not deleted (built aside, then
-  // renamed over the table) and rebuilds the open tags; zap removes every record.
+  // Exclusive only. Pack keeps the records not deleted and the memos they
+  // point at (the table and its memo file built aside, then swapped in
+  // together) and rebuilds the open tags; zap removes every record.
   TableStatus pack();
   TableStatus zap();
   // A bulk update of a table this handle holds alone (opened exclusively, or
@@ -342,7 +346,8 @@ private:
                         const AreaProgress& progress);
   TableStatus rebuildTags(bool inPlace = false);
   TableStatus rebuildLacking(const std::vector<size_t>& tags);
-  TableStatus packInto(const std::string& tempPath);
+  TableStatus packInto(const std::string& built);
+  TableStatus copyMemos(char* record, FptFile& into) const;
   std::vector<CdxKeyList> collectKeys(const std::vector<TagRequest>& tags, const AreaProgress& progress,
                                       TableStatus& status);
   bool keyInto(const TagRequest& tag, uint32_t recno, CdxKeyList& keys, TableStatus& status);

@@ -162,12 +162,20 @@ TableStatus WorkArea::putBlank(FieldRef field)
   return {};
 }
 
+// A number its field cannot hold is refused and the field keeps what it
+// held: asterisks would read back as 0.
 TableStatus WorkArea::putDouble(FieldRef field, double value)
 {
   int i = 0;
-  if (TableStatus st = prepare(field, "NF", i); !st)
+  if (TableStatus st = canWrite(); !st)
+    return st;
+  if (TableStatus st = fieldFor(field, "NF", i); !st)
     return st;
   const DbfField& f = m_dbf->fields()[size_t(i)];
+  if (!dbfvalue::numberFits(value, f.length, f.decimals))
+    return {TableStatus::TooWide, dbfvalue::numberTooWide(f.name, f.type, f.length, f.decimals, value)};
+  if (TableStatus st = prepare(i, "NF", i); !st)
+    return st;
   dbfvalue::formatNumber(value, f.length, f.decimals, m_record.data() + f.offset);
   return {};
 }
@@ -443,7 +451,7 @@ TableStatus WorkArea::unlock()
 
 bool WorkArea::isLocked(uint32_t recno) const { return !m_options.shared || m_locks->holdsRecord(recno); }
 
-// ---- pack and zap ----
+// ---- rewrites of the whole table ----
 
 TableStatus WorkArea::needExclusive(const char* what) const
 {
@@ -464,71 +472,4 @@ TableStatus WorkArea::rebuildTags(bool inPlace)
   if (st)
     st = m_tags->rebuild(std::move(keys), inPlace);
   return st ? m_tags->settle() : st;
-}
-
-TableStatus WorkArea::packInto(const std::string& tempPath)
-{
-  if (TableStatus st = DbfFile::createLike(*m_dbf, tempPath); !st)
-    return st;
-  TableStatus st;
-  std::unique_ptr<DbfFile> out = DbfFile::open(tempPath, false, true, st);
-  std::string rec(size_t(m_dbf->recordLength()), ' ');
-  for (uint32_t r = 1; st && r <= m_dbf->recordCount(); ++r) {
-    st = m_dbf->readRecord(r, rec.data());
-    if (st && rec[0] != DbfFile::kDeleted)
-      st = out->appendRecord(rec.data());
-  }
-  if (st)
-    st = out->flush();
-  if (st && ::rename(tempPath.c_str(), path().c_str()) != 0)
-    st = {TableStatus::Io, path() + ": cannot replace the table by its packed copy"};
-  if (!st)
-    std::remove(tempPath.c_str());
-  return st;
-}
-
-// The memo file is left as it is: old and new table both point into it, so a
-// crash between the steps never leaves a table without its memos.
-TableStatus WorkArea::pack()
-{
-  if (TableStatus st = needExclusive("pack"); !st)
-    return st;
-  if (TableStatus st = flush(); !st)
-    return st;
-  // From the rename of the packed table until the rebuilt index files land,
-  // the old ones are marked as behind the table.
-  if (TableStatus st = m_tags->markUnflushed(); !st)
-    return st;
-  const std::string table = path();
-  if (TableStatus st = packInto(paths::replaceExtension(table, ".pk$")); !st)
-    return st;
-  TableStatus st;
-  std::unique_ptr<DbfFile> packed = DbfFile::open(table, false, true, st);
-  if (!packed)
-    return st;
-  auto locks = std::make_unique<LockManager>(packed->fd(), table);
-  st = locks->lockOpen(true);
-  m_dbf = std::move(packed);
-  m_locks = std::move(locks);
-  if (TableStatus r = rebuildTags(); st)
-    st = r;
-  TableStatus top = goTop();
-  return st ? top : st;
-}
-
-TableStatus WorkArea::zap()
-{
-  if (TableStatus st = needExclusive("zap"); !st)
-    return st;
-  if (TableStatus st = flush(); !st)
-    return st;
-  TableStatus st = m_tags->markUnflushed();
-  if (st)
-    st = m_dbf->truncateRecords(0);
-  if (st && m_fpt)
-    st = m_fpt->clear();
-  if (st)
-    st = rebuildTags();
-  TableStatus top = goTop();
-  return st ? top : st;
 }

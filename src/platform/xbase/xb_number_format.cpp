@@ -60,6 +60,19 @@ std::string str(const XbValue& value)
   return out;
 }
 
+std::string shownText(const XbValue& value)
+{
+  // Wide enough for every digit of a double with up to 15 decimals.
+  constexpr int kWidest = 330;
+  std::string text = str(value);
+  if (text.find('*') != std::string::npos) {
+    text.clear();
+    appendFixed(text, value.asNumber(), kWidest, value.decimals());
+  }
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
 long toCount(double value)
 {
   if (std::isnan(value))

@@ -25,6 +25,10 @@ int defaultWidth(const XbValue& value);
 
 // Str(value) without width: default width and the value's decimals.
 std::string str(const XbValue& value);
+// A number as a user is shown it (an entry field, a message): Str(value)
+// without its leading blanks, or, for a value too wide for its own display
+// width, all its digits with its decimals, never asterisks.
+std::string shownText(const XbValue& value);
 
 // A number as a whole count, truncated toward zero and held within
 // +-1e12; NaN gives 0. Counts, positions and day offsets go through this so

@@ -149,8 +149,12 @@ void ReleveEditorDialog::addItem(QWidget* page, int number, const Place& place)
   entry->setObjectName(QString("field%1").arg(number));
   const bool numeric = f.type == 'N' || f.type == 'F';
   applyPicture(entry, f.picture.starts_with("@R") ? std::string() : f.picture, numeric);
+  // An entry takes no more characters than its field holds (an "@R"
+  // template adds separators that are not stored).
   if (f.type == 'C' && !f.picture.starts_with("@R"))
     entry->setMaxLength(f.length);
+  else if (numeric)
+    entry->setMaxLength(std::min(entry->maxLength(), f.length));
   entry->setFixedWidth(entryWidth(f));
   entry->setReadOnly(m_readOnly);
   entry->installEventFilter(this);

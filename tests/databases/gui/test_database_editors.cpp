@@ -29,6 +29,8 @@
 #include "databases/tadmin.h"
 #include "foundation/tables/opendbase.h"
 #include "foundation/text/xbase_text.h"
+#include "platform/codepage/codepage.h"
+#include "platform/table/table_io.h"
 #include "platform/table/work_area.h"
 
 namespace fs = std::filesystem;
@@ -352,6 +354,69 @@ TEST_F(StructureEditor, TheSpeciesPageStopsAddingAtItsLimitAndCancelChangesNothi
   });
   MODISTRUCT_(heide);
   EXPECT_EQ(TempDir::read(heide.folder + "qdabund.dbf"), before);
+}
+
+namespace {
+
+// Replaces what a spin box holds by `text`, typed.
+void typeInto(QSpinBox* box, const char* text)
+{
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+// A number field wider than a table holds is refused where it is typed; a
+// rebuild that fails anyway names its reason and gives the dialog back with
+// every edit made in it.
+TEST_F(StructureEditor, ATooWideNumberIsRefusedAndAFailedRebuildKeepsTheEdits)
+{
+  onModal<ModifyStructureDialog>([this](ModifyStructureDialog* d) {
+    d->show();
+    QApplication::setActiveWindow(d);
+    QWidget* header = child<QTabWidget>(d, "c151")->widget(0);
+    auto* list = child<QListWidget>(header, "c170");
+    ASSERT_EQ(list->count(), 40);
+    auto* name = child<QLineEdit>(header, "c110");
+    name->setFocus();
+    QTest::keyClicks(name, "big");
+    auto* type = child<QComboBox>(header, "c120");
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Down);
+    ASSERT_EQ(type->currentText(), "N");
+    typeInto(child<QSpinBox>(header, "c130"), "25");
+    QTest::mouseClick(button(d, "c150"), Qt::LeftButton);
+    EXPECT_EQ(list->count(), 40) << "refused";
+    EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Field length must be <= 20 with field type 'N'"});
+    EXPECT_EQ(name->text(), "BIG") << "the entries stay as typed";
+    typeInto(child<QSpinBox>(header, "c130"), "12");
+    QTest::mouseClick(button(d, "c150"), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 41);
+    // The swap of the rebuilt table fails: the old table stays in use.
+    tableIo().rename = [](const char*, const char*) { return -1; };
+    onModal<ModifyStructureDialog>([this](ModifyStructureDialog* again) {
+      tableIo() = systemTableIo();
+      QWidget* page = child<QTabWidget>(again, "c151")->widget(0);
+      auto* lines = child<QListWidget>(page, "c170");
+      ASSERT_EQ(lines->count(), 41) << "the edits are kept";
+      EXPECT_TRUE(lines->item(40)->text().startsWith("BIG        N  12 0"));
+      EXPECT_EQ(ui.texts("alert").back(), "Unable to modify " + codepage::upper(heide.folder + "qdhabita.dbf") +
+                                              "\r\nThe new table could not take the place of the old one");
+      QTest::mouseClick(button(again, "c220"), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(d, "c220"), Qt::LeftButton);
+  });
+  MODISTRUCT_(heide);
+  TableStatus status;
+  auto hab = WorkArea::open(heide.folder + "qdhabita.dbf", "look", {true, true}, status);
+  ASSERT_TRUE(hab);
+  ASSERT_EQ(hab->fields().size(), 41u);
+  EXPECT_EQ(hab->fields().back().name, "BIG");
+  EXPECT_EQ(hab->fields().back().length, 12);
+  EXPECT_EQ(hab->recCount(), 3u);
 }
 
 namespace {

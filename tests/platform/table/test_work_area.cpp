@@ -75,11 +75,12 @@ TEST(WorkArea, StoresNumbersAsXbaseText)
   struct Case
   {
     double value;
-    const char* a;
+    const char* a;  // null: too wide, refused
     const char* b;
   };
   const Case cases[] = {{1.5, "  1.50", "  2"}, {-0.001, "  0.00", "  0"}, {-12.345, "-12.35", "-12"},
-                        {1000, "******", "***"}, {999.994, "999.99", "***"},
+                        {1000, nullptr, nullptr}, {999.994, "999.99", nullptr}, {-99.5, "-99.50", nullptr},
+                        {999.995, nullptr, nullptr}, {1e300, nullptr, nullptr},
                         // Halves go away from zero, never to the even neighbour.
                         {-0.125, " -0.13", "  0"}, {-24.5, "-24.50", "-25"}, {2.5, "  2.50", "  3"},
                         {0.5, "  0.50", "  1"}, {-0.5, " -0.50", " -1"}, {1.005, "  1.01", "  1"}};
@@ -87,11 +88,20 @@ TEST(WorkArea, StoresNumbersAsXbaseText)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     ASSERT_TRUE(area->appendBlank());
-    area->putDouble("A", c.value);
-    area->putDouble("B", c.value);
-    EXPECT_EQ(area->getString("A"), c.a);
-    EXPECT_EQ(area->getString("B"), c.b);
+    // A refused number leaves the field as it was: never asterisks.
+    ASSERT_TRUE(area->putDouble("A", 7) && area->putDouble("B", 7));
+    const TableStatus a = area->putDouble("A", c.value);
+    const TableStatus b = area->putDouble("B", c.value);
+    EXPECT_EQ(a.code(), c.a ? TableStatus::Ok : TableStatus::TooWide);
+    EXPECT_EQ(b.code(), c.b ? TableStatus::Ok : TableStatus::TooWide);
+    EXPECT_EQ(area->getString("A"), c.a ? c.a : "  7.00");
+    EXPECT_EQ(area->getString("B"), c.b ? c.b : "  7");
   }
+  ASSERT_TRUE(area->appendBlank());
+  const TableStatus refused = area->putString("B", "1234.5");
+  EXPECT_EQ(refused.code(), TableStatus::TooWide);
+  EXPECT_EQ(refused.message(), "Value 1234.5 too wide for field B (N 3,0)");
+  EXPECT_EQ(area->getString("B"), "   ") << "a new record's field stays blank";
 }
 
 TEST(WorkArea, BlankLeavesAnyFieldButAMemoEmpty)

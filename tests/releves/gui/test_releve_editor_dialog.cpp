@@ -1,5 +1,7 @@
 #include "releves/gui/releve_editor_dialog.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -257,4 +259,124 @@ TEST_F(ReleveEditorDialogTest, AddingMovesTheEditOnToTheNextRow)
       next = e;
   ASSERT_TRUE(next) << "the next row is being edited";
   EXPECT_EQ(list->indexAt(next->geometry().center()).row(), 1);
+}
+
+namespace {
+
+// The fixture's database with the user field PH (N 4,1) added after the
+// remarks and placed on the form: a number field without a picture.
+class ReleveEditorUserField : public ReleveEditorDialogTest
+{
+protected:
+  void SetUp() override
+  {
+    env = std::make_unique<releve_fixture::Environment>(dir.path(), 4, 2);
+    env->access.nLevel = 0;
+    addUserField();
+    browse = WBROWSE();
+    browse->New();
+    browse->OpenHab();
+    hab().goTo(2);
+  }
+
+  void addUserField()
+  {
+    Workspace::instance().close("hab");
+    const std::string table = env->folder + "qdhabita.dbf";
+    const std::string wider = env->folder + "wider.dbf";
+    {
+      TableStatus status;
+      auto old = WorkArea::open(table, "old", {false, true}, status);
+      ASSERT_TRUE(old) << status.message();
+      std::vector<DbfField> fields = old->fields();
+      fields.push_back({"PH", 'N', 4, 1});
+      ASSERT_TRUE(WorkArea::create(wider, fields).isOk());
+      auto fresh = WorkArea::open(wider, "wider", {false, false}, status);
+      for (old->goTop(); !old->eof(); old->skip()) {
+        ASSERT_TRUE(fresh->appendBlank().isOk());
+        for (size_t i = 0; i < old->fields().size(); ++i)
+          fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+      }
+      ASSERT_TRUE(fresh->close().isOk());
+    }
+    std::filesystem::rename(wider, table);
+    std::filesystem::remove(env->folder + "qdhabita.cdx");
+    ASSERT_TRUE(releve_fixture::openTables(env->folder));
+    DictEntry ph(18);
+    ph[0] = XbValue::number(2);
+    ph[1] = XbValue::text("PH");
+    ph[2] = XbValue::text("N");
+    ph[3] = XbValue::number(4);
+    ph[4] = XbValue::number(1);
+    ph[5] = XbValue::text("");
+    ph[dict::kCaption - 1] = XbValue::text("Acidity");
+    ph[dict::kFieldList - 1] = XbValue::number(0);
+    ph[dict::kMandatory - 1] = XbValue::logical(false);
+    ph[dict::kFormPosition - 1] = XbValue::number(7);
+    ph[dict::kHidden - 1] = XbValue::logical(false);
+    env->global.aDict[1].push_back(ph);
+  }
+
+  static constexpr int kPh = 37;
+};
+
+// Types `text` into an entry as a user does, replacing what it held.
+void typeInto(QLineEdit* entry, const char* text)
+{
+  entry->setFocus();
+  entry->selectAll();
+  QTest::keyClick(entry, Qt::Key_Backspace);
+  QTest::keyClicks(entry, text);
+}
+
+} // namespace
+
+// A number field's entry takes as many characters as the field holds, and a
+// value the field cannot hold refuses the save with the field and the value;
+// nothing is stored as asterisks.
+TEST_F(ReleveEditorUserField, ANumberTooWideForItsFieldIsRefusedWithTheFieldsName)
+{
+  ReleveEditorDialog dialog(false, false);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QLineEdit* ph = entry(dialog, kPh);
+  ASSERT_TRUE(ph);
+  typeInto(ph, "123.4");
+  EXPECT_EQ(ph->text(), "123.") << "the entry takes the field's four characters";
+  QTest::mouseClick(button(dialog, "&Save"), Qt::LeftButton);
+  EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{"Acidity: Value 123 too wide for field PH (N 4,1)"});
+  EXPECT_FALSE(dialog.saved());
+  EXPECT_TRUE(dialog.isVisible()) << "the form stays open with what was typed";
+  EXPECT_EQ(ph->text(), "123.");
+  hab().goTo(2);
+  EXPECT_EQ(hab().getString("PH"), "    ") << "nothing was written";
+
+  ui.clear();
+  typeInto(ph, "12.4");
+  QTest::mouseClick(button(dialog, "&Save"), Qt::LeftButton);
+  EXPECT_TRUE(ui.texts("alert").empty());
+  EXPECT_TRUE(dialog.saved());
+  hab().goTo(2);
+  EXPECT_EQ(hab().getString("PH"), "12.4");
+}
+
+// A validator's refusal shows the value as it was typed, never asterisks.
+TEST_F(ReleveEditorUserField, AValidatorsMessageShowsTheTypedValue)
+{
+  env->global.aDict[1][kPh - 1][dict::kValidator - 1] = XbValue::text("CHECK_1('cVar < 14', , .F.)");
+  env->global.Compile();
+  ASSERT_TRUE(env->global.aCompileErrors.empty());
+  ReleveEditorDialog dialog(false, false);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QLineEdit* ph = entry(dialog, kPh);
+  ASSERT_TRUE(ph);
+  typeInto(ph, "123.4");
+  QTest::mouseClick(button(dialog, "&Save"), Qt::LeftButton);
+  const std::vector<std::string> alerts = ui.texts("alert");
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.front(), "Input NOT correct (Acidity: 123.0)");
+  EXPECT_FALSE(dialog.saved());
+  hab().goTo(2);
+  EXPECT_EQ(hab().getString("PH"), "    ");
 }

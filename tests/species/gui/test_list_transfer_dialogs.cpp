@@ -141,6 +141,41 @@ TEST_F(ListTransferDialogs, AnImportRefusedForItsFieldsKeepsTheDialogOpen)
   EXPECT_FALSE(paths::isFile(table("Heide")));
 }
 
+// A number the list cannot hold is refused by its row, whatever the dialog
+// was given; no list is made.
+TEST_F(ListTransferDialogs, ANumberOutsideTheListsRangeIsRefusedNamingItsRow)
+{
+  makeList("Meadow", meadowRows());
+  const std::string file = dir.file("Heide.dbf");
+  ASSERT_TRUE(WorkArea::create(file, {{"TAXON", 'C', 40, 0}, {"NR", 'N', 6, 0}}).isOk());
+  {
+    TableStatus status;
+    auto area = WorkArea::open(file, "fill", {false, false}, status);
+    for (const auto& [name, number] : {std::pair<const char*, int>{"Calluna vulgaris", 12}, {"Erica tetralix", -7}}) {
+      area->appendBlank();
+      area->putString("TAXON", name);
+      area->putDouble("NR", number);
+    }
+    area->close();
+  }
+  testUi.answerText(file);
+  onModal<ImportSpeciesListDialog>([](ImportSpeciesListDialog* d) {
+    QTest::keyClicks(child<QLineEdit>(d, "c24"), "Heide");
+    auto* numbers = child<QCheckBox>(d, "c18");
+    QTest::mouseClick(numbers, Qt::LeftButton, {}, QPoint(8, numbers->height() / 2));
+    ASSERT_TRUE(numbers->isChecked());
+    auto* numberField = child<QComboBox>(d, "c21");
+    ASSERT_EQ(numberField->currentText(), "TAXON");
+    QTest::keyClick(numberField, Qt::Key_Down);
+    ASSERT_EQ(numberField->currentText(), "NR");
+    QTest::mouseClick(button(d, "c1"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(flora.ImportDlg());
+  EXPECT_EQ(testUi.texts("stop"), std::vector<std::string>{"Species number < 0 is not accepted!\r\nRow 2: -7"});
+  EXPECT_FALSE(paths::isFile(table("Heide")));
+  EXPECT_EQ(flora.aFloras, std::vector<std::string>{"Meadow"});
+}
+
 TEST_F(ListTransferDialogs, TheExportDialogOffersTheThreeLayouts)
 {
   for (const int start : {1, 3}) {

@@ -1,4 +1,4 @@
-#include "foundation/tables/table_swap.h"
+#include "platform/table/table_swap.h"
 
 #include <filesystem>
 
