@@ -319,7 +319,9 @@ private:
   TableStatus refreshShared();
   bool startRun(bool write, const void* owner);
   TableStatus holdRun(bool write, const void* owner);
-  TableStatus releaseRun();
+  // With `handOver` (between two slices) whoever waits for the index lock
+  // gets it before this returns.
+  TableStatus releaseRun(bool handOver = false);
   // Ends the run that `owner` (a ReadRun or WriteRun) started here, and
   // those it started in relation children; endRun ends every one.
   void endRunOf(const void* owner);
