@@ -324,7 +324,14 @@ void CdxPageFile::flush()
     writeRun(offsets, 0, 1);
   for (uint32_t offset : offsets)
     fetch(offset).dirty = false;
-  rememberDiskState();
+  // The file now holds what was just written: the header with its stamp,
+  // and pages up to the last one written at least.
+  if (offsets.front() == 0 && m_diskSize >= 0) {
+    m_diskSize = std::max<int64_t>(m_diskSize, int64_t{offsets.back()} + kCdxPageSize);
+    std::memcpy(m_diskStamp, fetch(0).bytes + kStampOffset, kStampLength);
+  } else {
+    rememberDiskState();
+  }
 }
 
 void CdxPageFile::readStamp(uint8_t* stamp)

@@ -417,12 +417,14 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
     return false;
   // Most leaves are too full to join: their pages tell so without a copy.
   // Joining saves at most one key's bytes (shared with the neighbour) and
-  // dropping the entry at most one key and its entry bytes.
-  const uint8_t* here = m_file.read(page);
-  const uint8_t* there = m_file.read(node.right);
-  const size_t usedHere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(here[kLeafFreeBytes] | (here[kLeafFreeBytes + 1] << 8)));
-  const size_t usedThere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(there[kLeafFreeBytes] | (there[kLeafFreeBytes + 1] << 8)));
-  if (usedHere + usedThere > kMergeLimit + 2 * size_t(m_keyLength) + 8)
+  // dropping the entry at most one key and its entry bytes. A leaf that is
+  // too full by itself leaves its neighbour unread.
+  const size_t slack = kMergeLimit + 2 * size_t(m_keyLength) + 8;
+  const auto used = [](const uint8_t* bytes) {
+    return kLeafSpace - std::min<size_t>(kLeafSpace, size_t(bytes[kLeafFreeBytes] | (bytes[kLeafFreeBytes + 1] << 8)));
+  };
+  const size_t usedHere = used(m_file.read(page));
+  if (usedHere > slack || usedHere + used(m_file.read(node.right)) > slack)
     return false;
   auto right = load(node.right);
   if (!right->isLeaf() || right->left != page)
