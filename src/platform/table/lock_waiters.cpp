@@ -17,7 +17,8 @@ namespace {
 //   "12: -> POSIX  ADVISORY  READ 4711 fe:00:10953734 4294902016 4294902016"
 // with the process (-1 for an open-file-description lock, 0 for one of
 // another pid namespace) and the range's first and last byte ("EOF" for a
-// range to the end).
+// range to the end). The device is left aside: some file systems name
+// another one there than stat() does.
 constexpr const char* kLockList = "/proc/locks";
 constexpr const char* kWaitMark = "-> ";
 
@@ -38,17 +39,20 @@ std::string readProcFile(const std::string& path)
   return text;
 }
 
-// The process of the request on `line` (past its "->") when it waits for
-// the inode in a range that meets [first, last]; -1 when it does not.
+// The process of the request on `line` (past its "->") when it is a byte
+// range lock (not a whole-file lock or a lease) that waits for the inode
+// from a byte in [first, last]; -1 when it is not.
 int waiterOf(const std::string& line, uint64_t inode, int64_t first, int64_t last)
 {
+  char kind[16] = {};
   int pid = 0;
   unsigned long long lineInode = 0;
   long long from = 0;
-  char to[24] = {};
-  if (std::sscanf(line.c_str(), "%*s %*s %*s %d %*x:%*x:%llu %lld %23s", &pid, &lineInode, &from, to) != 4)
+  if (std::sscanf(line.c_str(), "%15s %*s %*s %d %*x:%*x:%llu %lld", kind, &pid, &lineInode, &from) != 4)
     return -1;
-  if (lineInode != inode || from > last || (std::strcmp(to, "EOF") != 0 && std::strtoll(to, nullptr, 10) < first))
+  if (std::strcmp(kind, "POSIX") != 0 && std::strcmp(kind, "OFDLCK") != 0)
+    return -1;
+  if (lineInode != inode || from < first || from > last)
     return -1;
   return pid > 0 ? pid : 0;
 }

@@ -11,11 +11,12 @@ class LockWaiters
 public:
   LockWaiters() = default;
   // The requests of other processes and handles that wait now (F_SETLKW,
-  // F_OFD_SETLKW) for a range that meets `length` bytes from `start` of the
-  // file open as `fd`, as the system lists them; none where it lists none.
-  // A request for such a range of a file of the same inode number on
-  // another file system counts too: the list names the device of some file
-  // systems otherwise than stat() does.
+  // F_OFD_SETLKW) for a range that starts within `length` bytes from
+  // `start` of the file open as `fd`, as the system lists them; none where
+  // it lists none. (A lock region's own requests all start within it; a
+  // whole-file request does not count.) A request for such a range of a
+  // file of the same inode number on another file system counts too: the
+  // list names the device of some file systems otherwise than stat() does.
   static LockWaiters of(int fd, off_t start, off_t length);
 
   bool any() const { return !m_processes.empty(); }

@@ -300,8 +300,10 @@ public:
   // How long a run holds the index lock before it gives it back: 4 ms.
   static constexpr int64_t kRunSliceNs = 4000000;
 
-  // Locks (lock scheme 2). Taking a lock reads the record count, the current
-  // record and the index pages again. Locked is retryable; nothing waits.
+  // Locks (lock scheme 2). Taking a lock reads the record count and the
+  // current record again; the index pages are read again, as at every use
+  // of a shared index, when its own lock is taken next. Locked is
+  // retryable; nothing waits.
   TableStatus lockRecord(bool releaseOthers = true);
   TableStatus lockFile();
   TableStatus unlock();

@@ -49,6 +49,8 @@ public:
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
+  pid_t pid() const { return m_pid; }
+
   bool running()
   {
     if (m_status != -2)

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -24,11 +26,27 @@ bool setLock(int fd, int command, short type, off_t start, off_t length)
   return ::fcntl(fd, command, &fl) == 0;
 }
 
-// Until a request waits for any range of the file, or two seconds passed.
-bool untilSomeoneWaits(int fd)
+// Whether the system lists a lock request of process `pid` that waits:
+// "12: -> POSIX  ADVISORY  READ <pid> ...".
+bool listedAsWaiting(pid_t pid)
+{
+  std::ifstream list("/proc/locks");
+  for (std::string line; std::getline(list, line);) {
+    const size_t at = line.find("-> ");
+    std::istringstream fields(at == std::string::npos ? std::string() : line.substr(at + 3));
+    std::string kind, mode, access;
+    pid_t owner = 0;
+    if (fields >> kind >> mode >> access >> owner && owner == pid)
+      return true;
+  }
+  return false;
+}
+
+// Until process `pid` waits for a lock, or two seconds passed.
+bool untilWaiting(pid_t pid)
 {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!LockWaiters::of(fd, 0, off_t{1} << 40).any())
+  while (!listedAsWaiting(pid))
     if (std::chrono::steady_clock::now() > until)
       return false;
     else
@@ -39,8 +57,8 @@ bool untilSomeoneWaits(int fd)
 } // namespace
 
 // A process that waits in the kernel (F_SETLKW) for a lock that this handle
-// holds is seen when its request meets the range asked about, and counts as
-// run once it had the lock and went on.
+// holds is seen when its request starts within the range asked about, and
+// counts as run once it had the lock and went on.
 TEST(LockWaiters, SeesTheRequestsThatWaitInTheKernelForARange)
 {
   const struct
@@ -49,9 +67,12 @@ TEST(LockWaiters, SeesTheRequestsThatWaitInTheKernelForARange)
     off_t start, length;  // the request; a length of 0 runs to the end of all offsets
     bool seen;            // by a question about bytes 100 to 109
   } cases[] = {
-      {"the same range", 100, 10, true},      {"its last byte", 109, 1, true},
-      {"from before it to the end", 90, 0, true}, {"just before it", 50, 50, false},
-      {"just after it", 110, 40, false},      {"after it to the end", 150, 0, false},
+      {"the same range", 100, 10, true},
+      {"its last byte", 109, 1, true},
+      {"from within it to the end", 105, 0, true},
+      {"from before it to the end", 90, 0, false},
+      {"just before it", 50, 50, false},
+      {"just after it", 110, 40, false},
   };
   TempDir dir;
   const std::string path = dir.file("locked");
@@ -65,7 +86,7 @@ TEST(LockWaiters, SeesTheRequestsThatWaitInTheKernelForARange)
       const int own = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
       return own >= 0 && setLock(own, F_SETLKW, F_RDLCK, c.start, c.length);
     });
-    ASSERT_TRUE(untilSomeoneWaits(fd));
+    ASSERT_TRUE(untilWaiting(waiter.pid()));
     const LockWaiters waiters = LockWaiters::of(fd, 100, 10);
     EXPECT_EQ(waiters.any(), c.seen);
     EXPECT_FALSE(c.seen && waiters.allRan()) << "a process still waiting ran";
