@@ -128,30 +128,68 @@ TEST_F(BrowseRightClick, ARightClickOnACellOpensTheMenuOfItsColumnAndRunsTheChoi
   EXPECT_EQ(browse->aRecord[0].asNumber(), 4);
 }
 
-// Every character of a sheet is on the paper: a wide sheet gets a smaller
-// font, so its widest line and both margins fit the page; a narrow one keeps 11 points.
-TEST_F(BrowseRightClick, ThePrintedSheetFitsItsWidestLine)
+// A sheet keeps 11 points however wide its lines: what the page cannot hold
+// between its margins is wrapped, and every character stays on the paper.
+TEST_F(BrowseRightClick, ThePrintedSheetKeepsItsSizeAndWrapsWhatIsTooWide)
 {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(dir.path() + "wide.pdf"));
   printer.setPageSize(QPageSize(QPageSize::A4));
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const SheetLayout layout = sheetLayout(page, printer.resolution());
+  EXPECT_EQ(layout.font.pixelSize(), 11 * printer.resolution() / 72);
+  EXPECT_GT(layout.line, 0);
+  EXPECT_GE(layout.columns, 60) << "an A4 page holds a normal line";
+  const QFontMetricsF metrics(layout.font);
   const struct
   {
     const char* name;
     int width;
-    bool smaller;
-  } cases[] = {{"a narrow sheet", 40, false}, {"the relevé sheet's width", 96, true}, {"a very wide line", 200, true}};
+  } cases[] = {{"a narrow sheet", 40}, {"the relevé sheet's width", 96}, {"a very wide line", 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QStringList lines = {"Releve 12", QString(c.width, QChar('x')) + "END", "short"};
-    const SheetLayout layout = sheetLayout(lines, page, printer.resolution());
-    const QFontMetricsF metrics(layout.font);
-    const double right = layout.left + metrics.horizontalAdvance(lines[1]);
-    EXPECT_LE(right + layout.left, page.width() + 1) << "the widest line and the right margin fit";
-    EXPECT_EQ(layout.font.pixelSize() < 11 * printer.resolution() / 72, c.smaller);
-    EXPECT_GT(layout.line, 0);
+    const QStringList wrapped = wrapSheetLines(lines, layout.columns);
+    // The wide line in pieces of a full line each.
+    EXPECT_EQ(wrapped.size(), 2 + (c.width + 3 + layout.columns - 1) / layout.columns);
+    for (const QString& line : wrapped)
+      EXPECT_LE(layout.left + metrics.horizontalAdvance(line) + layout.left, page.width() + 1) << line.toStdString();
+    EXPECT_EQ(wrapped.join(""), lines.join(""));
+  }
+}
+
+TEST(SheetWrap, LongLinesBreakAtBlanksAndGapsAndKeepEveryCharacter)
+{
+  const QString label = QString("Vegetation type").leftJustified(30) + ": ";
+  const QString species = QString("Achillea millefolium").leftJustified(30) + " 1" + "   " +
+                          QString("Bellis perennis").leftJustified(30) + " 2a";
+  const struct
+  {
+    const char* name;
+    QString line;
+    int columns;
+    QStringList expected;
+  } cases[] = {
+      {"a line that fits, its trailing blanks gone", "Releve nr: 12   ", 20, {"Releve nr: 12"}},
+      {"an empty line", "", 20, {""}},
+      {"remarks at the last blank that fits", "Dry dune grassland with scattered shrubs", 20,
+       {"Dry dune grassland", "with scattered", "shrubs"}},
+      {"a word longer than the line", QString(45, 'x'), 20, {QString(20, 'x'), QString(20, 'x'), QString(5, 'x')}},
+      {"a header value continues under itself", label + "Dry dune grassland with scattered shrubs", 60,
+       {label + "Dry dune grassland with", QString(32, ' ') + "scattered shrubs"}},
+      {"a remark with a colon continues at the left", "Note: dry dune grassland with shrubs", 24,
+       {"Note: dry dune grassland", "with shrubs"}},
+      {"two species columns part at their gap", species, 64,
+       {QString("Achillea millefolium").leftJustified(30) + " 1", "Bellis perennis" + QString(16, ' ') + "2a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList wrapped = wrapSheetLines({c.line}, c.columns);
+    EXPECT_EQ(wrapped, c.expected) << wrapped.join("|").toStdString();
+    for (const QString& line : wrapped)
+      EXPECT_LE(line.size(), c.columns);
+    EXPECT_EQ(wrapped.join("").remove(' '), QString(c.line).remove(' '));
   }
 }
 
