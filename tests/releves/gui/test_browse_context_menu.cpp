@@ -3,6 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +32,7 @@
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/browse.h"
+#include "releves/remarks.h"
 #include "releves/gui/browse_hab_window.h"
 #include "foundation/tables/gui/work_area_model.h"
 #include "temp_dir.h"
@@ -332,4 +339,109 @@ TEST_F(BrowseRightClick, ARightClickAndItsPasteKeepTheGridWhereItIs)
   browse->Refresh();  // what a paste does after writing its value
   EXPECT_EQ(across->value(), at);
   EXPECT_EQ(view->indexAt(place).column(), column);
+}
+
+namespace {
+
+// The words of a 2,000-character remark, each once: "dune0001 dune0002 ...".
+QStringList remarkWords()
+{
+  QStringList words;
+  int length = -1;
+  for (int n = 1; length + 9 <= 2000; ++n) {
+    words << QString("dune%1").arg(n, 4, 10, QChar('0'));
+    length += 9;
+  }
+  words.last() += QString(2000 - length, QChar('x'));
+  return words;
+}
+
+// The output of a poppler program, empty when it could not run.
+QString popplerOutput(const QString& program, const QStringList& arguments)
+{
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+// A relevé with a remark of 2,000 characters printed from the grid's menu to
+// a PDF file: the remark is on paper word for word, within the page, in the
+// sheet's 11 points.
+TEST_F(BrowseRightClick, ALongRemarkPrintsWholeInTheSheetsOwnSize)
+{
+  const QStringList words = remarkWords();
+  const std::string remark = fromQt(words.join(' '));
+  ASSERT_EQ(remark.size(), 2000u);
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  hab->goTo(4);
+  ASSERT_TRUE(hab->lockRecord().isOk());
+  hab->putString("REMARKS", remark.substr(0, 56));
+  hab->commit();
+  hab->unlock();
+  ASSERT_TRUE(SAVEREMARKS(4, codepage::OemText::stored(remark)));
+  header->model()->reset();
+
+  const QString pdf = QString::fromStdString(dir.path() + "sheet.pdf");
+  QTableView* view = header->view();
+  const QRect cell = view->visualRect(header->model()->index(3, BrowseHabWindow::kFirstDataColumn + 2));
+  bool printed = false;
+  onModal<QMenu>([&](QMenu* menu) {
+    QAction* print = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == "Print releve")
+        print = a;
+    if (!print) {
+      menu->close();
+      return;
+    }
+    onModal<QPrintDialog>([&](QPrintDialog* dialog) {
+      auto* file = dialog->findChild<QLineEdit*>("filename");
+      if (!file) {
+        dialog->reject();
+        return;
+      }
+      // To a file, as a user prints to PDF: the name typed over the folder shown.
+      QTest::mouseClick(file, Qt::LeftButton);
+      QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(file, pdf);
+      QTest::keyClick(dialog, Qt::Key_Return);
+      printed = true;
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(print).center());
+  });
+  // A right click as the window system delivers it to the grid.
+  QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(view->viewport(), &click);
+  ASSERT_TRUE(printed);
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+
+  const QString text = popplerOutput("pdftotext", {pdf, "-"});
+  ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) reads the sheet";
+  const QStringList printedWords = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  for (const QString& word : words)
+    EXPECT_TRUE(printedWords.contains(word)) << word.toStdString() << " is missing or cut";
+  // Every word's box: the type is the sheet's size, and it lies on the page.
+  const QString boxes = popplerOutput("pdftotext", {"-bbox", pdf, "-"});
+  const QRegularExpressionMatch page = QRegularExpression("<page width=\"([0-9.]+)\"").match(boxes);
+  ASSERT_TRUE(page.hasMatch());
+  const double pageWidth = page.captured(1).toDouble();
+  QRegularExpression box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<");
+  int checked = 0;
+  for (auto it = box.globalMatch(boxes); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (!m.captured(5).startsWith("dune"))
+      continue;
+    ++checked;
+    const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+    EXPECT_NEAR(height, 11, 2) << m.captured(5).toStdString() << " is set in " << height << " points";
+    EXPECT_LE(m.captured(3).toDouble(), pageWidth) << m.captured(5).toStdString();
+  }
+  EXPECT_EQ(checked, words.size());
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+    popplerOutput("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, QString::fromLocal8Bit(folder) + "/sheet_long_remark"});
 }
