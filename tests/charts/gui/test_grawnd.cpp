@@ -8,7 +8,9 @@
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -204,6 +206,10 @@ TEST(GraWnd, ThePopupMenuPrintsTheChartThroughItsPreview)
     if (!print) {
       menu->close();
       return;
+    }
+    if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
+      QTest::qWait(100);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/chart_popup_menu.png");
     }
     onModal<PrintSetupDialog>([&](PrintSetupDialog* dialog) {
       setUpShown = true;
