@@ -18,10 +18,12 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include "foundation/files/control_settings.h"
 #include "foundation/ui/get_file.h"
+#include "foundation/ui/gui/dialog_title_width.h"
 #include "foundation/ui/gui/help_window.h"
 #include "foundation/ui/gui/qt_meter.h"
 #include "foundation/ui/gui/qt_ui.h"
@@ -378,5 +380,36 @@ TEST(QtUi, F1InADialogGivesItsOwnHelp)
     EXPECT_EQ(ui.helpWindow() != nullptr && ui.helpWindow()->isVisible(), c.window);
     if (ui.helpWindow())
       ui.helpWindow()->close();
+  }
+}
+
+// A narrow dialog opens as wide as its caption needs, and grows when its
+// caption grows while it is open (the steps of a wizard); a fixed-size dialog too.
+TEST(QtUi, DialogsAreAtLeastAsWideAsTheirCaption)
+{
+  QtUi ui;
+  for (const bool fixedSize : {false, true}) {
+    SCOPED_TRACE(fixedSize);
+    QDialog dialog;
+    dialog.setWindowTitle("Replace cover code '+' with...");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ok = new QPushButton("OK", &dialog);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    if (fixedSize)
+      dialog.setFixedSize(80, 60);
+    int opened = 0, grown = 0, needed = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+      opened = dialog.width();
+      needed = DialogTitleWidth::neededWidth(dialog);
+      dialog.setWindowTitle("Import Ascii species data table - Step 1/4, a caption longer than before");
+      grown = dialog.width();
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_GT(needed, ok->sizeHint().width() + 40) << "the caption is wider than the dialog's contents";
+    EXPECT_GE(opened, needed);
+    EXPECT_GE(grown, DialogTitleWidth::neededWidth(dialog));
+    EXPECT_GT(grown, opened);
   }
 }
