@@ -18,6 +18,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <QTimer>
 
@@ -411,5 +413,49 @@ TEST(QtUi, DialogsAreAtLeastAsWideAsTheirCaption)
     EXPECT_GE(opened, needed);
     EXPECT_GE(grown, DialogTitleWidth::neededWidth(dialog));
     EXPECT_GT(grown, opened);
+  }
+}
+
+// Help asked for from a window low on the screen opens whole on that screen:
+// over its window where there is room, else moved up and in.
+TEST(QtUi, HelpWindowOpensWholeOnTheScreenOfItsWindow)
+{
+  QtUi ui;
+  ui.setHelpFolder(QD_HELP_DIR);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  const struct
+  {
+    const char* where;
+    QPoint at;
+  } cases[] = {{"centre", area.center() - QPoint(100, 60)}, {"bottom right", area.bottomRight() - QPoint(150, 60)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    QDialog dialog;
+    dialog.setWindowTitle("Narrow");
+    auto* help = new QPushButton("&Help", &dialog);
+    help->setObjectName("c998");
+    QObject::connect(help, &QPushButton::clicked, &dialog, [&ui] { ui.showHelpTopic(51); });
+    (new QVBoxLayout(&dialog))->addWidget(help);
+    dialog.setGeometry(QRect(c.at, QSize(200, 120)));
+    QRect shown;
+    QTimer::singleShot(0, &dialog, [&] {
+      QTest::keyClick(help, Qt::Key_F1);
+      ASSERT_NE(ui.helpWindow(), nullptr);
+      ASSERT_TRUE(ui.helpWindow()->isVisible());
+      shown = ui.helpWindow()->geometry();
+      QTest::keyClick(ui.helpWindow()->windowHandle(), Qt::Key_Escape);
+      dialog.accept();
+    });
+    dialog.exec();
+    ASSERT_FALSE(shown.isNull());
+    // The frame's title bar and borders (not drawn here) fit too.
+    EXPECT_TRUE(area.contains(shown.adjusted(-4, -32, 4, 4))) << shown.x() << "," << shown.y() << " " << shown.width()
+                                                              << "x" << shown.height();
+    EXPECT_GE(shown.width(), std::min(640, area.width() - 8));
+    if (area.contains(dialog.geometry().center() + QPoint(330, 260))) {
+      EXPECT_EQ(shown.center(), dialog.frameGeometry().center());
+    }
   }
 }
