@@ -106,7 +106,20 @@ TEST_F(FirstHour, ExportDialogsKeepTheGridsAndTheReleveAndTellWhatTheyWrote)
 TEST_F(FirstHour, AddingIndicatorValuesEndsWithWhatWasAdded)
 {
   ASSERT_NO_FATAL_FAILURE(open(demo));
+  // Sorted on another column, a relevé chosen with the mouse: the range starts there.
+  auto* sort = child<QComboBox>(header(), "oSort");
+  ASSERT_NE(sort, nullptr);
+  sort->setFocus();
+  QTest::keyClick(sort, Qt::Key_Down);
+  settle();
+  ASSERT_NE(sort->currentIndex(), 0);
+  clickRow(header()->view(), 9);
+  settle();
+  const long chosen = currentReleve();
+  QString lowest;
   onModal<QDialog>([&](QDialog* d) {
+    if (auto* from = child<QLineEdit>(d, "c106"))
+      lowest = from->text().trimmed();
     auto* items = child<QListWidget>(d, "c116");
     ASSERT_NE(items, nullptr);
     ASSERT_GT(items->count(), 0);
@@ -120,6 +133,8 @@ TEST_F(FirstHour, AddingIndicatorValuesEndsWithWhatWasAdded)
   EXPECT_EQ(said.back().rfind("Indicator values added to ", 0), 0u) << said.back();
   EXPECT_EQ(said.back().find("Adding"), std::string::npos) << said.back();
   EXPECT_GT(std::atol(said.back().c_str() + std::string("Indicator values added to ").size()), 0) << said.back();
+  EXPECT_EQ(lowest, QString::number(chosen));
+  EXPECT_EQ(currentReleve(), chosen);
   ASSERT_NO_FATAL_FAILURE(closeDatabase());
 }
 
