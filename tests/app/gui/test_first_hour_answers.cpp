@@ -165,9 +165,13 @@ TEST_F(FirstHour, SearchTakesWhatIsTypedAtOnceAndSaysWhenNothingIsFound)
     auto* value = child<QLineEdit>(d, "c102");
     // Down on the item box steps to the next field: on to a text field, whose value takes letters.
     QTest::keyClick(value, Qt::Key_Backtab);
-    do
+    // Bounded: a box that does not move on Down fails the test instead of hanging it.
+    for (int step = 0; step < item->count(); ++step) {
       QTest::keyClick(item, Qt::Key_Down);
-    while (item->currentIndex() + 1 < item->count() && (value->validator() || value->maxLength() < 2));
+      if (!value->validator() && value->maxLength() >= 2)
+        break;
+    }
+    EXPECT_TRUE(!value->validator() && value->maxLength() >= 2) << "no text field reached with Down";
     QTest::keyClick(item, Qt::Key_Tab);
     QTest::keyClicks(value, "zz");
     QTest::keyClick(value, Qt::Key_Return);
