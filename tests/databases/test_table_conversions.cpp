@@ -168,8 +168,9 @@ TEST(TableRebuild, CopyValueKeepsBlanksBlank)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(old->appendBlank());
-    if (c.value)
+    if (c.value) {
       ASSERT_TRUE(old->putString(c.from, c.value));
+    }
     ASSERT_TRUE(old->commit());
     ASSERT_TRUE(fresh->appendBlank());
     // What the new record held before must not survive either.
@@ -177,8 +178,9 @@ TEST(TableRebuild, CopyValueKeepsBlanksBlank)
     EXPECT_TRUE(table_rebuild::copyValue(*old, old->fieldIndex(c.from), *fresh, fresh->fieldIndex(c.to)));
     ASSERT_TRUE(fresh->commit());
     EXPECT_EQ(fresh->isBlank(c.to), c.blank) << "'" << fresh->getString(c.to) << "'";
-    if (!c.blank)
+    if (!c.blank) {
       EXPECT_DOUBLE_EQ(fresh->getDouble(c.to), c.number);
+    }
   }
 }
 
