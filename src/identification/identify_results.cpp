@@ -9,6 +9,7 @@
 #include "releves/browse.h"
 #include "foundation/settings/access.h"
 #include "foundation/files/file_functions.h"
+#include "foundation/files/run_log.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
@@ -146,15 +147,21 @@ void IDENTIFY::Close()
   Workspace::instance().close(kAlias);
   lIsOpen = false;
   const std::string base = paths::replaceExtension(cAssFile, "");
-  if (empty) {
-    std::remove(paths::toDisk(paths::resolve(resultTable())).c_str());
-    std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
-  } else if (nDeleted > 0) {
+  if (empty || nDeleted > 0) {
+    // Packed or erased only by a handle that holds the table alone; while
+    // others have it open, the deleted rows stay until a later pack.
     TableStatus status;
-    if (auto exclusive = WorkArea::open(resultTable(), "associa_pack", {false, false}, status))
+    auto exclusive = WorkArea::open(resultTable(), "associa_pack", {false, false}, status);
+    if (!exclusive) {
+      runLog(resultTable() + ": not " + (empty ? "erased" : "packed") + ", since others have it open");
+    } else if (empty) {
+      std::remove(paths::toDisk(paths::resolve(resultTable())).c_str());
+      std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
+    } else {
       exclusive->pack();
-    // Packed without its index: the index is built again at the next open.
-    std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
+      // Packed without its index: the index is built again at the next open.
+      std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
+    }
   }
   nDeleted = 0;
 }

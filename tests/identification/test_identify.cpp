@@ -362,3 +362,35 @@ TEST_F(Identify, SyndiatColumnsExplainTheirValueByTheResultRow)
 }
 
 } // namespace
+
+// Results replaced while another user has the result table open: the table is
+// packed, and its index erased, only by a handle that holds it alone.
+TEST_F(Identify, ResultsAreNotPackedNorTheirIndexErasedUnderAnotherUser)
+{
+  install(1, associaBlock(numbers[0], {{"16AA2", {1, 2, 3, 4}}, {"16B", {5, 6, 7, 8}}}), "typall.out");
+  SilentMeter meter;
+  ASSERT_TRUE(runAssocia(meter));
+  ASSERT_EQ(rows("associa.dbf").size(), 8u);
+  const std::string cdx = entry.folder + "associa.cdx";
+  ASSERT_TRUE(fs::exists(cdx));
+
+  TableStatus status;
+  auto other = WorkArea::open(entry.folder + "associa.dbf", "other", {true, true}, status);
+  ASSERT_TRUE(other) << status.message();
+  install(1, associaBlock(numbers[0], {{"20C", {1, 2, 3, 4}}}), "typall.out");
+  EXPECT_TRUE(runAssocia(meter));
+  EXPECT_TRUE(fs::exists(cdx)) << "the index was erased under another user";
+  {
+    auto count = WorkArea::open(entry.folder + "associa.dbf", "count", {true, true}, status);
+    ASSERT_TRUE(count) << status.message();
+    EXPECT_EQ(count->recCount(), 12u) << "the table was packed under another user";
+  }
+  other.reset();
+
+  // Alone again: the next replacement packs.
+  install(1, associaBlock(numbers[0], {{"21D", {1, 2, 3, 4}}}), "typall.out");
+  EXPECT_TRUE(runAssocia(meter));
+  const std::string nr = std::to_string(numbers[0]);
+  EXPECT_EQ(rows("associa.dbf"),
+            (std::vector<std::string>{nr + "|21D|1|1.0", nr + "|21D|2|2.0", nr + "|21D|3|3.0", nr + "|21D|4|4.0"}));
+}
