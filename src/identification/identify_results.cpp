@@ -353,6 +353,24 @@ std::vector<IDENTIFY::EvaluateRow> IDENTIFY::Evaluate()
   return rows;
 }
 
+std::string IDENTIFY::SyntaxonName(int row, const std::string& code)
+{
+  WorkArea* hab = area("hab");
+  WorkArea* results = area(kAlias);
+  if (!hab || !results || nProg != 2 || row < 1 || hab->eof())
+    return {};
+  const long releveNr = static_cast<long>(hab->getDouble("RELEVE_NR"));
+  results->seek(ReleveSpecies::key(releveNr));
+  for (int k = 1; k < row && results->found() && !results->eof(); ++k)
+    results->skip();
+  if (!results->found() || results->eof() || static_cast<long>(results->getDouble("RELEVE_NR")) != releveNr)
+    return {};
+  // The column holds the code followed by a blank: compared without trailing blanks.
+  if (xbase_text::trimRight(results->getString("SYNTAXON")) != xbase_text::trimRight(code))
+    return {};
+  return codepage::oemToAnsi(xbase_text::trim(results->getString("SYNTAXNAME")));
+}
+
 std::string IDENTIFY::Refresh(bool lIndent)
 {
   WorkArea* hab = area("hab");
