@@ -14,7 +14,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mariadb odbc-mdbtools mariadb-server
   libreoffice-calc-nogui xdg-utils python3
   libwmf-bin fonts-urw-base35 proj-bin libproj-dev
-  libxml2-utils unzip python3-pyftpdlib sqlite3 python3-dbf
+  libxml2-utils unzip python3-pyftpdlib sqlite3 python3-dbf poppler-utils
   odbc-mdbtools python3-openssl
   libpq-dev postgresql postgresql-15 postgresql-15-postgis-3 libshp-dev
 )

@@ -46,8 +46,9 @@ std::string numberKey(long number)
   return key;
 }
 
-// The common run of the workers over the range.
-bool overRange(const ReleveRange& range, Meter* meter, const std::string& status,
+// The common run of the workers over the range. The message bar shows
+// `status` during the run and afterwards how many relevés got the values `written`.
+bool overRange(const ReleveRange& range, Meter* meter, const std::string& status, const std::string& written,
                const std::function<void(WorkArea& hab)>& write)
 {
   Workspace& ws = Workspace::instance();
@@ -80,14 +81,17 @@ bool overRange(const ReleveRange& range, Meter* meter, const std::string& status
       abuRun.emplace(*abu);
     for (hab->goTop(); !hab->eof() && !(meter && meter->cancelled()); hab->skip()) {
       write(*hab);
+      ++done;
       if (meter)
-        meter->set(++done);
+        meter->set(done);
     }
     habRun.end();
   }
   hab->unlock();
   hab->clearScope();
   hab->goTo(at);
+  ui().statusText(written + " to " + std::to_string(done) + (done == 1 ? " releve" : " releves") +
+                  (meter && meter->cancelled() ? " (cancelled)" : ""));
   if (BROWSE* browse = OBROWSE())
     browse->RefreshAbu();
   return true;
@@ -221,7 +225,8 @@ bool ADDDIVERSITYINDEXVALUES_(const DiversityChoice& choice, Meter* meter)
   WorkArea* abu = Workspace::instance().area("abu");
   bool started = false;
   BatchLog log;
-  return overRange(choice.range, meter, "Adding diversity index values...", [&](WorkArea& hab) {
+  return overRange(choice.range, meter, "Adding diversity index values...", "Diversity index values added",
+                        [&](WorkArea& hab) {
     // One pass over the species table in relevé order serves the whole range.
     if (!started && abu) {
       abu->setOrder("releve_nr");
@@ -254,7 +259,8 @@ bool EXTRA_(const std::vector<IndicatorItem>& items, const IndicatorChoice& choi
   indicator.Groups(choice.groups);
   const char scaling = kScalings[static_cast<int>(choice.scaling) - 1];
   BatchLog log;
-  const bool ran = overRange(choice.range, meter, "Adding indicator values...", [&](WorkArea& hab) {
+  const bool ran = overRange(choice.range, meter, "Adding indicator values...", "Indicator values added",
+                        [&](WorkArea& hab) {
     indicator.Collect();
     for (int i : choice.items)
       for (size_t s = 0; s < 4; ++s) {
@@ -278,7 +284,8 @@ bool EXTRA2_(const SpeciesGroupChoice& choice, Meter* meter)
     return false;
   TSPECIESGROUPS groups(*flora);
   BatchLog log;
-  const bool ran = overRange(choice.range, meter, "Adding species group values...", [&](WorkArea& hab) {
+  const bool ran = overRange(choice.range, meter, "Adding species group values...", "Species group values added",
+                        [&](WorkArea& hab) {
     groups.Collect();
     for (int group : choice.groups) {
       const std::vector<DbfField> columns = speciesGroupColumns({group});

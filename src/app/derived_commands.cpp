@@ -41,9 +41,19 @@ bool prepare(const std::string& refusal, ReleveRange& range)
   return true;
 }
 
-void afterDialog()
+// Back on the relevé that was current (by number: adding columns reopens
+// the header table), with the rows read anew.
+void afterDialog(long current)
 {
-  if (BROWSE* browse = OBROWSE())
+  BROWSE* browse = OBROWSE();
+  if (!browse)
+    return;
+  WorkArea* hab = Workspace::instance().area("hab");
+  std::string key;
+  xbnum::appendFixed(key, static_cast<double>(current), 6, 0);
+  if (hab && current > 0 && hab->seek(key).isOk() && hab->found())
+    browse->ResetAtCurrent();
+  else
     browse->Reset();
 }
 
@@ -56,10 +66,11 @@ void ADDDIVERSITYINDEXVALUES()
   DiversityChoice choice;
   if (!prepare("You have NO permission to add diversity index values in the database ", choice.range))
     return;
+  const long current = choice.range.lowest;
   if (derivedColumnDialogs().diversity && derivedColumnDialogs().diversity(choice))
     ui().meter("Adding diversity index values...", "Add diversity index values",
                [&](Meter& meter) { ADDDIVERSITYINDEXVALUES_(choice, &meter); });
-  afterDialog();
+  afterDialog(current);
 }
 
 void ADDINDICATORVALUES()
@@ -68,6 +79,7 @@ void ADDINDICATORVALUES()
   FLORA* flora = OFLORA();
   if (!prepare(kIndicatorRefusal, choice.range) || !flora || !flora->EcoConnect())
     return;
+  const long current = choice.range.lowest;
   std::vector<IndicatorItem> items;
   for (const EcoEntry& e : flora->aEcoSub)
     items.push_back({e.name, xbase_text::trimRight(e.longAlias), e.width, e.decimals});
@@ -75,7 +87,7 @@ void ADDINDICATORVALUES()
   if (derivedColumnDialogs().indicators && derivedColumnDialogs().indicators(items, flora->flags().lGroups, choice))
     ui().meter("Adding indicator values...", "Add indicator values",
                [&](Meter& meter) { EXTRA_(items, choice, &meter); });
-  afterDialog();
+  afterDialog(current);
 }
 
 void ADDSPECIESGROUPS()
@@ -84,6 +96,7 @@ void ADDSPECIESGROUPS()
   FLORA* flora = OFLORA();
   if (!prepare(kIndicatorRefusal, choice.range) || !flora || !flora->EcoConnect())
     return;
+  const long current = choice.range.lowest;
   const bool present = flora->EcoHasField("SG_VOCHT");
   flora->EcoDisConnect();
   if (!present) {
@@ -93,7 +106,7 @@ void ADDSPECIESGROUPS()
   if (derivedColumnDialogs().speciesGroups && derivedColumnDialogs().speciesGroups(choice))
     ui().meter("Adding species group values...", "Add indicator values",
                [&](Meter& meter) { EXTRA2_(choice, &meter); });
-  afterDialog();
+  afterDialog(current);
 }
 
 std::array<double, 7> GETSTENOVALUES(const std::vector<long>& species,
@@ -174,6 +187,7 @@ void ADDSTENOCITY()
   ReleveRange range;
   if (!flora || !prepare(kIndicatorRefusal, range))
     return;
+  const long current = range.lowest;
   const std::string path = flora->flags().cPath + kStenocityAlias;
   if (!paths::isFile(path + ".dbf")) {
     ui().alert("File '" + path + ".dbf' is missing");
@@ -202,5 +216,5 @@ void ADDSTENOCITY()
     hab->goTo(at);
   }
   ws.close(kStenocityAlias);
-  afterDialog();
+  afterDialog(current);
 }

@@ -24,6 +24,7 @@
 #include "app/browse_status_host.h"
 #include "databases/checkstruct.h"
 #include "foundation/ui/command_registry.h"
+#include "foundation/ui/get_file.h"
 #include "app/database_commands.h"
 #include "app/dictionary_commands.h"
 #include "app/frame_window.h"
@@ -205,6 +206,7 @@ bool startUp(const std::string& first, const std::string& second, std::string& t
   installDatabaseSeams();
 
   g_access->CheckDirs();
+  setPickerStartFolder(g_access->InstallationDir());
   return g_access->EnterPassword();
 }
 
@@ -308,6 +310,7 @@ void shutDown()
   databaseWindows() = {};
   BROWSE::closeDatabase = nullptr;
   BROWSE::reopenDatabase = nullptr;
+  setPickerStartFolder({});
   setOSELECT(nullptr);
   g_selection.reset();
   setOFLORA(nullptr);

@@ -205,6 +205,14 @@ void TGraph::layoutAxes(GraCanvas& canvas, GraLayout& l, GraRect& a) const
       room += canvas.textWidth("B", e.oFontT) + l.g;
     return room;
   };
+  // The top tick's label is centred on its tick (the left axis's the 3D depth
+  // lower): the plot leaves room for its upper half, which no title may take.
+  double above = 0;
+  if (v.lShow)
+    above = GetTextHeight(v.oFontL) / 2 - l.d;
+  if (oAxisYR.lShow && !aSeriesYR.empty() && !lAxisInv)
+    above = std::max(above, GetTextHeight(oAxisYR.oFontL) / 2);
+  const double top = a.top;
   if (h.lShow)
     a.bottom -= horizontalRoom(h);
   // The vertical labels stand the 3D depth further left than the plot's face.
@@ -216,6 +224,7 @@ void TGraph::layoutAxes(GraCanvas& canvas, GraLayout& l, GraRect& a) const
     else
       a.right -= verticalRoom(oAxisYR);
   }
+  a.top = std::max(a.top, top + above);
 }
 
 void TGraph::layoutLabels(GraCanvas& canvas, GraLayout& l) const

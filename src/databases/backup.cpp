@@ -267,6 +267,13 @@ void RESTORE()
 
 namespace {
 
+// The message bar's account of a restore: what, from which archive, how many files where.
+void restored(const std::string& what, const std::string& file, size_t files, const std::string& folder)
+{
+  ui().statusText(what + " restored from " + file + ": " + std::to_string(files) +
+                  (files == 1 ? " file in " : " files in ") + folder);
+}
+
 // A fresh private folder below the temporary folder for one restore.
 std::string freshFolder()
 {
@@ -362,6 +369,7 @@ bool restoreDatabase(const std::string& file, bool oldStyle, const std::string& 
   }
   if (GLOBAL* g = OGLOBAL())
     g->ReadDatabases();
+  restored("Database " + t.name, file, moved.size(), target);
   return true;
 }
 
@@ -381,6 +389,8 @@ bool restoreSpeciesList(const std::string& file, const std::string& name, const 
     erase(folder + paths::replaceExtension(m, ".cdx"));
   if (!ok)
     ui().alert(error);
+  else
+    restored("Species list " + name, file, members.size(), folder);
   return ok;
 }
 
@@ -392,6 +402,7 @@ bool restoreDictionary(const std::string& file, const std::string& name, const s
     return false;
   }
   bool all = true;
+  size_t extracted = 0;
   for (const std::string& m : members) {
     if (paths::isFile(folder + m) && !ui().yesNo("Popup list '" + m + "' exists!\r\nOverwrite?"))
       continue;
@@ -400,11 +411,13 @@ bool restoreDictionary(const std::string& file, const std::string& name, const s
       all = false;
       continue;
     }
+    ++extracted;
     erase(folder + codepage::lower(paths::replaceExtension(m, ".cdx")));
   }
   // The popup-list cache is built anew from the restored lists.
   erase(folder + "hlplists.dbf");
   erase(folder + "hlplists.fpt");
+  restored("Popup lists " + name, file, extracted, folder);
   return all;
 }
 

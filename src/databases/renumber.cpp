@@ -385,14 +385,19 @@ bool REINDEX_(const DbEntry& entry)
     ui().alert("Unable to re-index database; maybe it is currently in use by someone else");
     return false;
   }
-  ui().waitMessage("Packing database...", "", [](WaitMessage&) {
+  long releves = 0;
+  ui().waitMessage("Packing database...", "", [&](WaitMessage&) {
     for (const char* alias : {"hab", "abu", "rem"})
       if (WorkArea* a = Workspace::instance().area(alias))
         a->pack();
     if (TADMIN* admin = OADMIN())
       admin->Pack();
+    if (const WorkArea* hab = Workspace::instance().area("hab"))
+      releves = static_cast<long>(hab->recCount());
   });
   CLOSEDATABASE(true);
+  ui().statusText("Database " + codepage::upper(entry.name) + " re-indexed and packed: " + std::to_string(releves) +
+                  (releves == 1 ? " releve" : " releves"));
   return false;
 }
 

@@ -57,8 +57,11 @@ TableStatus copyValue(const WorkArea& old, int from, WorkArea& fresh, int to)
   }
   if (oldType == newType)
     return fresh.putString(to, old.getString(from));
-  if (oldType == 'C' && isNumber(newType))
-    return fresh.putDouble(to, std::strtod(trimmed(old.getString(from)).c_str(), nullptr));
+  if (oldType == 'C' && isNumber(newType)) {
+    // A blank text stays no value; putString keeps a blank number blank likewise.
+    const std::string text = trimmed(old.getString(from));
+    return text.empty() ? fresh.putBlank(to) : fresh.putDouble(to, std::strtod(text.c_str(), nullptr));
+  }
   return fresh.putString(to, textOf(old, from));
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/text/xbase_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/table/work_area.h"
+#include "releves/header_field.h"
 #include "releves/layer_combination.h"
 #include "releves/remarks.h"
 #include "releves/selection_walker.h"
@@ -40,13 +41,15 @@ std::string coverTens(const WorkArea& hab, const char* name)
   return cover >= 95 ? "X" : rounded(cover / 10);
 }
 
-// The name that popup list 2 gives the author's code (its third column).
+// The third column of the author's row in the authors' list (the list the
+// dictionary gives AUTHOR); empty without such a row.
 std::string authorName(const std::string& author)
 {
   const GLOBAL* g = OGLOBAL();
-  if (!g || g->aHelpLst.size() < 2)
+  const size_t list = static_cast<size_t>(HeaderField::listOf("AUTHOR"));
+  if (!g || list < 1 || list > g->aHelpLst.size())
     return {};
-  for (const PopupRow& row : g->aHelpLst[1]) {
+  for (const PopupRow& row : g->aHelpLst[list - 1]) {
     if (row.size() >= 3 && row[0].isText() && xbase_text::trim(row[0].asText()) == author)
       return row[2].isText() ? xbase_text::trim(row[2].asText()) : std::string();
   }

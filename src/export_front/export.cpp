@@ -1,6 +1,7 @@
 #include "export_front/export.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "databases/checkstruct.h"
@@ -112,6 +113,21 @@ bool growsCumulative(int mode)
   return std::find(std::begin(kModes), std::end(kModes), mode) != std::end(kModes);
 }
 
+std::vector<std::string> filesWrittenSince(const std::string& folder, std::filesystem::file_time_type since)
+{
+  // File times may lag the clock by a tick of the file system's own.
+  constexpr auto kTimeSlack = std::chrono::seconds(1);
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(paths::resolve(paths::fromDos(folder)), ec)) {
+    std::error_code fileError;
+    if (entry.is_regular_file(fileError) && entry.last_write_time(fileError) >= since - kTimeSlack && !fileError)
+      files.push_back(paths::fromDisk(entry.path().filename().string()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 std::string padded(const std::string& text, size_t width)
 {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -167,13 +183,19 @@ EXPORT& EXPORT::New(int mode)
     browseBefore.sortPosition = g->statusHost->sortPosition();
     browseBefore.saved = true;
   }
-  if (nMode != kKartoba)
+  const auto started = std::filesystem::file_time_type::clock::now();
+  if (nMode != kKartoba) {
     ui().meter("Scanning databases...", "", [&](Meter& meter) { Scan(meter); });
+    // The scan closed the databases it read: the browse comes back, on its
+    // relevé, while the option dialog is open.
+    reopenBefore(openBefore, browseBefore);
+  }
   if (aSelDbfs.empty() && nMode != kKartoba && nMode != kHandheldProject)
     ui().stop("Selected releves not found");
   else
     runMethod();
   finish(openBefore, browseBefore);
+  reportWritten(started);
   return *this;
 }
 
@@ -211,30 +233,53 @@ void EXPORT::runMethod()
       g->ReadDatabases();
 }
 
+void EXPORT::reopenBefore(const std::vector<DbEntry>& openBefore, const DbStatus& browseBefore)
+{
+  GLOBAL* g = OGLOBAL();
+  if (WorkArea* sel = Workspace::instance().area("sel"))
+    sel->goTop();
+  g->aDbfSels = openBefore;
+  if (openBefore.size() != 1)
+    return;
+  if (BROWSE::reopenDatabase) {
+    BROWSE::reopenDatabase();
+  } else {
+    DbEntry entry = openBefore.front();
+    OPENDATABASE_(entry);
+  }
+  if (browseBefore.saved && g->statusHost) {
+    g->statusHost->goToHeaderRecno(browseBefore.headerRecno);
+    g->statusHost->restoreFilterAndSort(browseBefore.filterOn, browseBefore.sortPosition);
+  }
+}
+
 void EXPORT::finish(const std::vector<DbEntry>& openBefore, const DbStatus& browseBefore)
 {
   GLOBAL* g = OGLOBAL();
   if (nMode != kKartoba) {
-    if (WorkArea* sel = Workspace::instance().area("sel"))
-      sel->goTop();
-    g->aDbfSels = openBefore;
-    if (openBefore.size() == 1) {
-      if (BROWSE::reopenDatabase) {
-        BROWSE::reopenDatabase();
-      } else {
-        DbEntry entry = openBefore.front();
-        OPENDATABASE_(entry);
-      }
-      if (browseBefore.saved && g->statusHost) {
-        g->statusHost->goToHeaderRecno(browseBefore.headerRecno);
-        g->statusHost->restoreFilterAndSort(browseBefore.filterOn, browseBefore.sortPosition);
-      }
-    }
+    reopenBefore(openBefore, browseBefore);
     if (ERRORS* log = OERRORS(); log && log->oWnd)
       log->SetFocus();
   }
   if (const ACCESS* access = OACCESS(); access && !access->cIniFile.empty())
     IniFile::write(access->cIniFile, "Directories", "ExportDir", g->cExportDir);
+}
+
+void EXPORT::reportWritten(std::filesystem::file_time_type since) const
+{
+  // Only exports whose dialog names an output file write into the target folder.
+  if (!lExported || aInfo.size() < 2 || !aInfo[0].isText() || !aInfo[1].isText())
+    return;
+  const std::string folder = paths::withSlash(xbase_text::trim(aInfo[0].asText()));
+  const std::vector<std::string> files = export_front::filesWrittenSince(folder, since);
+  if (files.empty())
+    return;
+  std::string names;
+  for (const std::string& file : files)
+    names += (names.empty() ? "" : ", ") + file;
+  const long count = OSELECT() ? OSELECT()->count() : 0;
+  ui().statusText("Written to " + folder + ": " + names + " (" + std::to_string(count) +
+                  (count == 1 ? " selected releve)" : " selected releves)"));
 }
 
 void EXPORT::Scan(Meter& meter)

@@ -2,6 +2,7 @@
 // EXPORT: the front end of every export of selected relevés (scan of the selected databases, dispatch by export number).
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,9 +65,14 @@ private:
   void growCumulative(const std::vector<DbfField>& header, const std::vector<DbfField>& species);
   void growCommon(const std::vector<DbfField>& header);
   void runMethod();
-  // Reopens the database that was open before (its browse back on the
-  // relevé, filter and sort it had) and writes the export folder.
+  // Reopens the database that was open before, its browse back on the
+  // relevé, filter and sort it had.
+  void reopenBefore(const std::vector<DbEntry>& openBefore, const DbStatus& browseBefore);
+  // Reopens as above and writes the export folder.
   void finish(const std::vector<DbEntry>& openBefore, const DbStatus& browseBefore);
+  // Tells in the message bar which files the export wrote into its target
+  // folder since `since`, and for how many selected relevés.
+  void reportWritten(std::filesystem::file_time_type since) const;
 };
 
 // Warns that the table will have too many columns: format position 2 with
@@ -89,6 +95,8 @@ void storeEncoding(const std::string& characterSet);
 bool growsCumulative(int mode);
 // The label a field picker shows for an entry of aComHabFlds: its caption, else its field name.
 std::string fieldLabel(const DictEntry& entry);
+// The names of the files in `folder` written since `since`, sorted.
+std::vector<std::string> filesWrittenSince(const std::string& folder, std::filesystem::file_time_type since);
 // A text padded with blanks to `width` characters (the option slots' form).
 std::string padded(const std::string& text, size_t width = 255);
 } // namespace export_front

@@ -75,6 +75,10 @@ public:
   bool CreateAssDbf();
   // The stored results of the current relevé of "hab".
   std::string Refresh(bool lIndent = true);
+  // SynDiaT's name (ANSI) of result row `row` (1-based) of the current relevé
+  // of "hab" when that row's syntaxon is `code` (a header column's value as
+  // stored); empty for another code, a missing row or ASSOCIA's results.
+  std::string SyntaxonName(int row, const std::string& code);
   struct EvaluateRow
   {
     std::string code;

@@ -16,6 +16,7 @@ public:
   bool resultsOpen() const override { return m_identify.lIsOpen; }
   int program() const override { return m_identify.nProg; }
   std::string releveText() override { return m_identify.Refresh(false); }
+  std::string syntaxonName(int row, const std::string& code) override { return m_identify.SyntaxonName(row, code); }
 
   // A pane when the database in `folder` (empty: the open one) has
   // identification results, else nullptr.

@@ -9,6 +9,7 @@
 #include "releves/browse.h"
 #include "foundation/settings/access.h"
 #include "foundation/files/file_functions.h"
+#include "foundation/files/run_log.h"
 #include "foundation/settings/global.h"
 #include "foundation/tables/index_def.h"
 #include "foundation/tables/opendbase.h"
@@ -146,15 +147,21 @@ void IDENTIFY::Close()
   Workspace::instance().close(kAlias);
   lIsOpen = false;
   const std::string base = paths::replaceExtension(cAssFile, "");
-  if (empty) {
-    std::remove(paths::toDisk(paths::resolve(resultTable())).c_str());
-    std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
-  } else if (nDeleted > 0) {
+  if (empty || nDeleted > 0) {
+    // Packed or erased only by a handle that holds the table alone; while
+    // others have it open, the deleted rows stay until a later pack.
     TableStatus status;
-    if (auto exclusive = WorkArea::open(resultTable(), "associa_pack", {false, false}, status))
+    auto exclusive = WorkArea::open(resultTable(), "associa_pack", {false, false}, status);
+    if (!exclusive) {
+      runLog(resultTable() + ": not " + (empty ? "erased" : "packed") + ", since others have it open");
+    } else if (empty) {
+      std::remove(paths::toDisk(paths::resolve(resultTable())).c_str());
+      std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
+    } else {
       exclusive->pack();
-    // Packed without its index: the index is built again at the next open.
-    std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
+      // Packed without its index: the index is built again at the next open.
+      std::remove(paths::toDisk(paths::resolve(base + ".cdx")).c_str());
+    }
   }
   nDeleted = 0;
 }
@@ -344,6 +351,24 @@ std::vector<IDENTIFY::EvaluateRow> IDENTIFY::Evaluate()
       rows.back().values[index - 1] = results->getDouble("VALUE");
   }
   return rows;
+}
+
+std::string IDENTIFY::SyntaxonName(int row, const std::string& code)
+{
+  WorkArea* hab = area("hab");
+  WorkArea* results = area(kAlias);
+  if (!hab || !results || nProg != 2 || row < 1 || hab->eof())
+    return {};
+  const long releveNr = static_cast<long>(hab->getDouble("RELEVE_NR"));
+  results->seek(ReleveSpecies::key(releveNr));
+  for (int k = 1; k < row && results->found() && !results->eof(); ++k)
+    results->skip();
+  if (!results->found() || results->eof() || static_cast<long>(results->getDouble("RELEVE_NR")) != releveNr)
+    return {};
+  // The column holds the code followed by a blank: compared without trailing blanks.
+  if (xbase_text::trimRight(results->getString("SYNTAXON")) != xbase_text::trimRight(code))
+    return {};
+  return codepage::oemToAnsi(xbase_text::trim(results->getString("SYNTAXNAME")));
 }
 
 std::string IDENTIFY::Refresh(bool lIndent)

@@ -18,6 +18,8 @@ TableStatus put(WorkArea& hab, const std::string& name, const std::string& value
   if (field < 0)
     return missing(name);
   const char type = hab.fields()[static_cast<size_t>(field)].type;
+  if ((type == 'N' || type == 'F') && xbase_text::trim(value).empty())
+    return hab.putBlank(field);
   if (type == 'N' || type == 'F')
     return hab.putDouble(field, xbase_text::val(xbase_text::replaceAll(value, ",", ".")) * factor);
   return hab.putString(field, codepage::ansiToOem(value));

@@ -86,12 +86,19 @@ void WaterBoardImport::newReleve(const std::vector<std::string>& row, const std:
   hab.putString("COVERSCALE", kScale);
   const std::string remarks = h.value(row, "mpnomsch");
   hab.putString("REMARKS", codepage::ansiToOem(remarks.substr(0, kRemarksWidth)));
-  const double x = xbase_text::val(xbase_text::replaceAll(h.value(row, "mrfxcoor"), ",", ".")) / 1000;
-  const double y = xbase_text::val(xbase_text::replaceAll(h.value(row, "mrfycoor"), ",", ".")) / 1000;
-  // A coordinate its field cannot hold is logged and left empty.
-  for (const auto& [field, value] : {std::pair<const char*, double>{"KM_HOK_X", x}, {"KM_HOK_Y", y}})
-    if (const TableStatus put = header_values::putNumber(hab, field, value); put.code() == TableStatus::TooWide)
+  const auto kilometres = [&](const char* column) {
+    return xbase_text::val(xbase_text::replaceAll(h.value(row, column), ",", ".")) / 1000;
+  };
+  const double x = kilometres("mrfxcoor"), y = kilometres("mrfycoor");
+  // A blank coordinate is no coordinate; one its field cannot hold is logged and left empty.
+  const std::pair<const char*, const char*> coordinates[] = {{"KM_HOK_X", "mrfxcoor"}, {"KM_HOK_Y", "mrfycoor"}};
+  for (const auto& [field, column] : coordinates) {
+    if (xbase_text::trim(h.value(row, column)).empty())
+      continue;
+    const TableStatus put = header_values::putNumber(hab, field, kilometres(column));
+    if (put.code() == TableStatus::TooWide)
       ImportSession::log(std::to_string(number), put.message());
+  }
   if (x > 0 && y > 0)
     header_values::put(hab, "BLOK", gridCodeLink().code(x, y));
   header_values::put(hab, "MEETPUNT", h.value(row, "mpnident"));

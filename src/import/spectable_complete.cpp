@@ -237,12 +237,14 @@ void SPECTABLE::writeReleve(int column, long number, const TCOVER& scale, const 
       abu.putDouble("LAYER", static_cast<double>(rowLayer));
     if (extraField >= 0) {
       const char type = abu.fields()[static_cast<size_t>(extraField)].type;
-      // A number its field cannot hold is logged and left out, never stored as asterisks.
-      if (type == 'N' || type == 'F') {
-        if (const TableStatus put = abu.putDouble(extraField, xbase_text::val(extra)); !put)
-          ImportSession::log(std::to_string(number), "Species '" + names[row] + "': " + put.message());
-      } else
+      // A number its field cannot hold is logged and left out, never stored as
+      // asterisks; a blank cell leaves the field blank, no value.
+      if (type != 'N' && type != 'F')
         abu.putString(extraField, codepage::ansiToOem(extra));
+      else if (xbase_text::trim(extra).empty())
+        abu.putBlank(extraField);
+      else if (const TableStatus put = abu.putDouble(extraField, xbase_text::val(extra)); !put)
+        ImportSession::log(std::to_string(number), "Species '" + names[row] + "': " + put.message());
     }
     if (origField >= 0)
       abu.putString(origField, codepage::ansiToOem(names[row]));

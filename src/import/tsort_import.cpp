@@ -144,8 +144,9 @@ void TSORT::writeHeaders(const std::vector<long>& numbers)
       const std::string cell = c < row.size() ? xbase_text::trim(row[c]) : std::string();
       const DbfField& def = hab.fields()[static_cast<size_t>(field)];
       TableStatus status;
+      // An empty cell is no value, not 0.
       if (def.type == 'N' || def.type == 'F')
-        status = hab.putDouble(field, numberOf(cell));
+        status = cell.empty() ? hab.putBlank(field) : hab.putDouble(field, numberOf(cell));
       else
         status = hab.putString(field, cell);
       const bool remarksSaved = field != kRemarksField || SAVEREMARKS(numbers[i], codepage::OemText::stored(cell));

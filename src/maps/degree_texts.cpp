@@ -125,4 +125,5 @@ std::optional<LongLat> LONGLATCONVERSION(const std::string& longitude, const std
 
 std::string DEC2LONG(double degrees) { return degree_values::joined(degrees, "-"); }
 
-std::string DEC2LAT(double degrees) { return "-" + DEC2LONG(degrees); }
+// The "-" is the whole mark of the south: a value that comes signed already gives its magnitude.
+std::string DEC2LAT(double degrees) { return "-" + DEC2LONG(std::fabs(degrees)); }

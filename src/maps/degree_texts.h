@@ -30,5 +30,6 @@ std::optional<LongLat> LONGLATCONVERSION(const std::string& longitude, const std
 // to 1e-9 so that 52.26 reads 52-15-36; a negative value has its sign in
 // front (degree_values::joined).
 std::string DEC2LONG(double degrees);
-// DEC2LONG preceded by "-", the mark of a southern latitude.
+// DEC2LONG of the value's magnitude preceded by "-", the mark of a southern
+// latitude: 33.25 and -33.25 both give "-33-15-00".
 std::string DEC2LAT(double degrees);

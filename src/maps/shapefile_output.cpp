@@ -1,6 +1,7 @@
 #include "maps/shapefile_output.h"
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "foundation/tables/opendbase.h"
@@ -14,7 +15,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files of a shapefile, in the order they are moved into place.
-const char* const kParts[] = {".shp", ".shx", ".dbf"};
+const char* const kParts[] = {".shp", ".shx", ".dbf", ".cpg"};
+// The code page file: the number of the code page the attribute texts are
+// written in, as the .dbf's language driver byte declares it too.
+constexpr const char* kCodePage = ".cpg";
 constexpr const char* kProjection = ".prj";
 // Index files of the table engine that an earlier table of the name may have left.
 constexpr const char* kIndex = ".cdx";
@@ -57,7 +61,7 @@ std::vector<std::string> ShapefileOutput::existingFiles(const std::string& folde
 {
   const std::string base = map_output::folderOnDisk(folder) + map_output::baseName(map_output::fileOnDisk(file));
   std::vector<std::string> found;
-  for (const char* part : {".shp", ".shx", ".dbf", kProjection})
+  for (const char* part : {".shp", ".shx", ".dbf", kCodePage, kProjection})
     if (paths::isFile(base + part))
       found.push_back(paths::resolve(base + part));
   return found;
@@ -101,6 +105,12 @@ bool ShapefileOutput::createTable(const std::vector<DbfField>& fields)
     status = WorkArea::create(asidePath() + ".dbf", fields);
   if (!error && status.isOk())
     m_table = WorkArea::open(asidePath() + ".dbf", "shpexport", {false, false}, status);
+  if (m_table && m_table->codePage() > 0) {
+    std::ofstream cpg(asidePath() + kCodePage, std::ios::binary);
+    cpg << m_table->codePage();
+    if (!cpg.good())
+      m_table.reset();
+  }
   if (!m_table) {
     ui().stop("Unable to create Shapefile!");
     return false;
@@ -115,6 +125,10 @@ bool ShapefileOutput::commit(bool projection)
     m_table.reset();
   }
   std::vector<std::string> parts(std::begin(kParts), std::end(kParts));
+  if (!paths::isFile(asidePath() + kCodePage)) {
+    std::erase(parts, std::string(kCodePage));
+    removeQuietly(target() + kCodePage);
+  }
   if (projection)
     parts.push_back(kProjection);
   else

@@ -19,7 +19,7 @@ public:
   ShapefileOutput(const ShapefileOutput&) = delete;
   ShapefileOutput& operator=(const ShapefileOutput&) = delete;
 
-  // The files the export replaces (.shp, .shx, .dbf, .prj), as on disk.
+  // The files the export replaces (.shp, .shx, .dbf, .cpg, .prj), as on disk.
   static std::vector<std::string> existingFiles(const std::string& folder, const std::string& file);
   // True when the name's .dbf is a table of the relevé database in that
   // folder: a table that no shapefile of the name goes with.
@@ -30,8 +30,9 @@ public:
   static std::string refusal(const std::string& folder, const std::string& file);
   // Stops with the refusal; true when the target may be written.
   bool checkTarget() const;
-  // Creates the attribute table aside and opens it exclusively; false after
-  // "Unable to create Shapefile!".
+  // Creates the attribute table aside and opens it exclusively, with the
+  // .cpg that names the code page its language driver byte declares; false
+  // after "Unable to create Shapefile!".
   bool createTable(const std::vector<DbfField>& fields);
   WorkArea& table() { return *m_table; }
   // The path without extension the main and index files are written to.

@@ -211,6 +211,9 @@ void BROWSE::SetDefOrder()
   WorkArea* h = hab();
   if (!h || !sorted())
     return;
+  // The relevé the user stands on stays current: walks by number start
+  // their range there and come back to it.
+  const uint32_t current = h->eof() ? 0 : h->recno();
   cOrder = sortCaptions().front();
   if (view.showSortCaption)
     view.showSortCaption(cOrder);
@@ -222,6 +225,8 @@ void BROWSE::SetDefOrder()
     attachHeaderIndex();
     resetGrid();
   }
+  if (current > 0 && h->goTo(current).isOk() && !h->eof() && view.resetHab)
+    view.resetHab();
 }
 
 void BROWSE::RestFilter()

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 
 #include "databases/tadmin.h"
 #include "foundation/settings/access.h"
@@ -152,13 +153,21 @@ ContextMenuState BROWSE::contextState(int dataColumn, const std::string& clipboa
   s.header = f.mandatory ? "* " + f.caption : f.caption;
   if (h->eof() || f.name.starts_with("SALT"))
     return s;
-  const int list = f.name.starts_with("ASSOCIA_") ? 5 : f.list;
   const std::string code = h->getString(f.name);
-  if (list > 0 && !xbase_text::trim(code).empty()) {
-    const std::string text = xbase_text::trim(AGETSTRING(list, code));
-    if (!text.empty())
-      s.valueInfo = f.caption + " " + xbase_text::trim(codepage::oemToAnsi(code)) + " =  " + text;
-  }
+  if (xbase_text::trim(code).empty())
+    return s;
+  const std::string name = codepage::upper(f.name);
+  const bool syndiat =
+      name.starts_with("SYNDIAT_") && oAssocia && oAssocia->resultsOpen() && oAssocia->program() == 2;
+  const int list = name.starts_with("ASSOCIA_") ? 5 : f.list;
+  std::string text;
+  // Column SYNDIAT_k holds the relevé's k-th result of the second program.
+  if (syndiat)
+    text = oAssocia->syntaxonName(std::atoi(name.c_str() + name.find('_') + 1), code);
+  else if (list > 0)
+    text = xbase_text::trim(AGETSTRING(list, code));
+  if (!text.empty())
+    s.valueInfo = f.caption + " " + xbase_text::trim(codepage::oemToAnsi(code)) + " =  " + text;
   return s;
 }
 

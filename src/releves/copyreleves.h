@@ -19,6 +19,9 @@ public:
   virtual int program() const = 0;
   // The result text for the relevé current in "hab".
   virtual std::string releveText() = 0;
+  // The second program's name of the relevé's result row `row` (1-based)
+  // when that row's syntaxon is `code`; empty otherwise.
+  virtual std::string syntaxonName(int /*row*/, const std::string& /*code*/) { return {}; }
 };
 
 class COPYRELEVES

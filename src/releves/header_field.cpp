@@ -32,6 +32,17 @@ std::string entryText(const DictEntry& entry, int pos)
 
 } // namespace
 
+int HeaderField::listOf(const std::string& name)
+{
+  const std::string wanted = codepage::upper(xbase_text::trim(name));
+  for (int number = 1; const DictEntry* entry = headerEntry(number); ++number)
+    if (codepage::upper(entryText(*entry, dict::kFieldName)) == wanted) {
+      const XbValue& list = dict::at(*entry, dict::kFieldList);
+      return list.isNumber() && list.asNumber() > 0 ? static_cast<int>(list.asNumber()) : 0;
+    }
+  return 0;
+}
+
 HeaderField HeaderField::of(const WorkArea& area, int number)
 {
   HeaderField f;

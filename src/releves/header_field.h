@@ -39,6 +39,9 @@ struct HeaderField
 
   // The field `number` of `area` ("hab"), completed from the header dictionary.
   static HeaderField of(const WorkArea& area, int number);
+  // The popup list the header dictionary gives the field named `name` (the
+  // authors' list for "AUTHOR", whichever number it has); 0 when none.
+  static int listOf(const std::string& name);
   // The fields the browse shows, in column order: the global form (field 1
   // first), with field 55 second in a monitoring-network database.
   static std::vector<int> browseColumns(const WorkArea& area, bool monitoring);

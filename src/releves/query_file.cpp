@@ -156,17 +156,7 @@ bool QUERY::EmbargoForced()
   return access && !access->lEmbargo && access->nLevel > 0;
 }
 
-bool QUERY::EmbargoOffered()
-{
-  const GLOBAL* g = OGLOBAL();
-  if (!g || EmbargoForced())
-    return false;
-  for (size_t list : {1, 2})
-    if (list < g->aHelpLst.size() && !g->aHelpLst[list].empty() && !g->aHelpLst[list].front().empty() &&
-        g->aHelpLst[list].front().back().isLogical())
-      return true;
-  return false;
-}
+bool QUERY::EmbargoOffered() { return !EmbargoForced() && !query_run::embargoLists().empty(); }
 
 bool QUERY::Save(const std::string& file)
 {

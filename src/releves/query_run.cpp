@@ -20,6 +20,7 @@
 #include "platform/xbase/xb_variables.h"
 #include "databases/opendatabase.h"
 #include "releves/browse.h"
+#include "releves/header_field.h"
 #include "releves/query_functions.h"
 #include "releves/selection.h"
 
@@ -69,22 +70,34 @@ bool QUERY::CoverOke(long releveNr, const std::string& coverCode, double lowest,
   return value >= lowest && value <= highest;
 }
 
-std::string QUERY::EmbargoExclusion(std::vector<XbValue>& lists, std::vector<std::string>& blocks)
+std::vector<query_run::EmbargoList> query_run::embargoLists()
 {
+  std::vector<EmbargoList> found;
   const GLOBAL* g = OGLOBAL();
   if (!g)
-    return {};
-  std::vector<std::string> criteria;
+    return found;
   const struct
   {
-    size_t list;
+    const char* field;
     const char* block;
-  } marked[] = {{1, "{|a|hab->author=a}"}, {2, "{|a|hab->project=a}"}};
+  } marked[] = {{"AUTHOR", "{|a|hab->author=a}"}, {"PROJECT", "{|a|hab->project=a}"}};
   for (const auto& m : marked) {
-    if (m.list >= g->aHelpLst.size() || g->aHelpLst[m.list].empty() || !g->aHelpLst[m.list].front().back().isLogical())
+    const size_t list = static_cast<size_t>(HeaderField::listOf(m.field));
+    if (list < 1 || list > g->aHelpLst.size())
       continue;
+    const PopupList& rows = g->aHelpLst[list - 1];
+    if (!rows.empty() && !rows.front().empty() && rows.front().back().isLogical())
+      found.push_back({&rows, m.block});
+  }
+  return found;
+}
+
+std::string QUERY::EmbargoExclusion(std::vector<XbValue>& lists, std::vector<std::string>& blocks)
+{
+  std::vector<std::string> criteria;
+  for (const query_run::EmbargoList& m : query_run::embargoLists()) {
     std::vector<XbValue> codes;
-    for (const PopupRow& row : g->aHelpLst[m.list])
+    for (const PopupRow& row : *m.rows)
       if (!row.empty() && row.back().isLogical() && row.back().asLogical() && row.front().isText())
         codes.push_back(XbValue::text(row.front().asText()));
     lists.push_back(arrayOf(codes));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/tables/area_context.h"
+#include "foundation/dictionary/dictionary_types.h"
 #include "foundation/dictionary/tcover.h"
 #include "foundation/text/xbase_text.h"
 #include "platform/xbase/xb_expression.h"
@@ -50,6 +51,17 @@ inline XbValue arrayOf(const std::vector<XbValue>& values)
 }
 
 inline bool alwaysTrue(const std::string& condition) { return xbase_text::trim(condition).empty(); }
+
+// A popup list whose rows carry embargo marks (a logical last column) and
+// the block that matches a header record to one of its codes.
+struct EmbargoList
+{
+  const PopupList* rows = nullptr;
+  const char* block = "";
+};
+// The authors' and the projects' lists, as the header dictionary gives them
+// to AUTHOR and PROJECT, that carry embargo marks.
+std::vector<EmbargoList> embargoLists();
 
 // Evaluates a compiled condition; a run-time error ends the run with the alert.
 bool holds(const XbExpression& e, bool all, bool& failed);

@@ -404,10 +404,15 @@ void SEARCH(long releveNr)
   const std::string value = xbase_text::trim(request.value);
   if (value.empty())
     return;
-  if (request.field == 1)
+  if (request.field == 1) {
     searchReleveNumber(std::atol(value.c_str()));
-  else
-    searchHeaderValue(request.field, value);
+    return;
+  }
+  if (searchHeaderValue(request.field, value))
+    return;
+  const auto item = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.first == request.field; });
+  ui().alert((item != items.end() ? xbase_text::trim(item->second) : std::string("Value")) + " '" + value +
+             "' not found");
 }
 
 // ---- Species replacement --------------------------------------------------------

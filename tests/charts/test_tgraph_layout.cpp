@@ -370,3 +370,42 @@ TEST(TGraphLayout, SliceLabelsStayClearOfThePieName)
     EXPECT_EQ(labels, 6u);
   }
 }
+
+// A chart without a title (the spectra chart) begins at the top of its
+// rectangle: the label of the top tick, centred on it, must still be whole.
+TEST(TGraphLayout, TopTickLabelsStayInsideTheChart)
+{
+  struct Case
+  {
+    const char* name;
+    bool is3D;
+    bool legend;
+    bool rightAxis;
+  } cases[] = {
+      {"flat, legend at the right", false, true, false},
+      {"flat, no legend", false, false, false},
+      {"flat, a series on the right axis", false, true, true},
+      {"3D", true, true, false},
+  };
+  const GraRect rect{1, 20, 400, 600};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto chart = seriesChart({{12, 47, 30}, {5, 9, 21}}, TypeLine);
+    chart->oTitle.cText.clear();
+    chart->oSubTitle.cText.clear();
+    chart->l3D = c.is3D;
+    chart->oLegend.lShow = c.legend;
+    if (c.rightAxis)
+      chart->GetColGraph(2).lAxisYL = false;
+    chart->SetView();
+    RecordingCanvas canvas;
+    chart->Paint3(canvas, rect);
+    ASSERT_FALSE(canvas.texts.empty());
+    for (const auto& t : canvas.texts)
+      EXPECT_GE(t.y, rect.top) << "'" << t.text << "' begins above the chart";
+    // The plot keeps its top where nothing stands above it.
+    if (c.is3D) {
+      EXPECT_DOUBLE_EQ(chart->Layout(canvas, rect).plot.top, rect.top);
+    }
+  }
+}

@@ -123,6 +123,11 @@ TEST_F(Backup, ADatabaseRestoresUnderAnotherNameAndOverAnExistingOne)
   };
   ASSERT_TRUE(RESTORE_(zip, false));
   const std::string copy = env.access.cLocQdDir + "noord/Kopie/";
+  // The message bar says what was restored, from where and into which folder.
+  ASSERT_FALSE(ui.texts("status").empty());
+  const std::string said = ui.texts("status").back();
+  EXPECT_EQ(said.rfind("Database Kopie restored from " + zip + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find(" files in " + copy), std::string::npos) << said;
   EXPECT_EQ(read(copy + "qdhabita.dbf"), read(heide + "qdhabita.dbf"));
   EXPECT_TRUE(fs::exists(copy + "qdmain.set"));
   EXPECT_FALSE(fs::exists(copy + "qdhabita.cdx"));

@@ -20,6 +20,7 @@
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
 #include "other_engine_open.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
@@ -366,6 +367,11 @@ TEST_F(Maintenance, ReindexCountsAMissingIndexAsErased)
   REINDEX_(heide);
   EXPECT_EQ(ui.texts("alert"), std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(heide.folder + "qdhabita.cdx"));
+  // The message bar says that it is done and how many relevés the packed table holds.
+  ASSERT_FALSE(ui.texts("status").empty());
+  const std::string said = ui.texts("status").back();
+  EXPECT_EQ(said.rfind("Database " + codepage::upper(heide.name) + " re-indexed and packed: ", 0), 0u) << said;
+  EXPECT_EQ(said.substr(said.size() - 8), " releves") << said;
 }
 
 // Re-indexing packs the header table together with its memo file: rewritten

@@ -1,4 +1,5 @@
 #include "databases/table_conversions.h"
+#include "databases/table_rebuild.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -135,6 +136,53 @@ protected:
   DbDictionary dictionary = testDictionary(1);
   DbEntry db;
 };
+
+// A blank value stays no value when a field changes layout or type on a
+// rebuild; a 0 stays 0, a text number its number.
+TEST(TableRebuild, CopyValueKeepsBlanksBlank)
+{
+  TempDir dir;
+  const std::vector<DbfField> oldFields = {{"TEXT", 'C', 8, 0}, {"NUMBER", 'N', 6, 1}, {"NOTES", 'M', 10, 0},
+                                           {"WHEN", 'D', 8, 0}};
+  const std::vector<DbfField> newFields = {{"NUMBER", 'N', 8, 2}, {"TEXT", 'C', 8, 0}, {"WHEN", 'D', 8, 0}};
+  auto old = createAndOpen(dir.file("old.dbf"), oldFields);
+  auto fresh = createAndOpen(dir.file("fresh.dbf"), newFields);
+  ASSERT_TRUE(old && fresh);
+  const struct
+  {
+    const char* name;
+    const char* from;
+    const char* value;  // put with putString; nullptr: left blank
+    const char* to;
+    bool blank;
+    double number;
+  } cases[] = {
+      {"blank text into a number", "TEXT", "   ", "NUMBER", true, 0},
+      {"text number into a number", "TEXT", " 12.5", "NUMBER", false, 12.5},
+      {"blank number into a wider number", "NUMBER", nullptr, "NUMBER", true, 0},
+      {"zero into a wider number", "NUMBER", "0", "NUMBER", false, 0},
+      {"blank number into a text", "NUMBER", nullptr, "TEXT", true, 0},
+      {"empty memo into a number", "NOTES", nullptr, "NUMBER", true, 0},
+      {"blank date into a date", "WHEN", nullptr, "WHEN", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(old->appendBlank());
+    if (c.value) {
+      ASSERT_TRUE(old->putString(c.from, c.value));
+    }
+    ASSERT_TRUE(old->commit());
+    ASSERT_TRUE(fresh->appendBlank());
+    // What the new record held before must not survive either.
+    ASSERT_TRUE(fresh->putString(c.to, std::string(c.to) == "WHEN" ? "20240229" : "7"));
+    EXPECT_TRUE(table_rebuild::copyValue(*old, old->fieldIndex(c.from), *fresh, fresh->fieldIndex(c.to)));
+    ASSERT_TRUE(fresh->commit());
+    EXPECT_EQ(fresh->isBlank(c.to), c.blank) << "'" << fresh->getString(c.to) << "'";
+    if (!c.blank) {
+      EXPECT_DOUBLE_EQ(fresh->getDouble(c.to), c.number);
+    }
+  }
+}
 
 TEST_F(Conversion, AlienHeaderTableIsRebuiltWithValuesKept)
 {

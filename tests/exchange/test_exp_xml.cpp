@@ -267,6 +267,29 @@ TEST_F(ExpXml, SubmittedFileIsUploadedAndItsArchiveErased)
   EXPECT_EQ(stored, 1u);
 }
 
+// The checks' own query: a value holding both quote kinds is found by an
+// XPath literal and read back whole, in a file whose name holds a quote too.
+TEST(XmllintValue, ValuesWithBothQuoteKindsAreQueriedAndReadWhole)
+{
+  TempDir dir;
+  const std::string both = "O'N \"J\" & <x>";
+  const std::string path = dir.write("it's.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<list>"
+                                                 "<r id=\"1\" name=\"plain\"/>"
+                                                 "<r id=\"2\" name=\"O'N &quot;J&quot; &amp; &lt;x&gt;\"/>"
+                                                 "<r id=\"3\" name=\"O'N\"/><r id=\"4\" name='say \"hi\"'/></list>\n");
+  const struct
+  {
+    std::string value;
+    const char* id;
+  } cases[] = {{"plain", "1"}, {both, "2"}, {"O'N", "3"}, {"say \"hi\"", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(xmllintValue(path, "//r[@name=" + xpathLiteral(c.value) + "]/@id"), c.id);
+  }
+  EXPECT_EQ(xmllintValue(path, "//r[@id='2']/@name"), both);
+  EXPECT_TRUE(xmllintAccepts(path));
+}
+
 TEST(ExpXmlOptions, SlotsMapBothWays)
 {
   XmlExportOptions options;

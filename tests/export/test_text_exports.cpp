@@ -690,6 +690,28 @@ TEST_F(FileTest, EvvegetaSlotsAndSpeciesGroups)
   EXPECT_EQ(std::vector<std::string>(end + 1, end + 7), std::vector<std::string>(6, dollars));
 }
 
+// Slot 3 is the third column of the author's row in the list the dictionary
+// gives AUTHOR (the authors are list 3 there, countries list 2), whichever
+// list holds the same code too.
+TEST_F(FileTest, EvvegetaAuthorComesFromTheDictionarysAuthorsList)
+{
+  standardDatabases();
+  DictEntry& author = fixture.env.global.aDict[dict::kHeaderGroup - 1][9];
+  ASSERT_EQ(author[dict::kFieldName - 1].asText(), "AUTHOR");
+  author.resize(dict::kHidden);
+  author[dict::kFieldList - 1] = XbValue::number(3);
+  const auto row = [](const char* code, const char* name, const char* third) {
+    return PopupRow{XbValue::text(code), XbValue::text(name), XbValue::text(third)};
+  };
+  fixture.env.global.aHelpLst = {{}, {row("JS", "Jersey", "JE")}, {row("JS", "Schaminee", "J.H.J.")}};
+  SilentMeter meter;
+  const std::vector<std::string> lines = linesOf(evvegeta(meter));
+  const auto slot3 = std::find(lines.begin(), lines.end(), "   3");
+  ASSERT_NE(slot3, lines.end());
+  ASSERT_NE(slot3 + 1, lines.end());
+  EXPECT_EQ(*(slot3 + 1), "J.H.J.");
+}
+
 // ---------------------------------------------------------------- golden files and cancel
 
 TEST_F(FileTest, GoldenFilesOfTheStandardFixture)

@@ -36,4 +36,23 @@ TEST(DegreeValues, PartsAndLimits)
   EXPECT_FALSE(degree_values::within(std::nan(""), degree_values::kLatitudeLimit));
 }
 
+// Negative values keep their minutes and seconds (cut from the magnitude) and
+// carry one sign; a value that rounds to zero has none.
+TEST(DegreeValues, SignedValuesGiveOneSignAndTheMagnitudesParts)
+{
+  const struct
+  {
+    double value;
+    const char* joined;
+  } cases[] = {
+      {0, "00-00-00"},          {-0.5, "-00-30-00"},         {-2.9375, "-02-56-15"},
+      {52.0, "52-00-00"},       {179.99, "179-59-24"},       {-179.999999, "-179-59-59"},
+      {-90, "-90-00-00"},       {-0.0000000001, "00-00-00"}, {-12.999722222, "-12-59-58"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(degree_values::joined(c.value, "-"), c.joined);
+  }
+}
+
 } // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dictionary_fixture.h"
 #include "foundation/settings/access.h"
 #include "foundation/settings/global.h"
 #include "foundation/dictionary/pick_list_search.h"
 #include "foundation/dictionary/popup_dialogs.h"
+#include "foundation/tables/opendbase.h"
 #include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
 #include "temp_dir.h"
@@ -186,3 +189,45 @@ TEST(PickListSearchTest, TypedTextMovesToTheFirstMatchingDescription)
 }
 
 } // namespace
+
+// A popup table whose index was made for an older layout (one tag) gets its
+// second tag by a rebuild beside it, and only while nobody else has the
+// table open; under another handle the old index stays as it is.
+TEST_F(Popups, AnIndexOfAnOlderLayoutIsRebuiltOnlyWhileTheTableIsHeldAlone)
+{
+  const std::string base = dir.file("qdcountr");
+  const std::string table = base + ".dbf";
+  ASSERT_TRUE(WorkArea::create(table, {{"CODE", 'C', 4, 0}, {"NAME", 'C', 30, 0}}).isOk());
+  {
+    TableStatus status;
+    auto area = WorkArea::open(table, "fill", {false, false}, status);
+    ASSERT_TRUE(area) << status.message();
+    for (const auto& [code, name] : {std::pair{"NL", "Netherlands"}, {"AT", "Austria"}, {"BE", "Belgium"}}) {
+      area->appendBlank();
+      area->putString("CODE", code);
+      area->putString("NAME", name);
+    }
+    area->close();
+  }
+  Workspace& ws = Workspace::instance();
+  ASSERT_TRUE(OPENDBASE(base, "one", true, true, false, true, {{"code", "code", base}}));
+  ws.close("one");
+  const std::string cdx = base + ".cdx";
+  const std::string oneTag = TempDir::read(cdx);
+  ASSERT_FALSE(oneTag.empty());
+
+  ASSERT_TRUE(OPENDBASE_(table, "other", true, true, true));
+  EXPECT_FALSE(openPopupTable(base, "ref"));
+  EXPECT_TRUE(TempDir::read(cdx) == oneTag) << "the index was changed under another handle";
+  ws.close("other");
+
+  ASSERT_TRUE(openPopupTable(base, "ref"));
+  WorkArea* ref = ws.area("ref");
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->keyCount(), 3u);
+  ref->setOrder("name");
+  ref->goTop();
+  EXPECT_EQ(ref->getString("NAME").substr(0, 7), "Austria");
+  ws.close("ref");
+  EXPECT_FALSE(std::filesystem::exists(cdx + ".new"));
+}

@@ -12,8 +12,11 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "foundation/text/xbase_text.h"
+#include "identification/identify_pane.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ini/ini_file.h"
 #include "platform/table/work_area.h"
+#include "releves/browse.h"
 #include "releves/selection.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -297,4 +300,97 @@ TEST_F(Identify, SyndiatRunWritesCommandFileAndStoresRows)
   EXPECT_FALSE(stored);
 }
 
+// After a SynDiaT run the header grid's value information of a SYNDIAT_k
+// column names the relevé's k-th result when its code is the column's value
+// (the name as the result table stores it, OEM 850, shown in ANSI).
+TEST_F(Identify, SyndiatColumnsExplainTheirValueByTheResultRow)
+{
+  const std::string sdr = "COD=1-7\r\nVAL=8-12\r\nSAT=14-17\r\nSIM=19-22\r\nNAM=24-60\r\n[" +
+                          xbase_text::padRight(std::to_string(numbers[0]), 8) + "]\r\n" +
+                          "12aa      123   56   78 Calluno-Genistetum T\x81xen\r\n16b       12    9    1 Other\r\n";
+  install(2, sdr, "qdexport.sdr");
+  SyndiatOptions options;
+  options.store = 2;
+  IDENTIFY::dialogSyndiat = [&](IDENTIFY& identify) {
+    SilentMeter meter;
+    bool stop = false;
+    EXPECT_TRUE(identify.ExecSyndiat(meter, stop, options));
+  };
+  IDENTIFY_();
+  ASSERT_EQ(field(numbers[0], "SYNDIAT_02"), "16b");
+
+  const auto savedOpen = BROWSE::openIdentification;
+  BROWSE::openIdentification = [](const std::string& folder) { return IdentifyPane::open(folder); };
+  OBROWSE(true);
+  BROWSE* browse = WBROWSE();
+  browse->New();
+  ASSERT_TRUE(browse->OpenHab());
+  ASSERT_TRUE(browse->oAssocia);
+  WorkArea* hab = Workspace::instance().area("hab");
+  const auto columnOf = [&](const char* name) {
+    const auto at = std::find(browse->aColumns.begin(), browse->aColumns.end(), hab->fieldIndex(name) + 1);
+    return static_cast<int>(at - browse->aColumns.begin());
+  };
+  ASSERT_LT(columnOf("SYNDIAT_02"), static_cast<int>(browse->aColumns.size()));
+  const struct
+  {
+    const char* name;
+    long releve;
+    const char* column;
+    const char* stored;  // written into the column first; nullptr: as the run left it
+    std::string info;
+  } cases[] = {
+      {"the best result", numbers[0], "SYNDIAT_01", nullptr, "Syndiat_01 12aa =  Calluno-Genistetum T\xFCxen"},
+      {"the second result", numbers[0], "SYNDIAT_02", nullptr, "Syndiat_02 16b =  Other"},
+      {"a code that is not that row's", numbers[0], "SYNDIAT_02", "12aa", ""},
+      {"a relevé without results", numbers[1], "SYNDIAT_01", "12aa", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    field(c.releve, c.column);  // stands the header table on the relevé
+    if (c.stored) {
+      ASSERT_TRUE(hab->lockRecord().isOk());
+      hab->putString(c.column, c.stored);
+      ASSERT_TRUE(hab->commit().isOk());
+      hab->unlock();
+    }
+    const ContextMenuState state = browse->contextState(columnOf(c.column), "");
+    EXPECT_EQ(codepage::upper(state.valueInfo), codepage::upper(c.info));
+  }
+  OBROWSE(true);
+  BROWSE::openIdentification = savedOpen;
+}
+
 } // namespace
+
+// Results replaced while another user has the result table open: the table is
+// packed, and its index erased, only by a handle that holds it alone.
+TEST_F(Identify, ResultsAreNotPackedNorTheirIndexErasedUnderAnotherUser)
+{
+  install(1, associaBlock(numbers[0], {{"16AA2", {1, 2, 3, 4}}, {"16B", {5, 6, 7, 8}}}), "typall.out");
+  SilentMeter meter;
+  ASSERT_TRUE(runAssocia(meter));
+  ASSERT_EQ(rows("associa.dbf").size(), 8u);
+  const std::string cdx = entry.folder + "associa.cdx";
+  ASSERT_TRUE(fs::exists(cdx));
+
+  TableStatus status;
+  auto other = WorkArea::open(entry.folder + "associa.dbf", "other", {true, true}, status);
+  ASSERT_TRUE(other) << status.message();
+  install(1, associaBlock(numbers[0], {{"20C", {1, 2, 3, 4}}}), "typall.out");
+  EXPECT_TRUE(runAssocia(meter));
+  EXPECT_TRUE(fs::exists(cdx)) << "the index was erased under another user";
+  {
+    auto count = WorkArea::open(entry.folder + "associa.dbf", "count", {true, true}, status);
+    ASSERT_TRUE(count) << status.message();
+    EXPECT_EQ(count->recCount(), 12u) << "the table was packed under another user";
+  }
+  other.reset();
+
+  // Alone again: the next replacement packs.
+  install(1, associaBlock(numbers[0], {{"21D", {1, 2, 3, 4}}}), "typall.out");
+  EXPECT_TRUE(runAssocia(meter));
+  const std::string nr = std::to_string(numbers[0]);
+  EXPECT_EQ(rows("associa.dbf"),
+            (std::vector<std::string>{nr + "|21D|1|1.0", nr + "|21D|2|2.0", nr + "|21D|3|3.0", nr + "|21D|4|4.0"}));
+}

@@ -99,8 +99,9 @@ std::string FreeFormatTest::headerValue(long number, const std::string& field) c
     if (static_cast<long>(hab->getDouble("RELEVE_NR")) == number) {
       const int at = hab->fieldIndex(field);
       const DbfField& def = hab->fields()[static_cast<size_t>(at)];
-      value = def.type == 'N' ? xbase_text::numberText(hab->getDouble(at), def.decimals)
-                              : xbase_text::trim(hab->getString(at));
+      // A blank number is no value: it reads "", never "0".
+      value = def.type == 'N' && !hab->isBlank(at) ? xbase_text::numberText(hab->getDouble(at), def.decimals)
+                                                   : xbase_text::trim(hab->getString(at));
       break;
     }
   hab->setOrder(order);

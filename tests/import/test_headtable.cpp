@@ -187,7 +187,7 @@ TEST_F(Headtable, KeyedByReleveNumberWithNewFieldsAndDates)
   EXPECT_EQ(headerValue(3, "SOIL"), "clay loam");
   EXPECT_EQ(headerValue(12, "DATE"), "20050101");
   EXPECT_EQ(headerValue(12, "SOIL"), "peat; wet");
-  EXPECT_EQ(headerValue(123, "ALTITUDE"), "0");
+  EXPECT_EQ(headerValue(123, "ALTITUDE"), "") << "no line gives it a value";
   EXPECT_EQ(headerValue(777, "ALTITUDE"), "5");
   EXPECT_EQ(headerValue(1234567, "ALTITUDE"), "<no releve>");
   // The field-names row is no relevé and is not reported.
@@ -280,9 +280,9 @@ TEST_F(Headtable, AnotherKeyMatchesWholeValuesOnly)
   ASSERT_TRUE(t.Complete());
   EXPECT_TRUE(ui.texts("yesno").empty());
   EXPECT_EQ(headerValue(12, "ALTITUDE"), "500");
-  EXPECT_EQ(headerValue(123, "ALTITUDE"), "0");
+  EXPECT_EQ(headerValue(123, "ALTITUDE"), "") << "no line's key is its table number";
   EXPECT_EQ(headerValue(1, "ALTITUDE"), "600");
-  EXPECT_EQ(headerValue(2, "ALTITUDE"), "0");
+  EXPECT_EQ(headerValue(2, "ALTITUDE"), "") << "only the first relevé of a key is updated";
   // Sized for the multiplied values 15 and 120.
   EXPECT_EQ(field("DEPTH").type, 'N');
   EXPECT_EQ(field("DEPTH").length, 3);

@@ -110,7 +110,7 @@ TEST_F(ImpDaduvuz, SamplingsBecomeRelevesWithTheirSpeciesAndMeasurements)
   EXPECT_EQ(headerValue(1, "COV_HERBS"), "60");
   EXPECT_EQ(headerValue(1, "BEDKROOS"), "15");
   EXPECT_EQ(headerValue(1, "EXPOSITION"), "ZW");
-  EXPECT_EQ(headerValue(3, "BEDKROOS"), "0");
+  EXPECT_EQ(headerValue(3, "BEDKROOS"), "");
   EXPECT_EQ(logMessages(), (std::vector<std::string>{"Unknown cover code '0'", "Unknown cover code '12'",
                                                      "Unknown species code 'XXXX'", "Unknown cover code ''",
                                                      "Unable to import value 'abc' (BRWATGEM)",
@@ -146,6 +146,23 @@ TEST_F(ImpDaduvuz, TheFileIsReadAsUtf8WhenItIsAndElseAsAnsi)
     EXPECT_EQ(headerValue(1, "REMARKS"), codepage::ansiToOem("Caf\xE9 in de sloot"));
     EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "5", 0}}));
   }
+}
+
+// A sampling without coordinates gets no position: its coordinate fields
+// stay blank (never 0 km) and it gets no grid code; a 0 typed is kept.
+TEST_F(ImpDaduvuz, BlankCoordinatesStayBlank)
+{
+  const std::string file = kSpeciesHeader + "//GW_MWA BIO//;X101;101;17-5-2010;vegetatie;CALLVULG;5;;;Sloot\r\n" +
+                           "//GW_MWA BIO//;X102;102;18-5-2010;vegetatie;CALLVULG;5; ;0;Sloot\r\n";
+  ui.answerText(write("zonder plaats.csv", file));
+  IMPORT_(14);
+  ASSERT_EQ(releveNumbers(), (std::vector<long>{1, 2}));
+  EXPECT_EQ(headerValue(1, "KM_HOK_X"), "");
+  EXPECT_EQ(headerValue(1, "KM_HOK_Y"), "");
+  EXPECT_EQ(headerValue(1, "BLOK"), "");
+  EXPECT_EQ(headerValue(2, "KM_HOK_X"), "");
+  EXPECT_EQ(headerValue(2, "KM_HOK_Y"), "0");
+  EXPECT_TRUE(tablesFree());
 }
 
 TEST_F(ImpDaduvuz, RefusalsLeaveTheDatabaseAsItWas)

@@ -128,6 +128,10 @@ TEST_F(OdbcImports, ForestDynamicsReleveOfTheChosenReserveAreAdded)
   EXPECT_EQ(headerValue(101, "EXPOSITION"), "ZW");
   EXPECT_EQ(headerValue(101, "COVERSCALE"), "02");
   EXPECT_EQ(headerValue(101, "KM_HOK_X"), "155");
+  // Empty cells (NULL) and a slope of 0 are no value, not 0.
+  EXPECT_EQ(headerValue(101, "COV_TREES"), "");
+  EXPECT_EQ(headerValue(101, "TREE_HIGH"), "");
+  EXPECT_EQ(headerValue(101, "INCLINATIO"), "");
   EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{101, kCalluna, "3", 6}, {101, kErica, "+", 1},
                                                             {101, kPinus, "1", 0}, {102, kCalluna, "2", 9}}));
   EXPECT_EQ(logMessages(), (std::vector<std::string>{"Opnamenummer (=ACCESS_ID) reeds in gebruik",

@@ -438,11 +438,12 @@ TEST_F(AsciiImport, DamagedTextsWriteNothingWrong)
     ui.clear();
     run(write("header.txt", input), true, 2);
     // A line is written only when it holds every cell; a cut inside the last cell keeps a part of its text.
-    EXPECT_EQ(headerValue(1, "ALTITUDE"), input.find("1;12;") != std::string::npos ? "12" : "0");
-    EXPECT_EQ(headerValue(2, "ALTITUDE"), input.find("2;34;") != std::string::npos ? "34" : "0");
+    // A relevé no line reached keeps no value (blank, not 0).
+    EXPECT_EQ(headerValue(1, "ALTITUDE"), input.find("1;12;") != std::string::npos ? "12" : "");
+    EXPECT_EQ(headerValue(2, "ALTITUDE"), input.find("2;34;") != std::string::npos ? "34" : "");
     const std::string soil = headerValue(2, "SOILTYPE");
     // A column without values is numeric.
-    if (soil != "<no field>" && soil != "0") {
+    if (soil != "<no field>" && !soil.empty()) {
       EXPECT_EQ(std::string("clay").compare(0, soil.size(), soil), 0) << soil;
     }
     EXPECT_TRUE(tablesFree());

@@ -542,7 +542,7 @@ TEST_F(Spectable, AdditionalValuesGoToTheChosenField)
     const char* field;
     int column;
     std::vector<std::string> values;  // Calluna, Erica
-  } cases[] = {{"S_NOTE", 1, {"x", ""}}, {"S_COUNT", 2, {"12", "0"}}};
+  } cases[] = {{"S_NOTE", 1, {"x", ""}}, {"S_COUNT", 2, {"12", ""}}};  // a cover without a value leaves no number
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     SPECTABLE t;
@@ -558,8 +558,9 @@ TEST_F(Spectable, AdditionalValuesGoToTheChosenField)
     for (abu->goTop(); !abu->eof(); abu->skip())
       if (static_cast<long>(abu->getDouble("RELEVE_NR")) == t.written.front())
         values[static_cast<long>(abu->getDouble("SPECIES_NR"))] =
-            xbase_text::trim(std::string(c.field) == "S_COUNT" ? std::to_string(static_cast<int>(abu->getDouble(c.field)))
-                                                               : abu->getString(c.field));
+            xbase_text::trim(std::string(c.field) == "S_COUNT" && !abu->isBlank(c.field)
+                                 ? std::to_string(static_cast<int>(abu->getDouble(c.field)))
+                                 : abu->getString(c.field));
     EXPECT_EQ(values, (std::map<long, std::string>{{kCalluna, c.values[0]}, {kErica, c.values[1]}}));
   }
   EXPECT_EQ(speciesRecords(), (std::multiset<SpeciesRecord>{{1, kCalluna, "2", 0}, {1, kErica, "3", 0},

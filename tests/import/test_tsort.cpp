@@ -77,6 +77,7 @@ TEST_F(Tsort, HeaderItemsSpeciesLayersAndCoversAreImported)
   ASSERT_TRUE(runImport(sortFile()));
   EXPECT_EQ(releveNumbers(), (std::vector<long>{11, 12, 13}));
   EXPECT_EQ(headerValue(12, "ALTITUDE"), "10");
+  EXPECT_EQ(headerValue(13, "ALTITUDE"), "") << "an empty cell is no value";
   EXPECT_EQ(headerValue(13, "SOIL"), "clay");
   EXPECT_EQ(headerValue(11, "COVERSCALE"), "01");
   // Layers after "^": hl and t1 mapped, xx excluded, ml not mapped (layer 0), cover 9 not in the scale.

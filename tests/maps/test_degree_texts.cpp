@@ -17,14 +17,31 @@ TEST(DegreeTexts, DegreesMinutesSecondsCutAfterRounding)
     const char* longitude;
   } cases[] = {
       {5.5, "05-30-00"},   {52.26, "52-15-36"}, {52.156160556, "52-09-22"}, {0, "00-00-00"},
-      {-5.5, "-05-30-00"}, {179.9999999999, "180-00-00"}, {12.999722222, "12-59-58"},
+      {-5.5, "-05-30-00"}, {179.9999999999, "180-00-00"}, {12.999722222, "12-59-58"}, {-2.9375, "-02-56-15"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(DEC2LONG(c.value), c.longitude);
-    EXPECT_EQ(DEC2LAT(c.value), std::string("-") + c.longitude);
   }
-  EXPECT_EQ(DEC2LAT(33.25), "-33-15-00");
+}
+
+// DEC2LAT writes a southern latitude: its "-" mark, then the degrees of the
+// value's magnitude, whether the value comes signed or not.
+TEST(DegreeTexts, SouthernLatitudesCarryOneMark)
+{
+  const struct
+  {
+    double value;
+    const char* latitude;
+  } cases[] = {
+      {0, "-00-00-00"},        {-0.5, "-00-30-00"}, {-2.9375, "-02-56-15"}, {2.9375, "-02-56-15"},
+      {52.0, "-52-00-00"},     {33.25, "-33-15-00"}, {179.99, "-179-59-24"}, {-90, "-90-00-00"},
+      {33.99999, "-33-59-59"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(DEC2LAT(c.value), c.latitude);
+  }
 }
 
 struct ConversionCase

@@ -31,9 +31,9 @@ protected:
                      {{"LONGITUDE", "5 30"}, {"LATITUDE", "52 15 36"}, {"DATE", "20240501"}, {"KM_HOK_X", "155.5"},
                       {"KM_HOK_Y", "463.25"}, {"PLOT_ID", "caf\x82"}}},
               Releve{2, {{5, "+"}}, "02", {{"LONGITUDE", "4.9"}, {"LATITUDE", "52.37"}, {"KM_HOK_X", "121"},
-                                           {"KM_HOK_Y", "487"}}},
+                                           {"KM_HOK_Y", "487"}, {"PLOT_ID", "T\x81xen"}}},
               Releve{3, {{2, "2"}}, "02", {{"LONGITUDE", "6 34"}, {"LATITUDE", "53 13"}, {"KM_HOK_X", "187"},
-                                           {"KM_HOK_Y", "430"}}},
+                                           {"KM_HOK_Y", "430"}, {"PLOT_ID", "H\x94he"}}},
               Releve{4, {{1, "1"}}, "02", {{"DATE", "20230101"}}}});
     entries = testDictionary(0).header;
     for (const auto& [name, type, length] : {std::tuple{"LONGITUDE", 'C', 15}, {"LATITUDE", 'C', 15},
@@ -103,6 +103,23 @@ TEST_F(ExpShapefile, PickedFieldsAndTheirValues)
   EXPECT_NE(report.find("OGRFeature(qdexport):2\n  RELEVE_NR (Integer) = 3\n  X_COORD (Real) = 6.567\n"),
             std::string::npos)
       << report;
+}
+
+// The .cpg names the code page the attribute texts are in, as the .dbf's
+// language driver byte does (0x02: code page 850); GDAL, which takes the
+// .cpg first, shows the accented names as written (stored here in OEM 850).
+TEST_F(ExpShapefile, TheCodePageFileDeclaresTheTextsCodePage)
+{
+  ASSERT_FALSE(EXP_SHAPEFILE(meter, options, entries, {position("RELEVE_NR"), position("PLOT_ID")}).empty());
+  EXPECT_EQ(TempDir::read(file("qdexport.cpg")), "850");
+  const std::string dbf = TempDir::read(file("qdexport.dbf"));
+  ASSERT_GT(dbf.size(), DbfFile::kLanguageDriverAt);
+  EXPECT_EQ(static_cast<unsigned char>(dbf[DbfFile::kLanguageDriverAt]), 0x02);
+  const std::string report = map_test::ogrinfo(file("qdexport.shp"), "-al");
+  for (const char* name : {"caf\xc3\xa9", "T\xc3\xbcxen", "H\xc3\xb6he"})
+    EXPECT_NE(report.find(std::string("  PLOT_ID (String) = ") + name + "\n"), std::string::npos) << name << report;
+  // The overwrite question names it with the others.
+  EXPECT_EQ(ShapefileOutput::existingFiles(out, "qdexport").size(), 5u);
 }
 
 // Other coordinates than degrees are written unchanged, without a projection file.
@@ -204,7 +221,7 @@ TEST_F(ExpShapefile, CancelLeavesNoFiles)
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(out))
     ++files;
-  EXPECT_EQ(files, 4u);
+  EXPECT_EQ(files, 5u);  // .shp, .shx, .dbf, .cpg and .prj
 }
 
 TEST_F(ExpShapefile, ExistingFilesAreNamed)
@@ -212,7 +229,7 @@ TEST_F(ExpShapefile, ExistingFilesAreNamed)
   EXPECT_TRUE(ShapefileOutput::existingFiles(out, "qdexport.shp").empty());
   ASSERT_FALSE(EXP_SHAPEFILE(meter, options, entries, {}).empty());
   const std::vector<std::string> expected = {file("qdexport.shp"), file("qdexport.shx"), file("qdexport.dbf"),
-                                             file("qdexport.prj")};
+                                             file("qdexport.cpg"), file("qdexport.prj")};
   EXPECT_EQ(ShapefileOutput::existingFiles(out, "qdexport"), expected);
   EXPECT_FALSE(ShapefileOutput::replacesReleveTable(out, "qdexport.shp"));
 }

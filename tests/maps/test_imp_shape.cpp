@@ -93,7 +93,7 @@ protected:
     table->close();
   }
 
-  // "releve:x:y" of every header row.
+  // "releve:x:y" of every header row; a blank coordinate (no value) is empty.
   std::vector<std::string> positions() const
   {
     std::vector<std::string> rows;
@@ -136,7 +136,7 @@ TEST_F(ImpShape, CoordinatesByReleveNumber)
       "pts", {{155000.25, 463000.5, 2, ""}, {1, 2, 99, ""}, {120000, 480000, 0, ""}, {100000, 400000, 3, ""}});
   f.ui.answerText(path);
   IMP_SHAPE();
-  EXPECT_EQ(positions(), (std::vector<std::string>{"1:0.00:0.00", "2:155000.25:463000.50", "3:100000.00:400000.00"}));
+  EXPECT_EQ(positions(), (std::vector<std::string>{"1::", "2:155000.25:463000.50", "3:100000.00:400000.00"}));
   EXPECT_EQ(offered.attributeFields, (std::vector<std::string>{"PLOT", "RELEVE_NR"}));
   EXPECT_EQ(offered.headerFields.front(), "RELEVE_NR");
   // No field is named for a coordinate: X and Y start unchosen.
@@ -161,7 +161,7 @@ TEST_F(ImpShape, LinkedByAnotherField)
   const std::string path = shapefile("Plots", {{1.5, 2.5, 0, "P3"}, {7, 8, 0, "P9"}, {9, 9, 0, ""}});
   // The path keeps its case: Plots.shp is not plots.shp here.
   EXPECT_TRUE(importShape(path));
-  EXPECT_EQ(positions(), (std::vector<std::string>{"1:0.00:0.00", "2:0.00:0.00", "3:1.50:2.50"}));
+  EXPECT_EQ(positions(), (std::vector<std::string>{"1::", "2::", "3:1.50:2.50"}));
   EXPECT_TRUE(logged().empty()) << "P9 is no number above 0";
 }
 
@@ -198,7 +198,7 @@ TEST_F(ImpShape, UnwritableValuesAndNullRecordsAreLogged)
   xField = "X_SMALL";
   std::string path = shapefile("pts", {{12345, 1, 1, ""}, {12, 5, 2, ""}});
   EXPECT_TRUE(importShape(path));
-  EXPECT_EQ(positions(), (std::vector<std::string>{"1:0.00:0.00", "2:0.00:5.00", "3:0.00:0.00"}));
+  EXPECT_EQ(positions(), (std::vector<std::string>{"1::", "2::5.00", "3::"}));
   EXPECT_EQ(logged(), std::vector<std::string>{"     1|Error writing XY co-ordinates to the database"});
   // A null record between two points: the points after it keep their attribute records.
   xField = "X_RD";
@@ -209,7 +209,7 @@ TEST_F(ImpShape, UnwritableValuesAndNullRecordsAreLogged)
   f.dir.write("nulls.shp", shp);
   attributes(f.dir.file("nulls.dbf"), {{0, 0, 1, ""}, {0, 0, 2, ""}, {0, 0, 3, ""}});
   EXPECT_TRUE(importShape(f.dir.file("nulls.shp")));
-  EXPECT_EQ(positions(), (std::vector<std::string>{"1:12345.00:1.00", "2:0.00:5.00", "3:12.00:5.00"}));
+  EXPECT_EQ(positions(), (std::vector<std::string>{"1:12345.00:1.00", "2::5.00", "3:12.00:5.00"}));
   EXPECT_EQ(logged().back(), "     2|No point in the Shape file for this record");
 }
 
@@ -339,7 +339,7 @@ TEST_F(ImpShape, CancelOrNoDialogWritesNothing)
   EXPECT_FALSE(importShape(path));
   importShapeDialog() = nullptr;
   EXPECT_FALSE(importShape(path));
-  EXPECT_EQ(positions(), (std::vector<std::string>{"1:0.00:0.00", "2:0.00:0.00", "3:0.00:0.00"}));
+  EXPECT_EQ(positions(), (std::vector<std::string>{"1::", "2::", "3::"}));
   EXPECT_FALSE(Workspace::instance().used("shape"));
   f.ui.answerCancel();
   IMP_SHAPE();

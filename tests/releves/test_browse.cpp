@@ -229,9 +229,16 @@ TEST_F(Browse, DefaultOrderResetsKeepOrDropTheFilter)
   select({3, 4});
   browse->Order("Author");
   browse->Filter();
+  // The relevé the user stands on stays current: the commands that walk by
+  // number start their range there and come back to it.
+  for (hab().goTop(); !hab().eof() && hab().getDouble("RELEVE_NR") != 4; hab().skip()) {
+  }
+  ASSERT_FALSE(hab().eof());
+  const uint32_t current = hab().recno();
   browse->SetDefOrder();
   EXPECT_EQ(browse->cOrder, "Releve number");
   EXPECT_TRUE(browse->filterOn());
+  EXPECT_EQ(hab().recno(), current);
   EXPECT_EQ(rows(), (std::vector<int>{3, 4}));
   browse->SetDefOrdFilt();
   EXPECT_FALSE(browse->filterOn());

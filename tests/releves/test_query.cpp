@@ -358,9 +358,13 @@ TEST_F(Query, EmbargoWrapsTheConditionForUsersWithoutTheRight)
 {
   env->access.lEmbargo = false;
   env->access.nLevel = 2;
+  // The dictionary gives AUTHOR list 3; list 2 (countries here) marks a
+  // code that is also an author's and must not be taken for one.
+  env->global.aDict[dict::kHeaderGroup - 1][1][dict::kFieldList - 1] = XbValue::number(3);
+  PopupList countries = {{XbValue::text("Author B"), XbValue::logical(true)}};
   PopupList authors = {{XbValue::text("Author A"), XbValue::logical(true)},
                        {XbValue::text("Author B"), XbValue::logical(false)}};
-  env->global.aHelpLst = {PopupList(), authors};
+  env->global.aHelpLst = {PopupList(), countries, authors};
   QUERY q;
   EXPECT_TRUE(q.lEmbargo);
   EXPECT_FALSE(QUERY::EmbargoOffered());
@@ -379,6 +383,34 @@ TEST_F(Query, EmbargoWrapsTheConditionForUsersWithoutTheRight)
   QUERY restored;
   ASSERT_TRUE(restored.Restore(file));
   EXPECT_TRUE(restored.lEmbargo);
+}
+
+// The check box is offered by the marks of the list the dictionary gives
+// AUTHOR, whatever its number; marks in another list offer nothing.
+TEST_F(Query, EmbargoIsOfferedByTheAuthorsListTheDictionaryNames)
+{
+  env->access.lEmbargo = true;
+  env->access.nLevel = 2;
+  const PopupList marked = {{XbValue::text("Author A"), XbValue::logical(true)}};
+  const PopupList plain = {{XbValue::text("Author A"), XbValue::text("A.")}};
+  const struct
+  {
+    const char* name;
+    int authorList;
+    PopupList second, third;
+    bool offered;
+  } cases[] = {
+      {"marks in the authors' list 3", 3, plain, marked, true},
+      {"marks only in list 2, the countries", 3, marked, plain, false},
+      {"the dictionary names list 2", 2, marked, plain, true},
+      {"no list for AUTHOR", 0, marked, marked, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env->global.aDict[dict::kHeaderGroup - 1][1][dict::kFieldList - 1] = XbValue::number(c.authorList);
+    env->global.aHelpLst = {PopupList(), c.second, c.third};
+    EXPECT_EQ(QUERY::EmbargoOffered(), c.offered);
+  }
 }
 
 TEST_F(Query, QueryFilesRoundTripAndDamagedOnesAreRefused)

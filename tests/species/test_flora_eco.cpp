@@ -355,7 +355,7 @@ TEST_F(FloraEco, ValueEditorRefusesWhatTheFieldCannotHold)
       {1, "12345", false, "4.0", "12345 does not fit F (N 4.1): the field keeps its value"},
       {1, "99.9", true, "99.9", ""},
       {1, "-9.9", true, "-9.9", ""},
-      {1, "", true, "0.0", ""},  // an empty number is stored as 0, as the engine writes it
+      {1, "", true, "", ""},  // an empty number is no value: the field is left blank, not 0
       {2, "abc", true, "abc", ""},
   };
   editEdit = [&](EcoEditor& editor) {

@@ -227,7 +227,9 @@ void TOOLBAR(MainFrame* frame)
   bar->setContextMenuPolicy(Qt::PreventContextMenu);
   auto* dict = new QComboBox(bar);
   dict->setObjectName("dictionary");
-  dict->setFixedWidth(130);
+  // At least its set width, and wide enough for the longest dictionary name it lists.
+  dict->setMinimumWidth(130);
+  dict->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   dict->setToolTip("Select a database dictionary");
   dict->addItem("Default dictionary");
   bar->addSeparator();

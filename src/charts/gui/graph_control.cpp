@@ -118,6 +118,10 @@ QMenu* GraphControl::buildPopMenu(QWidget* parent)
     m_graph->cBitmap.clear();
     update();
   });
+  if (m_print) {
+    menu->addSeparator();
+    connect(menu->addAction("&Afdrukken..."), &QAction::triggered, this, [this] { m_print(); });
+  }
   return menu;
 }
 

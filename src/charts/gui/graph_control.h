@@ -2,6 +2,7 @@
 // The chart control: shows a TGraph it owns, opens its popup menu, copies it to the clipboard and prints it.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "charts/tgraph.h"
@@ -30,6 +31,8 @@ public:
   void PopMenu(const QPoint& at, QTimer* timer = nullptr);
   // The menu PopMenu shows, for the caller to run or inspect.
   QMenu* buildPopMenu(QWidget* parent);
+  // What the popup menu's print item runs; without one the menu has no such item.
+  void setPrintAction(std::function<void()> print) { m_print = std::move(print); }
   // Puts a picture of the chart on the clipboard; alerts when there is none.
   void Copy2ClipBoard();
   // One page: the chart in the rectangle (printer pixels) with fonts and pens scaled.
@@ -47,4 +50,5 @@ private:
   void addToggle(QMenu* menu, const char* text, bool checked, std::function<void()> toggle);
 
   std::unique_ptr<TGraph> m_graph;
+  std::function<void()> m_print;
 };

@@ -15,6 +15,7 @@
 #include "charts/gui/graph_control.h"
 #include "charts/gui/qt_canvas.h"
 #include "charts/gui/tool_icons.h"
+#include "foundation/ui/gui/qt_convert.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ GraWnd::GraWnd(std::unique_ptr<GraSource> data, const GraWndOptions& o, QWidget*
   else
     oWnd = new QWidget(parent, Qt::Window);
   oWnd->setAttribute(Qt::WA_DeleteOnClose);
-  oWnd->setWindowTitle(QString::fromStdString(cCaption));
+  oWnd->setWindowTitle(toQt(cCaption));
   oWnd->setGeometry(nLeft, nTop, std::max(100, nRight - nLeft), std::max(100, nBottom - nTop));
   QPalette pal = oWnd->palette();
   pal.setColor(QPalette::Window, QColor(212, 208, 200));
@@ -70,6 +71,7 @@ GraWnd::GraWnd(std::unique_ptr<GraSource> data, const GraWndOptions& o, QWidget*
   oGraph->installEventFilter(this);
   oGraph->setFocusPolicy(Qt::StrongFocus);
   connect(oGraph, &GraphControl::changed, this, [this] { refresh(); });
+  oGraph->setPrintAction([this] { Print(); });
 }
 
 GraWnd::~GraWnd()

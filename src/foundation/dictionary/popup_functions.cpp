@@ -77,16 +77,9 @@ std::vector<IndexDef> popupIndexDefs(const WorkArea& area, const std::string& ba
 bool openPopupTable(const std::string& base, const std::string& alias)
 {
   Workspace& ws = Workspace::instance();
-  // An index file without the second tag was made for an older layout.
-  const std::string cdx = paths::resolve(paths::fromDos(base) + ".cdx");
-  if (paths::isFile(cdx)) {
-    TableStatus status;
-    bool incomplete = false;
-    if (auto index = CdxIndex::open(cdx, true, status))
-      incomplete = index->tags().size() < 2;
-    if (incomplete)
-      std::remove(cdx.c_str());
-  }
+  // An index made for an older layout lacks the second tag: the open with
+  // both definitions builds it anew beside the old one while nobody else has
+  // the table open, and otherwise leaves it alone and fails.
   if (!OPENDBASE(base, alias, true, true, false, true))
     return false;
   const std::vector<IndexDef> defs = popupIndexDefs(*ws.area(alias), base);

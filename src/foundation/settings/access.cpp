@@ -52,6 +52,13 @@ ACCESS::ACCESS(const std::string& folder) : programDir(paths::exeDir())
 
 std::string ACCESS::BaseDir(const std::string& programDir) const { return paths::baseDir(programDir); }
 
+std::string ACCESS::InstallationDir() const
+{
+  const std::string iniFolder = paths::folderOf(cIniFile);
+  const bool own = iniFolder.empty() || iniFolder == paths::withSlash(paths::resolve(paths::configDir()));
+  return paths::fromDisk(paths::withSlash(own ? BaseDir(programDir) : iniFolder));
+}
+
 void ACCESS::ProcessIniFile()
 {
   // A rewrite that a crash interrupted leaves its temporary file beside the ini file.

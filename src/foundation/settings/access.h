@@ -24,6 +24,10 @@ public:
   bool Save2Ini();
   // The program folder cut before its last "bin" (without regard to case).
   std::string BaseDir(const std::string& programDir) const;
+  // The installation's folder, where its data folders lie: the ini file's
+  // folder, or the base folder when the ini file is the user's own in the
+  // configuration folder. In the program's code page, with trailing "/".
+  std::string InstallationDir() const;
   bool AllowExport() const { return nLevel < 4; }
 
   // The folders that the directory dialog edits.

@@ -44,8 +44,9 @@ Parts partsOf(double decimalDegrees)
   Parts parts;
   if (!std::isfinite(decimalDegrees))
     return parts;
-  parts.negative = decimalDegrees < 0;
   const double value = roundedForCut(std::fabs(decimalDegrees));
+  // A value that rounds to zero has no sign.
+  parts.negative = decimalDegrees < 0 && value > 0;
   const double whole = std::floor(value);
   const double minutes = roundedForCut((value - whole) * 60);
   parts.degrees = static_cast<long>(whole);

@@ -7,6 +7,14 @@ namespace {
 
 constexpr const char* kAllFiles = "All files (*.*) |*.*|";
 
+std::string& startFolder()
+{
+  static std::string folder;
+  return folder;
+}
+
+const std::string& orStartFolder(const std::string& folder) { return folder.empty() ? startFolder() : folder; }
+
 // The extension of a pattern: the pattern without its first character, cut
 // before a second pattern ("*.dbf;*.DBF" gives ".dbf").
 std::string patternExtension(const std::string& pattern)
@@ -40,7 +48,7 @@ std::string GETFILE(const std::string& filter, const std::string& title, const s
     full += kAllFiles;
   const bool save = asked || title.find("as..") != std::string::npos || title.find("als..") != std::string::npos;
   int chosen = 0;
-  std::string name = ui().chooseFile(full, title, folder, save, chosen);
+  std::string name = ui().chooseFile(full, title, orStartFolder(folder), save, chosen);
   if (!save || name.empty())
     return name;
   const std::vector<FilterPair> pairs = filterPairs(full);
@@ -54,6 +62,10 @@ std::string GETFILE(const std::string& filter, const std::string& title, const s
 
 std::string GETDIR(const std::string& title, const std::string& folder)
 {
-  const std::string chosen = ui().chooseFolder(title, folder);
+  const std::string chosen = ui().chooseFolder(title, orStartFolder(folder));
   return chosen == "\\" ? std::string() : chosen;
 }
+
+void setPickerStartFolder(const std::string& folder) { startFolder() = folder; }
+
+const std::string& pickerStartFolder() { return startFolder(); }

@@ -20,3 +20,8 @@ std::string GETFILE(const std::string& filter, const std::string& title = {}, co
                     bool save = false);
 // A folder chosen in the folder picker, empty after Cancel.
 std::string GETDIR(const std::string& title = {}, const std::string& folder = {});
+// The folder GETFILE and GETDIR start in when the caller names none: the
+// installation's folder, set at start-up. The program's own folder holds no
+// user files here. Empty: the picker's own choice.
+void setPickerStartFolder(const std::string& folder);
+const std::string& pickerStartFolder();

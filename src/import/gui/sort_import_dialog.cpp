@@ -16,6 +16,7 @@
 
 #include "foundation/dictionary/dictionary_types.h"
 #include "foundation/settings/global.h"
+#include "foundation/ui/gui/combo_popup.h"
 #include "foundation/ui/gui/qt_convert.h"
 #include "foundation/dictionary/tcover.h"
 #include "foundation/ui/ui.h"
@@ -121,6 +122,7 @@ QWidget* SortImportDialog::createHeaderPage()
       target->addItem(toQt(description.empty() ? name : description), toQt(name));
     target->setEditText(toQt(f.target));
     target->lineEdit()->setMaxLength(10);
+    combo_popup::fitToItems(target);
     connect(target, &QComboBox::activated, this, [this, row, target](int index) {
       target->setEditText(target->itemData(index).toString());
       fieldEdited(row, kTarget);

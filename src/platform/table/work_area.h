@@ -205,7 +205,7 @@ public:
   std::string keyOf(const RecordKey& key) const;
   // Setters change the buffer; commit (or a move) writes it. putString takes a
   // field's text form for any type (C padded or cut, N and F read as a number,
-  // D as yyyymmdd, L as T/F/Y/N); putDouble fills N and F. A number too wide
+  // a blank text leaving them blank, D as yyyymmdd, L as T/F/Y/N); putDouble fills N and F. A number too wide
   // for its field is refused (TooWide, the message naming field and value)
   // and the field keeps what it held.
   TableStatus putString(FieldRef field, std::string_view text);

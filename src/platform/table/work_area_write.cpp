@@ -135,7 +135,11 @@ TableStatus WorkArea::putString(FieldRef field, std::string_view text)
   const DbfField& f = m_dbf->fields()[size_t(i)];
   switch (f.type) {
   case 'N':
-  case 'F': return putDouble(i, dbfvalue::parseNumber(text.data(), static_cast<int>(text.size())));
+  case 'F':
+    // A blank text is no value, not 0.
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+      return putBlank(i);
+    return putDouble(i, dbfvalue::parseNumber(text.data(), static_cast<int>(text.size())));
   case 'D': return putDate(i, XDate::fromDtos(text));
   case 'L': {
     const size_t first = text.find_first_not_of(' ');

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "foundation/files/control_settings.h"
 #include "foundation/ui/gui/qt_convert.h"
@@ -128,42 +129,108 @@ void PrintReleve(QWidget* parent)
     printSheet(printer, sheet);
 }
 
-SheetLayout sheetLayout(const QStringList& lines, const QRect& page, int resolution)
+SheetLayout sheetLayout(const QRect& page, int resolution)
 {
   // 11 points of a fixed-pitch font, ten characters free at the left and as
-  // much at the right; a sheet whose widest line would not fit gets a smaller
-  // font, so every character it holds is on the paper.
-  int widest = 1;
-  for (const QString& text : lines)
-    widest = std::max(widest, static_cast<int>(text.size()));
+  // much at the right; what the rest of the width cannot hold is wrapped.
   SheetLayout layout;
   layout.font = QFont("Courier New");
   layout.font.setStyleHint(QFont::Monospace);
   layout.font.setFixedPitch(true);
-  int pixels = 11 * resolution / 72;
-  for (int attempt = 0; attempt < 4 && pixels > 1; ++attempt) {
-    layout.font.setPixelSize(pixels);
-    const QFontMetricsF metrics(layout.font);
-    const double advance = metrics.horizontalAdvance('M');
-    const double needed = (widest + 2 * kSheetMarginCharacters) * advance;
-    if (needed <= page.width())
-      break;
-    pixels = std::max(1, static_cast<int>(pixels * page.width() / needed));
-  }
-  const QFontMetrics metrics(layout.font);
-  layout.line = metrics.height();
-  layout.ascent = metrics.ascent();
-  layout.left = kSheetMarginCharacters * metrics.horizontalAdvance('M');
+  layout.font.setPixelSize(11 * resolution / 72);
+  const QFontMetricsF metrics(layout.font);
+  const double advance = std::max(1.0, metrics.horizontalAdvance('M'));
+  layout.line = qCeil(metrics.height());
+  layout.ascent = qRound(metrics.ascent());
+  layout.left = qRound(kSheetMarginCharacters * advance);
+  layout.columns = std::max(kSheetMinimumColumns, qFloor(page.width() / advance) - 2 * kSheetMarginCharacters);
   layout.top = 5 * layout.line;
   layout.bottom = page.height() - layout.top;
   return layout;
 }
 
+namespace {
+
+// Where the rest of a line from `from` breaks to fit `room` characters. A
+// gap of two or more blanks in the second half of the room parts two columns
+// of the sheet: the first one after which the rest fits on the next line
+// (`next` characters), else the last one. Without a gap: the last blank, else
+// inside the word where the room ends.
+int breakAt(const QString& line, int from, int room, int next)
+{
+  const int limit = from + room;
+  const int end = static_cast<int>(line.size());
+  int single = -1, gap = -1;
+  for (int at = limit; at > from; --at) {
+    if (line[at] != ' ')
+      continue;
+    if (single < 0)
+      single = at;
+    int start = at;
+    while (start - 1 > from && line[start - 1] == ' ')
+      --start;
+    if (start < at && at > from + room / 2 && (gap < 0 || end - at - 1 <= next))
+      gap = start;
+    at = start;
+  }
+  int cut = gap > from ? gap : single;
+  while (cut - 1 > from && line[cut - 1] == ' ')
+    --cut;
+  // Only blanks before the break: the word is cut where the room ends.
+  if (cut <= from || line.mid(from, cut - from).trimmed().isEmpty())
+    return limit;
+  return cut;
+}
+
+// The column a "label: value" line's continuation stands at: under the value
+// of a label padded with blanks, else at the left.
+int hangingIndent(const QString& line, int columns)
+{
+  const int colon = static_cast<int>(line.indexOf(": "));
+  if (colon > 0 && line[colon - 1] == ' ' && colon + 2 + kSheetMinimumColumns <= columns)
+    return colon + 2;
+  return 0;
+}
+
+} // namespace
+
+QStringList wrapSheetLines(const QStringList& lines, int columns)
+{
+  columns = std::max(1, columns);
+  QStringList out;
+  for (const QString& text : lines) {
+    int end = static_cast<int>(text.size());
+    while (end > 0 && text[end - 1] == ' ')
+      --end;
+    const QString line = text.left(end);
+    if (end <= columns) {
+      out << line;
+      continue;
+    }
+    const int indent = hangingIndent(line, columns);
+    const QString margin(indent, ' ');
+    int from = 0;
+    while (from < end) {
+      const int room = from == 0 ? columns : columns - indent;
+      if (end - from <= room) {
+        out << (from == 0 ? QString() : margin) + line.mid(from);
+        break;
+      }
+      const int cut = breakAt(line, from, room, columns - indent);
+      out << (from == 0 ? QString() : margin) + line.mid(from, cut - from);
+      from = cut;
+      while (from < end && line[from] == ' ')
+        ++from;
+    }
+  }
+  return out;
+}
+
 int printSheet(QPrinter& printer, const std::string& sheet)
 {
-  const QStringList lines = toQt(sheet).split("\r\n");
   const SheetLayout layout =
-      sheetLayout(lines, printer.pageLayout().paintRectPixels(printer.resolution()), printer.resolution());
+      sheetLayout(printer.pageLayout().paintRectPixels(printer.resolution()), printer.resolution());
+  const QStringList lines = wrapSheetLines(toQt(sheet).split("\r\n"), layout.columns);
   QPainter painter(&printer);
   painter.setFont(layout.font);
   int y = layout.top;

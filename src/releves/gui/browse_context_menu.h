@@ -25,12 +25,14 @@ void fillContextMenu(QMenu& menu, const std::vector<ContextItem>& items);
 void showHeaderContextMenu(BROWSE& browse, int dataColumn, const QPoint& global, const std::vector<QTableView*>& grids);
 // The current relevé's text sheet on the printer the user chooses.
 void PrintReleve(QWidget* parent);
-// Prints a sheet (lines ending CR LF) in Courier New, small enough for its
-// widest line to fit the page; the number of pages.
+// Prints a sheet (lines ending CR LF) in 11 points of Courier New, its long
+// lines wrapped at the page width; the number of pages.
 int printSheet(QPrinter& printer, const std::string& sheet);
 
 // Characters kept free at each side of a printed sheet.
 constexpr int kSheetMarginCharacters = 10;
+// The fewest characters a printed line holds, however narrow the paper.
+constexpr int kSheetMinimumColumns = 20;
 
 // Where a sheet's lines go on a page of `page` (device pixels at `resolution`).
 struct SheetLayout
@@ -38,8 +40,15 @@ struct SheetLayout
   QFont font;
   int line = 0, ascent = 0;
   int left = 0, top = 0, bottom = 0;
+  // Characters a line holds between the margins.
+  int columns = 0;
 };
-SheetLayout sheetLayout(const QStringList& lines, const QRect& page, int resolution);
+SheetLayout sheetLayout(const QRect& page, int resolution);
+// The lines broken to at most `columns` characters: at a gap between two
+// columns or a blank where there is one (the blanks at a break and at a
+// line's end go, every other character stays); the continuation of a
+// "label   : value" line stands under the value.
+QStringList wrapSheetLines(const QStringList& lines, int columns);
 // COPY2CLIP: the current relevé's text sheet on the clipboard.
 void COPY2CLIP();
 // The remarks box "Edit_Record_Remarks"; false on Cancel.

@@ -56,9 +56,12 @@ FrozenColumns::FrozenColumns(QTableView* view, int columns)
       place();
     }
   });
-  // The viewport shrinks when a scroll bar appears, and moves when the row selector widens.
+  // The viewport shrinks when a scroll bar appears, and moves when the row selector widens;
+  // the row selector is laid out after the viewport, so its own resize places the overlay too.
   view->installEventFilter(this);
   view->viewport()->installEventFilter(this);
+  view->verticalHeader()->installEventFilter(this);
+  view->horizontalHeader()->installEventFilter(this);
   view->viewport()->stackUnder(m_frozen);
   refresh();
   m_frozen->show();
@@ -117,8 +120,9 @@ int FrozenColumns::alignedScroll(int value, int previous) const
 
 bool FrozenColumns::eventFilter(QObject* watched, QEvent* event)
 {
-  if ((watched == m_view || watched == m_view->viewport()) &&
-      (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+  const bool placing = watched == m_view || watched == m_view->viewport() || watched == m_view->verticalHeader() ||
+                       watched == m_view->horizontalHeader();
+  if (placing && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     place();
   return QObject::eventFilter(watched, event);
 }

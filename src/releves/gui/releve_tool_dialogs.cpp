@@ -87,6 +87,9 @@ SearchReleveDialog::SearchReleveDialog(const std::vector<std::pair<int, std::str
   itemChanged();
   m_value->setText(toQt(xbase_text::trimRight(start.value)));
   connect(m_item, &QComboBox::currentIndexChanged, this, &SearchReleveDialog::itemChanged);
+  // A value typed at once goes into the value field; Enter searches.
+  m_value->selectAll();
+  m_value->setFocus();
   setMinimumWidth(380);
 }
 

@@ -1,5 +1,7 @@
 #include "releves/gui/selection_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -78,8 +80,6 @@ SelectionWindow::SelectionWindow(SELECTION& selection, QWidget* parent) : QWidge
   m_view->verticalHeader()->hide();
   m_view->verticalHeader()->setDefaultSectionSize(18);
   m_view->setShowGrid(false);
-  for (size_t i = 0; i < m_model->columns().size(); ++i)
-    m_view->setColumnWidth(static_cast<int>(i), m_model->columns()[i].width);
   layout->addWidget(m_view, 1);
   connect(m_view, &QTableView::doubleClicked, this, [this] { m_selection.View(); });
   // The user's font and colour of the list, chosen with the right button and kept under "Selection".
@@ -92,6 +92,7 @@ SelectionWindow::SelectionWindow(SELECTION& selection, QWidget* parent) : QWidge
   connect(m_view, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
     WidgetControl control(m_view);
     RIGHTCLICK(at.y(), at.x(), control, kSettingsName);
+    fitColumns();
   });
   connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& index) {
@@ -118,10 +119,22 @@ SelectionWindow::~SelectionWindow() { m_selection.refreshWindow = nullptr; }
 
 void SelectionWindow::refresh(bool reset)
 {
-  if (reset)
+  if (reset) {
     m_model->reset();
+    fitColumns();
+  }
   setWindowTitle(toQt("Selected releves: " + std::to_string(m_selection.count())));
   updatePosition();
+}
+
+// Each column at least its set width and as wide as its caption and the names it shows.
+void SelectionWindow::fitColumns()
+{
+  for (size_t i = 0; i < m_model->columns().size(); ++i) {
+    const int column = static_cast<int>(i);
+    m_view->resizeColumnToContents(column);
+    m_view->setColumnWidth(column, std::max(m_model->columns()[i].width, m_view->columnWidth(column)));
+  }
 }
 
 void SelectionWindow::updatePosition()

@@ -25,6 +25,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void fitColumns();
   void updatePosition();
 
   SELECTION& m_selection;

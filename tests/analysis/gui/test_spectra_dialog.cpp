@@ -3,14 +3,18 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "charts/gui/graph_control.h"
 #include "charts/gui/grawnd.h"
+#include "charts/gui/qt_canvas.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -114,4 +118,49 @@ TEST(SpectraDialog, LegendMarksExportAndGraph)
   EXPECT_EQ(dialog.chartWindow()->graph().data().RecCount(), 9);
   shot(dialog.chartWindow()->window(), "chart_spectra_classes.png");
   shot(&dialog, "dialog_spectra.png");
+}
+
+namespace {
+
+// The screen canvas, noting where each text begins.
+class NotingCanvas : public QtCanvas
+{
+public:
+  using QtCanvas::QtCanvas;
+  void text(double x, double y, const std::string& text, const GraFont& font, GraColor color) override
+  {
+    if (!text.empty())
+      tops.push_back({y, text});
+    QtCanvas::text(x, y, text, font, color);
+  }
+  std::vector<std::pair<double, std::string>> tops;
+};
+
+} // namespace
+
+// The spectrum's chart has no title: the label of its top tick stands whole
+// inside the window all the same.
+TEST(SpectraDialog, AChartWithoutATitleShowsItsTopTickLabelWhole)
+{
+  TempDir dir;
+  TestUi ui;
+  SpectrumTable table = threeReleves();
+  SpectraOptions options;
+  options.folder = dir.path();
+  SpectraDialog dialog(table, options);
+  dialog.show();
+  QTest::mouseClick(dialog.findChild<QPushButton*>("c3"), Qt::LeftButton);
+  GraWnd* chart = dialog.chartWindow();
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->window()->windowTitle(), "Ecological spectrum");
+  EXPECT_TRUE(chart->graph().oTitle.cText.empty());
+  GraphControl& control = chart->control();
+  QImage picture(control.size(), QImage::Format_RGB32);
+  QPainter painter(&picture);
+  NotingCanvas canvas(painter);
+  chart->graph().Display(canvas, control.paintRect());
+  ASSERT_FALSE(canvas.tops.empty());
+  for (const auto& [top, text] : canvas.tops)
+    EXPECT_GE(top, 0) << "'" << text << "' is cut at the top of the window";
+  shot(chart->window(), "chart_spectra_untitled.png");
 }

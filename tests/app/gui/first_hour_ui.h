@@ -31,7 +31,7 @@ public:
   void waitMessage(const std::string& text, const std::string& title,
                    const std::function<void(WaitMessage&)>& work) override;
   void meter(const std::string& text, const std::string& title, const std::function<void(Meter&)>& work) override;
-  void statusText(const std::string&) override {}
+  void statusText(const std::string& text) override { record("status", text); }
   bool getText(const std::string& title, const std::string& label, std::string& value) override;
   int chooseFromList(const std::vector<std::string>& items, const std::string& title,
                      const std::string& actionCaption) override;

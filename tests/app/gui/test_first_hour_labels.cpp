@@ -54,6 +54,33 @@ protected:
     settle();
     EXPECT_EQ(shown, dialogName);
   }
+
+  // Runs the template labels for the first species of the open database's
+  // first relevé, with a template of `blocks` blocks whose second line is `secondLine`.
+  void runTemplateLabels(const std::string& name, const std::string& secondLine, int blocks)
+  {
+    WorkArea* abu = Workspace::instance().area("abu");
+    ASSERT_NE(abu, nullptr);
+    abu->goTop();
+    SelectRow row;
+    row.number = static_cast<long>(abu->getDouble("SPECIES_NR"));
+    row.name = "Query species";
+    OFLORA()->aSelectedRows = {row};
+    const std::string layout = dir.path() + name;
+    lxw_workbook* book = workbook_new(layout.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Labels");
+    worksheet_write_string(sheet, 0, 0, "RowBlockCount=2", nullptr);
+    worksheet_write_string(sheet, 0, 1, "ColBlockCount=1", nullptr);
+    worksheet_write_string(sheet, 0, 2, "BlockCount=1", nullptr);
+    for (lxw_row_t block = 0; block < static_cast<lxw_row_t>(blocks); ++block) {
+      worksheet_write_string(sheet, 1 + 2 * block, 0, "[SPECIES_NAME]", nullptr);
+      worksheet_write_string(sheet, 2 + 2 * block, 0, secondLine.c_str(), nullptr);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ui.chooseNextFile(layout);
+    ASSERT_TRUE(CommandRegistry::instance().run("_EXPORT:39"));
+    settle();
+  }
 };
 
 } // namespace
@@ -82,27 +109,7 @@ TEST_F(FirstHourLabels, TheDemoSelectionBecomesAChecklistAndLabels)
   EXPECT_NE(labels.find(" N   "), std::string::npos) << "northern latitudes";
 
   // Labels from a template for a species of the first demo relevé, as a query on it leaves the species list.
-  WorkArea* abu = Workspace::instance().area("abu");
-  ASSERT_NE(abu, nullptr);
-  abu->goTop();
-  SelectRow row;
-  row.number = static_cast<long>(abu->getDouble("SPECIES_NR"));
-  row.name = "Query species";
-  OFLORA()->aSelectedRows = {row};
-  const std::string layout = dir.path() + "labels.xlsx";
-  lxw_workbook* book = workbook_new(layout.c_str());
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Labels");
-  worksheet_write_string(sheet, 0, 0, "RowBlockCount=2", nullptr);
-  worksheet_write_string(sheet, 0, 1, "ColBlockCount=1", nullptr);
-  worksheet_write_string(sheet, 0, 2, "BlockCount=1", nullptr);
-  for (lxw_row_t block = 0; block < 200; ++block) {
-    worksheet_write_string(sheet, 1 + 2 * block, 0, "[SPECIES_NAME]", nullptr);
-    worksheet_write_string(sheet, 2 + 2 * block, 0, "Collected: [DATE]", nullptr);
-  }
-  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
-  ui.chooseNextFile(layout);
-  ASSERT_TRUE(CommandRegistry::instance().run("_EXPORT:39"));
-  settle();
+  ASSERT_NO_FATAL_FAILURE(runTemplateLabels("labels.xlsx", "Collected: [DATE]", 200));
   const std::string stored = OGLOBAL()->cTempDir + "HerbariumEtiquettes.xlsx";
   ASSERT_FALSE(ui.texts("info").empty());
   EXPECT_EQ(ui.texts("info").back(), "The herbarium etiquettes are stored in '" + stored + "'");
@@ -120,27 +127,7 @@ TEST_F(FirstHourLabels, TemplateLabelsNameTheAuthorAsTheListSpellsIt)
   ASSERT_NO_FATAL_FAILURE(open(demo));
   ASSERT_TRUE(CommandRegistry::instance().run("SELECTION:SelectAll"));
   settle();
-  WorkArea* abu = Workspace::instance().area("abu");
-  ASSERT_NE(abu, nullptr);
-  abu->goTop();
-  SelectRow row;
-  row.number = static_cast<long>(abu->getDouble("SPECIES_NR"));
-  row.name = "Query species";
-  OFLORA()->aSelectedRows = {row};
-  const std::string layout = dir.path() + "authors.xlsx";
-  lxw_workbook* book = workbook_new(layout.c_str());
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Labels");
-  worksheet_write_string(sheet, 0, 0, "RowBlockCount=2", nullptr);
-  worksheet_write_string(sheet, 0, 1, "ColBlockCount=1", nullptr);
-  worksheet_write_string(sheet, 0, 2, "BlockCount=1", nullptr);
-  for (lxw_row_t block = 0; block < 100; ++block) {
-    worksheet_write_string(sheet, 1 + 2 * block, 0, "[SPECIES_NAME]", nullptr);
-    worksheet_write_string(sheet, 2 + 2 * block, 0, "[AUTHOR]", nullptr);
-  }
-  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
-  ui.chooseNextFile(layout);
-  ASSERT_TRUE(CommandRegistry::instance().run("_EXPORT:39"));
-  settle();
+  ASSERT_NO_FATAL_FAILURE(runTemplateLabels("authors.xlsx", "[AUTHOR]", 100));
   const SheetRead read = readXlsx(OGLOBAL()->cTempDir + "HerbariumEtiquettes.xlsx");
   ASSERT_TRUE(read.ok) << read.error;
   std::multiset<std::string> authors;

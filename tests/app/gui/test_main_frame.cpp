@@ -5,7 +5,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenuBar>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QToolBar>
+#include <cstdlib>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -155,6 +162,53 @@ TEST(MainFrame, SettingsCommandsAreReachedFromTheManageMenu)
     EXPECT_TRUE(CommandRegistry::instance().run("GLOBAL:Synchronize"));
     EXPECT_EQ(ui.texts("alert").back(),
               "No need to synchronize because the\r\nlocale and remote data directory are the same");
+    EXPECT_TRUE(frame.close());
+  }
+  shutDown();
+}
+
+// The box is as wide as the longest name it lists: the shown name is not cut,
+// whichever is chosen with the mouse and the keys.
+TEST(MainFrame, TheDictionaryBoxShowsItsNamesWhole)
+{
+  TempDir dir;
+  TestUi ui;
+  std::string suffix;
+  ASSERT_NO_FATAL_FAILURE(startSample(dir, "", suffix));
+  {
+    MainFrame frame(kFrameTitle);
+    loadingPhase();
+    std::vector<std::string> chosen;
+    const std::string longName = "Heidevelden en hoogvenen";
+    CommandRegistry::instance().add("GLOBAL:SetDict:" + longName, [&chosen, longName] { chosen.push_back(longName); });
+    frame.resize(1000, 600);
+    frame.show();
+    auto* box = frame.toolBar()->findChild<QComboBox*>("dictionary");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(OGLOBAL()->oComboDict, nullptr);
+    OGLOBAL()->oComboDict->setItems({"", longName});
+    updateMenus(&frame);
+    frame.toolBar()->setEnabled(true);
+    QApplication::processEvents();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const auto shownWidth = [&] {
+      return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+    };
+    EXPECT_GE(box->width(), 130);
+    EXPECT_GE(shownWidth(), box->fontMetrics().horizontalAdvance("Default dictionary"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_EQ(chosen, std::vector<std::string>{longName});
+    EXPECT_EQ(box->currentText(), QString::fromStdString(longName));
+    option.rect = box->rect();
+    EXPECT_GE(shownWidth(), box->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+    if (const char* shots = std::getenv("QD_SCREENSHOT_DIR"))
+      frame.toolBar()->grab().save(QString(shots) + "/toolbar-dictionary.png");
+    CommandRegistry::instance().remove("GLOBAL:SetDict:" + longName);
     EXPECT_TRUE(frame.close());
   }
   shutDown();

@@ -8,7 +8,13 @@
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 #include "charts/gui/print_setup_dialog.h"
 #include "charts/gui/standard_chart.h"
 #include "platform/ini/ini_file.h"
+#include "../../foundation/gui/modal.h"
 #include "temp_dir.h"
 #include "test_ui.h"
 
@@ -117,7 +124,7 @@ TEST(GraWnd, PopupMenuOffersTheOptionsOfTheChart)
   QStringList heads;
   for (QAction* a : menu->actions())
     heads << a->text();
-  EXPECT_EQ(heads, (QStringList{"&Opmaak", "&Grafiektype", "&Achtergrond"}));
+  EXPECT_EQ(heads, (QStringList{"&Opmaak", "&Grafiektype", "&Achtergrond", "", "&Afdrukken..."}));
   QMenu* look = menu->actions()[0]->menu();
   QStringList items;
   for (QAction* a : look->actions())
@@ -176,6 +183,66 @@ TEST(GraWnd, RightClickOpensThePopupMenuOnlyWhenAsked)
   }
   // One menu per click however often the chart was painted in between.
   EXPECT_EQ(menus, 3);
+}
+
+// A right click on the chart, "Afdrukken..." in its menu, OK in the print
+// set-up: the print preview shows the chart on one landscape page.
+TEST(GraWnd, ThePopupMenuPrintsTheChartThroughItsPreview)
+{
+  auto w = openWindow();
+  w->graph().lPopUp = true;
+  GraphControl& control = w->control();
+  QStringList items;
+  bool setUpShown = false, previewShown = false;
+  int pages = 0, paints = 0;
+  QPageLayout::Orientation orientation = QPageLayout::Portrait;
+  onModal<QMenu>([&](QMenu* menu) {
+    for (QAction* a : menu->actions())
+      items << a->text();
+    QAction* print = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == "&Afdrukken...")
+        print = a;
+    if (!print) {
+      menu->close();
+      return;
+    }
+    if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
+      QTest::qWait(100);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/chart_popup_menu.png");
+    }
+    onModal<PrintSetupDialog>([&](PrintSetupDialog* dialog) {
+      setUpShown = true;
+      onModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+        previewShown = true;
+        auto* view = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(view, nullptr);
+        QObject::connect(view, &QPrintPreviewWidget::paintRequested, [&paints] { ++paints; });
+        view->updatePreview();
+        pages = view->pageCount();
+        orientation = view->orientation();
+        if (const char* folder = std::getenv("QD_SCREENSHOT_DIR")) {
+          QTest::qWait(100);
+          preview->grab().save(QString::fromLocal8Bit(folder) + "/chart_print_preview.png");
+        }
+        QTest::keyClick(preview, Qt::Key_Escape);
+      });
+      if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+        dialog->grab().save(QString::fromLocal8Bit(folder) + "/chart_print_setup.png");
+      for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == "&Aceptar")
+          QTest::mouseClick(b, Qt::LeftButton);
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(print).center());
+  });
+  QTest::mouseClick(&control, Qt::RightButton, {}, QPoint(60, 60));
+  QApplication::processEvents();
+  EXPECT_TRUE(items.contains("&Afdrukken...")) << items.join("|").toStdString();
+  EXPECT_TRUE(setUpShown);
+  EXPECT_TRUE(previewShown);
+  EXPECT_EQ(pages, 1);
+  EXPECT_GE(paints, 1) << "the chart was drawn for the preview";
+  EXPECT_EQ(orientation, QPageLayout::Landscape);
 }
 
 TEST(GraWnd, ClipboardGetsAPictureOfTheChart)

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,39 @@ TEST_F(AnalysisExportDialogs, HeaderChartDrawsAgainAndClosesItsChartOnCancel)
   QApplication::processEvents();
   EXPECT_TRUE(second.isNull());
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// A title typed with an accent and an "&" captions the chart window as typed.
+TEST_F(AnalysisExportDialogs, TheChartWindowIsCaptionedWithTheTitleAsTyped)
+{
+  HeaderChartDialog dialog(exporter);
+  const ExportWriterEntry* entry = export_writers::find(17);
+  ASSERT_TRUE(entry && entry->run);
+  dialog.setWriter([&](Meter& progress) { entry->run(exporter, progress); });
+  dialog.show();
+  const int year = row(exporter, "Year");
+  ASSERT_GE(year, 0);
+  for (int list : {101, 102}) {
+    auto* items = control<QListWidget>(dialog, list);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(year)).center());
+  }
+  const QString title = QString::fromUtf8("H\u00f6he nach Autor & Jahr");
+  auto* titleEntry = control<QLineEdit>(dialog, 103);
+  QTest::mouseClick(titleEntry, Qt::LeftButton);
+  // Each character as the keyboard sends it; "ö" comes with no key code of its own.
+  for (const QChar c : title) {
+    if (c.unicode() < 0x80)
+      QTest::keyClick(titleEntry, c.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, titleEntry, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+  QTest::mouseClick(control<QPushButton>(dialog, 1), Qt::LeftButton);
+  GraWnd* chart = dialog.chartWindow();
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->window()->windowTitle(), title);
+  EXPECT_EQ(chart->graph().oTitle.cText, "Frequency 'Year'");
+  windowShot(chart->window(), "chart_header_caption.png");
+  control<QPushButton>(dialog, 2)->click();
 }
 
 TEST_F(AnalysisExportDialogs, SpectraDialogStaysOpenAndHandsOverItsChoices)

@@ -18,10 +18,14 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include "foundation/files/control_settings.h"
 #include "foundation/ui/get_file.h"
+#include "foundation/ui/gui/dialog_title_width.h"
 #include "foundation/ui/gui/help_window.h"
 #include "foundation/ui/gui/qt_meter.h"
 #include "foundation/ui/gui/qt_ui.h"
@@ -378,5 +382,80 @@ TEST(QtUi, F1InADialogGivesItsOwnHelp)
     EXPECT_EQ(ui.helpWindow() != nullptr && ui.helpWindow()->isVisible(), c.window);
     if (ui.helpWindow())
       ui.helpWindow()->close();
+  }
+}
+
+// A narrow dialog opens as wide as its caption needs, and grows when its
+// caption grows while it is open (the steps of a wizard); a fixed-size dialog too.
+TEST(QtUi, DialogsAreAtLeastAsWideAsTheirCaption)
+{
+  QtUi ui;
+  for (const bool fixedSize : {false, true}) {
+    SCOPED_TRACE(fixedSize);
+    QDialog dialog;
+    dialog.setWindowTitle("Replace cover code '+' with...");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ok = new QPushButton("OK", &dialog);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    if (fixedSize)
+      dialog.setFixedSize(80, 60);
+    int opened = 0, grown = 0, needed = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+      opened = dialog.width();
+      needed = DialogTitleWidth::neededWidth(dialog);
+      dialog.setWindowTitle("Import Ascii species data table - Step 1/4, a caption longer than before");
+      grown = dialog.width();
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_GT(needed, ok->sizeHint().width() + 40) << "the caption is wider than the dialog's contents";
+    EXPECT_GE(opened, needed);
+    EXPECT_GE(grown, DialogTitleWidth::neededWidth(dialog));
+    EXPECT_GT(grown, opened);
+  }
+}
+
+// Help asked for from a window low on the screen opens whole on that screen:
+// over its window where there is room, else moved up and in.
+TEST(QtUi, HelpWindowOpensWholeOnTheScreenOfItsWindow)
+{
+  QtUi ui;
+  ui.setHelpFolder(QD_HELP_DIR);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  const struct
+  {
+    const char* where;
+    QPoint at;
+  } cases[] = {{"centre", area.center() - QPoint(100, 60)}, {"bottom right", area.bottomRight() - QPoint(150, 60)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    QDialog dialog;
+    dialog.setWindowTitle("Narrow");
+    auto* help = new QPushButton("&Help", &dialog);
+    help->setObjectName("c998");
+    QObject::connect(help, &QPushButton::clicked, &dialog, [&ui] { ui.showHelpTopic(51); });
+    (new QVBoxLayout(&dialog))->addWidget(help);
+    dialog.setGeometry(QRect(c.at, QSize(200, 120)));
+    QRect shown;
+    QTimer::singleShot(0, &dialog, [&] {
+      QTest::keyClick(help, Qt::Key_F1);
+      ASSERT_NE(ui.helpWindow(), nullptr);
+      ASSERT_TRUE(ui.helpWindow()->isVisible());
+      shown = ui.helpWindow()->geometry();
+      QTest::keyClick(ui.helpWindow()->windowHandle(), Qt::Key_Escape);
+      dialog.accept();
+    });
+    dialog.exec();
+    ASSERT_FALSE(shown.isNull());
+    // The frame's title bar and borders (not drawn here) fit too.
+    EXPECT_TRUE(area.contains(shown.adjusted(-4, -32, 4, 4))) << shown.x() << "," << shown.y() << " " << shown.width()
+                                                              << "x" << shown.height();
+    EXPECT_GE(shown.width(), std::min(640, area.width() - 8));
+    if (area.contains(dialog.geometry().center() + QPoint(330, 260))) {
+      EXPECT_EQ(shown.center(), dialog.frameGeometry().center());
+    }
   }
 }

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <cstdlib>
+
 #include <QTimer>
+#include <QTest>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QCheckBox>
@@ -217,6 +222,27 @@ TEST_F(FreeFormatWizards, SortDialogsShowTheMappings)
     tabs->setCurrentIndex(i);
     shot(dialog, "sort-tab" + std::to_string(i + 1));
   }
+  // The "QD field name" box lists the dictionary's field descriptions: its
+  // open list shows them whole, however narrow the column.
+  tabs->setCurrentIndex(0);
+  dialog.show();
+  auto* fields = control<QWidget>(dialog, "IMPORT_SORT_1")->findChild<QTableWidget*>();
+  auto* target = qobject_cast<QComboBox*>(fields->cellWidget(0, 1));
+  ASSERT_NE(target, nullptr);
+  ASSERT_GT(target->count(), 1);
+  QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() - 5, target->height() / 2));
+  QAbstractItemView* list = target->view();
+  ASSERT_TRUE(list->isVisible()) << "a click on the arrow opens the list";
+  int widest = 0;
+  for (int i = 0; i < target->count(); ++i)
+    widest = std::max(widest, list->fontMetrics().horizontalAdvance(target->itemText(i)));
+  EXPECT_GT(widest, fields->columnWidth(1)) << "the fixture's descriptions are wider than the column";
+  EXPECT_GT(list->viewport()->width(), widest);
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+    list->window()->grab().save(QString(folder) + "/sort-field-list.png");
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_FALSE(list->isVisible());
+
   ui.answerNo();
   control<QPushButton>(dialog, "c1001")->click();
   EXPECT_FALSE(dialog.importChosen());

@@ -152,6 +152,35 @@ TEST(WorkArea, BlankTellsAnEmptyNumberOrDateFromZero)
   EXPECT_TRUE(area->isBlank("MISSING"));
 }
 
+// A blank text is no value in every field type that can hold none: putString
+// leaves a number or date blank instead of 0, whatever the field held before.
+TEST(WorkArea, ABlankTextPutsNoValue)
+{
+  TempDir dir;
+  const std::string path = dir.file("blank_text.dbf");
+  ASSERT_TRUE(WorkArea::create(path, allTypeFields()));
+  auto area = openArea(path);
+  ASSERT_TRUE(area->appendBlank());
+  ASSERT_TRUE(area->putDouble("PRICE", 12.5));
+  ASSERT_TRUE(area->putDate("WHEN", XDate::fromYmd(2024, 2, 29)));
+  ASSERT_TRUE(area->commit());
+  const struct
+  {
+    const char* field;
+    const char* text;
+    bool blank;
+  } cases[] = {{"PRICE", "", true}, {"PRICE", "   ", true}, {"PRICE", "0", false},
+               {"PRICE", " 3.5 ", false}, {"WHEN", "", true}, {"WHEN", "        ", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
+    ASSERT_TRUE(area->putDouble("PRICE", 12.5));
+    ASSERT_TRUE(area->putDate("WHEN", XDate::fromYmd(2024, 2, 29)));
+    ASSERT_TRUE(area->putString(c.field, c.text));
+    ASSERT_TRUE(area->commit());
+    EXPECT_EQ(area->isBlank(c.field), c.blank);
+  }
+}
+
 TEST(WorkArea, NavigatesTablesOfZeroOneAndManyRecords)
 {
   TempDir dir;

@@ -3,6 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +32,7 @@
 #include "platform/table/work_area.h"
 #include "releve_fixture.h"
 #include "releves/browse.h"
+#include "releves/remarks.h"
 #include "releves/gui/browse_hab_window.h"
 #include "foundation/tables/gui/work_area_model.h"
 #include "temp_dir.h"
@@ -128,30 +135,68 @@ TEST_F(BrowseRightClick, ARightClickOnACellOpensTheMenuOfItsColumnAndRunsTheChoi
   EXPECT_EQ(browse->aRecord[0].asNumber(), 4);
 }
 
-// Every character of a sheet is on the paper: a wide sheet gets a smaller
-// font, so its widest line and both margins fit the page; a narrow one keeps 11 points.
-TEST_F(BrowseRightClick, ThePrintedSheetFitsItsWidestLine)
+// A sheet keeps 11 points however wide its lines: what the page cannot hold
+// between its margins is wrapped, and every character stays on the paper.
+TEST_F(BrowseRightClick, ThePrintedSheetKeepsItsSizeAndWrapsWhatIsTooWide)
 {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(dir.path() + "wide.pdf"));
   printer.setPageSize(QPageSize(QPageSize::A4));
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const SheetLayout layout = sheetLayout(page, printer.resolution());
+  EXPECT_EQ(layout.font.pixelSize(), 11 * printer.resolution() / 72);
+  EXPECT_GT(layout.line, 0);
+  EXPECT_GE(layout.columns, 60) << "an A4 page holds a normal line";
+  const QFontMetricsF metrics(layout.font);
   const struct
   {
     const char* name;
     int width;
-    bool smaller;
-  } cases[] = {{"a narrow sheet", 40, false}, {"the relevé sheet's width", 96, true}, {"a very wide line", 200, true}};
+  } cases[] = {{"a narrow sheet", 40}, {"the relevé sheet's width", 96}, {"a very wide line", 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QStringList lines = {"Releve 12", QString(c.width, QChar('x')) + "END", "short"};
-    const SheetLayout layout = sheetLayout(lines, page, printer.resolution());
-    const QFontMetricsF metrics(layout.font);
-    const double right = layout.left + metrics.horizontalAdvance(lines[1]);
-    EXPECT_LE(right + layout.left, page.width() + 1) << "the widest line and the right margin fit";
-    EXPECT_EQ(layout.font.pixelSize() < 11 * printer.resolution() / 72, c.smaller);
-    EXPECT_GT(layout.line, 0);
+    const QStringList wrapped = wrapSheetLines(lines, layout.columns);
+    // The wide line in pieces of a full line each.
+    EXPECT_EQ(wrapped.size(), 2 + (c.width + 3 + layout.columns - 1) / layout.columns);
+    for (const QString& line : wrapped)
+      EXPECT_LE(layout.left + metrics.horizontalAdvance(line) + layout.left, page.width() + 1) << line.toStdString();
+    EXPECT_EQ(wrapped.join(""), lines.join(""));
+  }
+}
+
+TEST(SheetWrap, LongLinesBreakAtBlanksAndGapsAndKeepEveryCharacter)
+{
+  const QString label = QString("Vegetation type").leftJustified(30) + ": ";
+  const QString species = QString("Achillea millefolium").leftJustified(30) + " 1" + "   " +
+                          QString("Bellis perennis").leftJustified(30) + " 2a";
+  const struct
+  {
+    const char* name;
+    QString line;
+    int columns;
+    QStringList expected;
+  } cases[] = {
+      {"a line that fits, its trailing blanks gone", "Releve nr: 12   ", 20, {"Releve nr: 12"}},
+      {"an empty line", "", 20, {""}},
+      {"remarks at the last blank that fits", "Dry dune grassland with scattered shrubs", 20,
+       {"Dry dune grassland", "with scattered", "shrubs"}},
+      {"a word longer than the line", QString(45, 'x'), 20, {QString(20, 'x'), QString(20, 'x'), QString(5, 'x')}},
+      {"a header value continues under itself", label + "Dry dune grassland with scattered shrubs", 60,
+       {label + "Dry dune grassland with", QString(32, ' ') + "scattered shrubs"}},
+      {"a remark with a colon continues at the left", "Note: dry dune grassland with shrubs", 24,
+       {"Note: dry dune grassland", "with shrubs"}},
+      {"two species columns part at their gap", species, 64,
+       {QString("Achillea millefolium").leftJustified(30) + " 1", "Bellis perennis" + QString(16, ' ') + "2a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList wrapped = wrapSheetLines({c.line}, c.columns);
+    EXPECT_EQ(wrapped, c.expected) << wrapped.join("|").toStdString();
+    for (const QString& line : wrapped)
+      EXPECT_LE(line.size(), c.columns);
+    EXPECT_EQ(wrapped.join("").remove(' '), QString(c.line).remove(' '));
   }
 }
 
@@ -294,4 +339,109 @@ TEST_F(BrowseRightClick, ARightClickAndItsPasteKeepTheGridWhereItIs)
   browse->Refresh();  // what a paste does after writing its value
   EXPECT_EQ(across->value(), at);
   EXPECT_EQ(view->indexAt(place).column(), column);
+}
+
+namespace {
+
+// The words of a 2,000-character remark, each once: "dune0001 dune0002 ...".
+QStringList remarkWords()
+{
+  QStringList words;
+  int length = -1;
+  for (int n = 1; length + 9 <= 2000; ++n) {
+    words << QString("dune%1").arg(n, 4, 10, QChar('0'));
+    length += 9;
+  }
+  words.last() += QString(2000 - length, QChar('x'));
+  return words;
+}
+
+// The output of a poppler program, empty when it could not run.
+QString popplerOutput(const QString& program, const QStringList& arguments)
+{
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+// A relevé with a remark of 2,000 characters printed from the grid's menu to
+// a PDF file: the remark is on paper word for word, within the page, in the
+// sheet's 11 points.
+TEST_F(BrowseRightClick, ALongRemarkPrintsWholeInTheSheetsOwnSize)
+{
+  const QStringList words = remarkWords();
+  const std::string remark = fromQt(words.join(' '));
+  ASSERT_EQ(remark.size(), 2000u);
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("");
+  hab->goTo(4);
+  ASSERT_TRUE(hab->lockRecord().isOk());
+  hab->putString("REMARKS", remark.substr(0, 56));
+  hab->commit();
+  hab->unlock();
+  ASSERT_TRUE(SAVEREMARKS(4, codepage::OemText::stored(remark)));
+  header->model()->reset();
+
+  const QString pdf = QString::fromStdString(dir.path() + "sheet.pdf");
+  QTableView* view = header->view();
+  const QRect cell = view->visualRect(header->model()->index(3, BrowseHabWindow::kFirstDataColumn + 2));
+  bool printed = false;
+  onModal<QMenu>([&](QMenu* menu) {
+    QAction* print = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == "Print releve")
+        print = a;
+    if (!print) {
+      menu->close();
+      return;
+    }
+    onModal<QPrintDialog>([&](QPrintDialog* dialog) {
+      auto* file = dialog->findChild<QLineEdit*>("filename");
+      if (!file) {
+        dialog->reject();
+        return;
+      }
+      // To a file, as a user prints to PDF: the name typed over the folder shown.
+      QTest::mouseClick(file, Qt::LeftButton);
+      QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(file, pdf);
+      QTest::keyClick(dialog, Qt::Key_Return);
+      printed = true;
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(print).center());
+  });
+  // A right click as the window system delivers it to the grid.
+  QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(view->viewport(), &click);
+  ASSERT_TRUE(printed);
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+
+  const QString text = popplerOutput("pdftotext", {pdf, "-"});
+  ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) reads the sheet";
+  const QStringList printedWords = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  for (const QString& word : words)
+    EXPECT_TRUE(printedWords.contains(word)) << word.toStdString() << " is missing or cut";
+  // Every word's box: the type is the sheet's size, and it lies on the page.
+  const QString boxes = popplerOutput("pdftotext", {"-bbox", pdf, "-"});
+  const QRegularExpressionMatch page = QRegularExpression("<page width=\"([0-9.]+)\"").match(boxes);
+  ASSERT_TRUE(page.hasMatch());
+  const double pageWidth = page.captured(1).toDouble();
+  QRegularExpression box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<");
+  int checked = 0;
+  for (auto it = box.globalMatch(boxes); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (!m.captured(5).startsWith("dune"))
+      continue;
+    ++checked;
+    const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+    EXPECT_NEAR(height, 11, 2) << m.captured(5).toStdString() << " is set in " << height << " points";
+    EXPECT_LE(m.captured(3).toDouble(), pageWidth) << m.captured(5).toStdString();
+  }
+  EXPECT_EQ(checked, words.size());
+  if (const char* folder = std::getenv("QD_SCREENSHOT_DIR"))
+    popplerOutput("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, QString::fromLocal8Bit(folder) + "/sheet_long_remark"});
 }

@@ -1,6 +1,7 @@
 #include "releves/gui/browse_hab_window.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -426,4 +427,42 @@ TEST_F(BrowseWindows, SidewaysScrollStopsAtColumnEdges)
       EXPECT_FALSE(left < frozenWidth && right > frozenWidth) << "column " << j << " straddles the frozen edge";
     }
   }
+}
+
+// When the grid grows to numbers of more digits (an import, a rebuild), the
+// row selector widens and the frozen columns move with the cells: they cover
+// neither the row numbers nor leave a piece of the view's own header beside them.
+TEST_F(BrowseWindows, FrozenColumnsFollowTheRowSelectorWhenTheGridGrows)
+{
+  mdi.show();
+  header->parentWidget()->resize(700, 400);
+  QTableView* view = header->view();
+  QTableView* frozen = header->frozenView();
+  QHeaderView* rows = view->verticalHeader();
+  const int before = rows->width();
+  WorkArea& h = hab();
+  for (int n = 151; n <= 1200; ++n) {
+    h.appendBlank();
+    h.putDouble("RELEVE_NR", n);
+  }
+  h.commit();
+  browse->ResetAtCurrent();
+  QTest::keyClick(view, Qt::Key_PageDown, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(label("oRecordHab"), "1200/1200");
+  ASSERT_GT(rows->width(), before) << "four-digit numbers need a wider row selector";
+  EXPECT_GE(rows->width(), rows->fontMetrics().horizontalAdvance("1200"));
+  // The overlay starts where the cells start and is as wide as the frozen columns.
+  EXPECT_EQ(frozen->x(), view->viewport()->x());
+  int frozenWidth = 0;
+  for (int i = 0; i < view->model()->columnCount(); ++i)
+    if (!frozen->isColumnHidden(i))
+      frozenWidth += view->columnWidth(i);
+  EXPECT_EQ(frozen->width(), frozenWidth);
+  // A click on the right end of a row number reaches the row selector, not the overlay.
+  const int lastShown = rows->logicalIndexAt(rows->height() - 2);
+  const QPoint numberEnd(rows->x() + rows->width() - 2, rows->y() + rows->sectionViewportPosition(lastShown) + 3);
+  EXPECT_TRUE(rows->isAncestorOf(view->childAt(numberEnd)) || view->childAt(numberEnd) == rows);
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->viewport()->mapFrom(view, numberEnd));
+  EXPECT_EQ(view->currentIndex().row(), lastShown);
 }

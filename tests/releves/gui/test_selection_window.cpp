@@ -2,8 +2,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -107,4 +110,45 @@ TEST_F(SelectionWindowTest, RightClickColourIsKeptAndAppliedToTheNextWindow)
   SelectionWindow next(selection);
   EXPECT_EQ(next.view()->palette().color(QPalette::Base), QColor(255, 0, 0));
   selection.CloseDbf();
+}
+
+// A long database name is shown whole, and the sub-folder of the database
+// area in which the database lies fills the Folder column (a database directly
+// in the area has none).
+TEST_F(SelectionWindowTest, SourceAndFolderColumnsShowWhatTheyHoldInFull)
+{
+  const std::string name = "Heidevelden van het Dwingelderveld";
+  const struct
+  {
+    std::string folder;
+    QString shown;
+  } cases[] = {{access.cLocQdDir + "Drenthe/" + name + "/", "Drenthe"}, {access.cLocQdDir + name + "/", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    DbEntry db = global.aDbfSels.front();
+    db.name = name;
+    db.folder = c.folder;
+    global.aDbfSels = {db};
+    SELECTION selection;
+    SelectionWindow window(selection);
+    window.resize(700, 400);
+    window.show();
+    selection.SelectAll(nullptr);
+    QTableView* view = window.view();
+    const QModelIndex source = view->model()->index(3, 1), folder = view->model()->index(3, 2);
+    EXPECT_EQ(view->model()->data(source).toString(), QString::fromStdString(name));
+    EXPECT_EQ(view->model()->data(folder).toString(), c.shown);
+    for (const QModelIndex& index : {source, folder}) {
+      const int needed = view->fontMetrics().horizontalAdvance(index.data().toString());
+      EXPECT_GT(view->visualRect(index).width(), needed) << "column " << index.column() << " cuts its text";
+      const QString caption = view->model()->headerData(index.column(), Qt::Horizontal).toString();
+      EXPECT_GT(view->columnWidth(index.column()), view->horizontalHeader()->fontMetrics().horizontalAdvance(caption));
+    }
+    // A click on the row's Source cell makes it the current row.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(source).center());
+    EXPECT_EQ(window.findChild<QLabel*>("position")->text(), "Rec: 4/150");
+    if (const char* shots = std::getenv("QD_SCREENSHOT_DIR"); shots && !c.shown.isEmpty())
+      window.grab().save(QString(shots) + "/selection-window.png");
+    selection.CloseDbf();
+  }
 }

@@ -20,5 +20,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void placeOnScreen();
+
   QTextBrowser* m_browser;
 };

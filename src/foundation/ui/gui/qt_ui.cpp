@@ -11,6 +11,7 @@
 
 #include "foundation/ui/gui/define_list_dialog.h"
 #include "foundation/ui/gui/dialog_help_key.h"
+#include "foundation/ui/gui/dialog_title_width.h"
 #include "foundation/ui/gui/help_window.h"
 #include "foundation/ui/gui/msg_get_dialog.h"
 #include "foundation/ui/gui/msg_list_dialog.h"
@@ -51,6 +52,9 @@ QtUi::QtUi()
   if (QCoreApplication::instance()) {
     m_helpKey = new DialogHelpKey;
     QCoreApplication::instance()->installEventFilter(m_helpKey);
+    // Dialogs open wide enough for their caption.
+    m_titleWidth = new DialogTitleWidth;
+    QCoreApplication::instance()->installEventFilter(m_titleWidth);
   }
 }
 
@@ -58,6 +62,7 @@ QtUi::~QtUi()
 {
   setUi(nullptr);
   delete m_helpKey;
+  delete m_titleWidth;
   delete m_help;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/ui/ui.h"
 
 class DialogHelpKey;
+class DialogTitleWidth;
 
 class QtUi : public Ui
 {
@@ -63,6 +64,7 @@ private:
   QPointer<QStatusBar> m_statusBar;
   QPointer<HelpWindow> m_help;
   DialogHelpKey* m_helpKey = nullptr;
+  DialogTitleWidth* m_titleWidth = nullptr;
   std::string m_helpFolder = helpFolder();
   int m_waitCursors = 0;
 };
