@@ -283,7 +283,9 @@ public:
   // within it changes the tags in memory only, and neighbouring records
   // are written together. Every kRunSliceNs, at the next move, and at its
   // end it writes its records and then its pages, clears the mark and
-  // gives the lock back, letting readers that wait in first. Moves within
+  // gives the lock back; between two slices whoever waits for it (readers
+  // of ours, and readers and writers of other engines that wait in the
+  // kernel) has it before the run takes it again. Moves within
   // it neither lock nor read the record count. A commit in it may fail
   // with nothing written as outside one; one that fails part-way keeps the
   // mark until the tags are rebuilt. A run inside a run (of either kind)
