@@ -1,4 +1,4 @@
-// Speed of the table engine on a species table of 2,000,000 records for 100,000 relevés, and of updates that keep two tags.
+// Speed of the table engine on a species table of 2,000,000 records for 100,000 relevés, and of updates that keep two tags, exclusive and shared.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -263,6 +263,7 @@ BENCHMARK(BM_BuildRealKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 // CODE and UPPER(NAME)+STR(N1,8), generated once; each run works on a copy.
 constexpr uint32_t kUpdateRecords = 1000000;
 constexpr uint32_t kUpdates = 100000;
+constexpr uint32_t kSharedUpdates = 20000;
 
 const std::string& updateTable()
 {
@@ -279,11 +280,14 @@ const std::string& updateTable()
   return path;
 }
 
-// 100,000 updates of random records of the exclusive table, each changing
-// the keys of both tags (kept up to date at every commit), then the flush.
-void BM_UpdateWithTags(benchmark::State& state)
+// `count` updates of random records of the table, each changing the keys of
+// both tags (kept up to date at every commit). A shared table locks each
+// record for its update and unlocks it after the commit, taking the index
+// lock for each commit, as the program's edits do; each commit writes its
+// record and pages, so its close, which writes nothing, is not timed. An
+// exclusive table keeps its pages until the close writes them.
+void updateRandom(benchmark::State& state, bool shared, uint32_t count)
 {
-  showTarget(state, "5000 ms");
   namespace fs = std::filesystem;
   const std::string table = updateTable();
   const std::string work = folder().path + "updwork.dbf";
@@ -292,7 +296,7 @@ void BM_UpdateWithTags(benchmark::State& state)
     fs::copy_file(table, work, fs::copy_options::overwrite_existing);
     fs::copy_file(folder().path + "update.cdx", folder().path + "updwork.cdx", fs::copy_options::overwrite_existing);
     TableStatus st;
-    auto area = WorkArea::open(work, "UPD", {false, false}, st);
+    auto area = WorkArea::open(work, "UPD", {shared, false}, st);
     std::vector<TagBinding> bindings;
     for (TagRequest& t : area ? namedTags(*area) : std::vector<TagRequest>())
       bindings.push_back({t.def.name, t.key, t.forCondition, t.def.keyType});
@@ -300,20 +304,39 @@ void BM_UpdateWithTags(benchmark::State& state)
       std::abort();
     std::mt19937 random(17);
     state.ResumeTiming();
-    for (uint32_t i = 0; i < kUpdates; ++i) {
-      if (!area->goTo(1 + random() % kUpdateRecords) || !area->putString(0, namedCode(random)) ||
-          !area->putString(1, namedName(random)) || !area->putDouble(2, double(random() % 100000000)) ||
-          !area->commit()) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!area->goTo(1 + random() % kUpdateRecords) || (shared && !area->lockRecord()) ||
+          !area->putString(0, namedCode(random)) || !area->putString(1, namedName(random)) ||
+          !area->putDouble(2, double(random() % 100000000)) || !area->commit() || (shared && !area->unlock())) {
         state.SkipWithError("update failed");
         break;
       }
     }
+    if (shared)
+      state.PauseTiming();
     if (!area->close())
       state.SkipWithError("close failed");
+    if (shared)
+      state.ResumeTiming();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kUpdates);
+  state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
+// 100,000 updates of the exclusive table, then the flush.
+void BM_UpdateWithTags(benchmark::State& state)
+{
+  showTarget(state, "5000 ms");
+  updateRandom(state, false, kUpdates);
 }
 BENCHMARK(BM_UpdateWithTags)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// 20,000 updates of the shared table under record locks.
+void BM_UpdateSharedWithTags(benchmark::State& state)
+{
+  showTarget(state, "1000 ms");
+  updateRandom(state, true, kSharedUpdates);
+}
+BENCHMARK(BM_UpdateSharedWithTags)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The species table's tag RELEVE_NR in an index file of its own, built once.
 const std::string& releveIndex()

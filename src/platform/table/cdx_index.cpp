@@ -151,10 +151,15 @@ TableStatus CdxIndex::lock(bool exclusive, bool behindWriters)
   return guarded(path(), [&] { core.lock(exclusive, behindWriters); });
 }
 
-void CdxIndex::letReadersIn()
+LockWaiters CdxIndex::waitersInKernel()
+{
+  return m_impl->core->file().waitersInKernel();
+}
+
+void CdxIndex::letWaitersIn(const LockWaiters& kernelWaiters)
 {
   CdxIndexCore& core = *m_impl->core;
-  guarded(path(), [&] { core.file().letReadersIn(); });
+  guarded(path(), [&] { core.file().letWaitersIn(kernelWaiters); });
 }
 
 void CdxIndex::unlock()

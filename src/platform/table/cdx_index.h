@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/table/lock_waiters.h"
 #include "platform/table/table_status.h"
 #include "platform/table/uninitialised_allocator.h"
 #include "platform/table/xdate.h"
@@ -132,11 +133,14 @@ public:
   // take it: shared to read, exclusive to write; taking it refreshes.
   // Locked when another handle keeps it for two seconds. Nested calls count.
   // A reader that is to hold it for a run of moves takes it `behindWriters`:
-  // after any writer that waits for it. letReadersIn, between two holds of
-  // a run of writes, gives readers that wait their turn first.
+  // after any writer that waits for it. Between two holds of a run of
+  // writes, whoever waits gets it first: waitersInKernel, asked before the
+  // lock goes, says who waits for it in the kernel (as other engines do);
+  // letWaitersIn, after it went, gives the waiters their turn.
   TableStatus lock(bool exclusive, bool behindWriters = false);
   void unlock();
-  void letReadersIn();
+  LockWaiters waitersInKernel();
+  void letWaitersIn(const LockWaiters& kernelWaiters);
   // Marks the file (on disk, at once) as behind its table, or clears the
   // mark; an open of a marked file gives Corrupt, so it gets rebuilt. A
   // mark that was there already (left by a writer that died), and the mark

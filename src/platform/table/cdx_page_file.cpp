@@ -35,6 +35,11 @@ constexpr auto kLockPause = std::chrono::microseconds(500);
 // while it is held, so waiting readers get their turn.
 constexpr off_t kReaderWaits = kLockStart - 1;
 constexpr int kLetInAttempts = 10;
+// A request that waits in the kernel is woken as the lock goes and takes
+// it once its process runs: the writer looks every kHandOverPause, up to
+// kHandOverAttempts times (20 ms), whether that happened.
+constexpr int kHandOverAttempts = 1000;
+constexpr auto kHandOverPause = std::chrono::microseconds(20);
 // The mark of writes not yet brought into the index: four bytes at the end
 // of the tag directory's expression pool (its second header page), which
 // holds no expression. Engines of the family read the directory's empty
@@ -319,7 +324,14 @@ void CdxPageFile::flush()
     writeRun(offsets, 0, 1);
   for (uint32_t offset : offsets)
     fetch(offset).dirty = false;
-  rememberDiskState();
+  // The file now holds what was just written: the header with its stamp,
+  // and pages up to the last one written at least.
+  if (offsets.front() == 0 && m_diskSize >= 0) {
+    m_diskSize = std::max<int64_t>(m_diskSize, int64_t{offsets.back()} + kCdxPageSize);
+    std::memcpy(m_diskStamp, fetch(0).bytes + kStampOffset, kStampLength);
+  } else {
+    rememberDiskState();
+  }
 }
 
 void CdxPageFile::readStamp(uint8_t* stamp)
@@ -439,10 +451,22 @@ void CdxPageFile::unlock()
   m_lockExclusive = false;
 }
 
-void CdxPageFile::letReadersIn()
+LockWaiters CdxPageFile::waitersInKernel()
+{
+  return LockWaiters::of(m_fd, kLockStart, kLockPool + 1);
+}
+
+void CdxPageFile::letWaitersIn(const LockWaiters& kernelWaiters)
 {
   for (int attempt = 0; attempt < kLetInAttempts && heldElsewhere(F_WRLCK, kReaderWaits, 1); ++attempt)
     std::this_thread::sleep_for(kLockPause);
+  if (!kernelWaiters.any())
+    return;
+  for (int attempt = 0; attempt < kHandOverAttempts; ++attempt) {
+    if (heldElsewhere(F_WRLCK, kLockStart, kLockPool + 1) || kernelWaiters.allRan())
+      return;
+    std::this_thread::sleep_for(kHandOverPause);
+  }
 }
 
 bool CdxPageFile::readMark(const uint8_t* mark, size_t offset)

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include "platform/table/cdx_node.h"
+#include "platform/table/lock_waiters.h"
 
 class CdxPageFile
 {
@@ -86,13 +87,20 @@ public:
   // that holds the lock for a run of moves (`behindWriters`) lets it go
   // first when the reader takes the lock again; a reader that has to wait
   // shows it on a byte below the region, for writers that hold the lock
-  // for a run of writes (see letReadersIn).
+  // for a run of writes (see letWaitersIn).
   bool lock(bool exclusive, bool behindWriters = false);
   void unlock();
   bool locked() const { return m_lockDepth > 0; }
+  // The handles that wait in the kernel for the lock, as other engines of
+  // the family wait. Asked while the lock is still held: once it is given
+  // back, a request the kernel woke shows nowhere until it holds the lock.
+  LockWaiters waitersInKernel();
   // Called between two holds of a run of writes, with the lock given
-  // back: waits (a few milliseconds at most) while readers wait for it.
-  void letReadersIn();
+  // back, so that whoever waits gets it before the run asks again: waits
+  // while readers of ours wait for it (5 ms at most), and while the
+  // processes of `kernelWaiters` have not yet run to take it and no other
+  // handle holds it (20 ms at most).
+  void letWaitersIn(const LockWaiters& kernelWaiters);
 
   // The mark of writes not yet brought into the index: set (straight on
   // disk) before the table changes, cleared once table and index agree

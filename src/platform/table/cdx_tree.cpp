@@ -74,6 +74,11 @@ uint32_t be32(const uint8_t* p)
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+uint32_t le32(const uint8_t* p)
+{
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
 void putLe32(uint8_t* p, uint32_t v)
 {
   for (int i = 0; i < 4; ++i)
@@ -89,8 +94,7 @@ CdxTree::CdxTree(CdxPageFile& file, uint32_t header, int keyLength, int trail)
 
 uint32_t CdxTree::root()
 {
-  const uint8_t* p = m_file.read(m_header);
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+  return le32(m_file.read(m_header));
 }
 
 void CdxTree::setRoot(uint32_t page)
@@ -344,7 +348,7 @@ void CdxTree::split(std::vector<Step>& path, uint32_t page, CdxNode node, size_t
     for (size_t i = 0; i + 1 < pieces; ++i)
       pages[i] = m_file.allocate();
     if (node.left != kCdxNoPage)
-      setSibling(node.left, kRightSibling, pages[0]);
+      setSibling(node.left, kRightSibling, page, pages[0]);
     for (size_t i = 0; i < pieces; ++i) {
       CdxNode part = node.slice(bounds[i], bounds[i + 1]);
       part.attributes = static_cast<uint16_t>(node.attributes & ~kCdxRootNode);
@@ -417,12 +421,14 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
     return false;
   // Most leaves are too full to join: their pages tell so without a copy.
   // Joining saves at most one key's bytes (shared with the neighbour) and
-  // dropping the entry at most one key and its entry bytes.
-  const uint8_t* here = m_file.read(page);
-  const uint8_t* there = m_file.read(node.right);
-  const size_t usedHere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(here[kLeafFreeBytes] | (here[kLeafFreeBytes + 1] << 8)));
-  const size_t usedThere = kLeafSpace - std::min<size_t>(kLeafSpace, size_t(there[kLeafFreeBytes] | (there[kLeafFreeBytes + 1] << 8)));
-  if (usedHere + usedThere > kMergeLimit + 2 * size_t(m_keyLength) + 8)
+  // dropping the entry at most one key and its entry bytes. A leaf that is
+  // too full by itself leaves its neighbour unread.
+  const size_t slack = kMergeLimit + 2 * size_t(m_keyLength) + 8;
+  const auto used = [](const uint8_t* bytes) {
+    return kLeafSpace - std::min<size_t>(kLeafSpace, size_t(bytes[kLeafFreeBytes] | (bytes[kLeafFreeBytes + 1] << 8)));
+  };
+  const size_t usedHere = used(m_file.read(page));
+  if (usedHere > slack || usedHere + used(m_file.read(node.right)) > slack)
     return false;
   auto right = load(node.right);
   if (!right->isLeaf() || right->left != page)
@@ -438,7 +444,7 @@ bool CdxTree::mergeRight(std::vector<Step>& path, uint32_t page, const CdxNode& 
   const uint32_t keep = node.right;  // its separator above stays right
   put(keep, merged);
   if (node.left != kCdxNoPage)
-    setSibling(node.left, kRightSibling, keep);
+    setSibling(node.left, kRightSibling, page, keep);
   m_file.release(page);
   CdxNode parent = nodeAt(up);
   parent.erase(up.index);
@@ -462,10 +468,10 @@ void CdxTree::removeEmptied(std::vector<Step>& path, uint32_t page, CdxNode node
     setRoot(page);
     return;
   }
-  unlink(node.left, node.right);
+  unlink(page, node.left, node.right);
   m_file.release(page);
   for (size_t l = path.size(); l-- > level;) {
-    unlink(nodeAt(path[l]).left, nodeAt(path[l]).right);
+    unlink(path[l].page, nodeAt(path[l]).left, nodeAt(path[l]).right);
     m_file.release(path[l].page);
   }
   Step& keep = path[level - 1];
@@ -491,17 +497,23 @@ void CdxTree::raiseSeparators(std::vector<Step>& path, size_t levels, const uint
   }
 }
 
-void CdxTree::unlink(uint32_t left, uint32_t right)
+void CdxTree::unlink(uint32_t page, uint32_t left, uint32_t right)
 {
   if (left != kCdxNoPage)
-    setSibling(left, kRightSibling, right);
+    setSibling(left, kRightSibling, page, right);
   if (right != kCdxNoPage)
-    setSibling(right, kLeftSibling, left);
+    setSibling(right, kLeftSibling, page, left);
 }
 
-void CdxTree::setSibling(uint32_t page, size_t at, uint32_t value)
+void CdxTree::setSibling(uint32_t page, size_t at, uint32_t from, uint32_t value)
 {
-  load(page);  // checks the page before changing it
+  // The neighbour is checked where the change relies on it: its pointer
+  // leads back. Its keys are left undecoded (a split's neighbour is rarely
+  // read otherwise); they are checked whenever they are read.
+  if (page == m_header)
+    m_file.fail(page, "node pointer at its own tag header");
+  if (le32(m_file.read(page) + at) != from)
+    m_file.fail(page, "sibling pointers disagree");
   putLe32(m_file.write(page) + at, value);
 }
 

@@ -91,8 +91,10 @@ private:
   // Sets the separators of path[0, levels) that lead to a child whose last
   // entry is now (key, recno), from the bottom up while each is its node's last.
   void raiseSeparators(std::vector<Step>& path, size_t levels, const uint8_t* key, uint32_t recno);
-  void unlink(uint32_t left, uint32_t right);
-  void setSibling(uint32_t page, size_t at, uint32_t value);
+  // Links the neighbours of `page`, which leaves its level, to each other.
+  void unlink(uint32_t page, uint32_t left, uint32_t right);
+  // Points the sibling pointer at `at` of `page` from `from` to `value`.
+  void setSibling(uint32_t page, size_t at, uint32_t from, uint32_t value);
   void collapseRoot();
   void checkChildren(uint32_t page, const CdxNode& node, std::vector<uint32_t>& below);
   uint64_t subtreeCount(uint32_t page, CdxCounts& counts, size_t depth);

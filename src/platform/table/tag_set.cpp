@@ -365,7 +365,7 @@ TableStatus TagSet::beginWrite()
   return {};
 }
 
-TableStatus TagSet::endWrite(bool agreed)
+TableStatus TagSet::endWrite(bool agreed, bool handOver)
 {
   if (!agreed)
     for (File& f : m_files)
@@ -375,21 +375,22 @@ TableStatus TagSet::endWrite(bool agreed)
   if (--m_writeDepth > 0)
     return {};
   TableStatus result;
+  // Who waits in the kernel is seen while the lock is held: once it goes,
+  // a request the kernel woke shows nowhere until it holds the lock.
+  std::vector<LockWaiters> waiters;
   for (File& f : m_files) {
     TableStatus st = f.index->flush();
     if (st && agreed)
       st = f.index->setUnflushed(false);
+    if (handOver)
+      waiters.push_back(f.index->waitersInKernel());
     f.index->unlock();
     if (result && !st)
       result = st;
   }
+  for (size_t i = 0; i < waiters.size(); ++i)
+    m_files[i].index->letWaitersIn(waiters[i]);
   return result;
-}
-
-void TagSet::letReadersIn()
-{
-  for (File& f : m_files)
-    f.index->letReadersIn();
 }
 
 TableStatus TagSet::markUnflushed()

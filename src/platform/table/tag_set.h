@@ -108,10 +108,10 @@ public:
   void endRead();
   TableStatus beginWrite();
   // A section not `agreed` leaves the tags behind the table: every file
-  // keeps its mark until its tags are rebuilt.
-  TableStatus endWrite(bool agreed);
-  // Between two holds of a run of writes: readers that wait go first.
-  void letReadersIn();
+  // keeps its mark until its tags are rebuilt. With `handOver` (between two
+  // holds of a run of writes) whoever waits for a file's lock, a reader of
+  // ours or another engine's reader or writer, gets it before this returns.
+  TableStatus endWrite(bool agreed, bool handOver = false);
   // Exclusive tables keep the mark from their first change until settle(),
   // which writes every page and clears it once the table is written too.
   TableStatus markUnflushed();

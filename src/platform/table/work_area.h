@@ -283,7 +283,9 @@ public:
   // within it changes the tags in memory only, and neighbouring records
   // are written together. Every kRunSliceNs, at the next move, and at its
   // end it writes its records and then its pages, clears the mark and
-  // gives the lock back, letting readers that wait in first. Moves within
+  // gives the lock back; between two slices whoever waits for it (readers
+  // of ours, and readers and writers of other engines that wait in the
+  // kernel) has it before the run takes it again. Moves within
   // it neither lock nor read the record count. A commit in it may fail
   // with nothing written as outside one; one that fails part-way keeps the
   // mark until the tags are rebuilt. A run inside a run (of either kind)
@@ -300,8 +302,10 @@ public:
   // How long a run holds the index lock before it gives it back: 4 ms.
   static constexpr int64_t kRunSliceNs = 4000000;
 
-  // Locks (lock scheme 2). Taking a lock reads the record count, the current
-  // record and the index pages again. Locked is retryable; nothing waits.
+  // Locks (lock scheme 2). Taking a lock reads the record count and the
+  // current record again; the index pages are read again, as at every use
+  // of a shared index, when its own lock is taken next. Locked is
+  // retryable; nothing waits.
   TableStatus lockRecord(bool releaseOthers = true);
   TableStatus lockFile();
   TableStatus unlock();
@@ -319,7 +323,9 @@ private:
   TableStatus refreshShared();
   bool startRun(bool write, const void* owner);
   TableStatus holdRun(bool write, const void* owner);
-  TableStatus releaseRun();
+  // With `handOver` (between two slices) whoever waits for the index lock
+  // gets it before this returns.
+  TableStatus releaseRun(bool handOver = false);
   // Ends the run that `owner` (a ReadRun or WriteRun) started here, and
   // those it started in relation children; endRun ends every one.
   void endRunOf(const void* owner);

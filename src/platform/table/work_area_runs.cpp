@@ -38,7 +38,7 @@ TableStatus WorkArea::holdRun(bool write, const void* owner)
   return {};
 }
 
-TableStatus WorkArea::releaseRun()
+TableStatus WorkArea::releaseRun(bool handOver)
 {
   if (!m_run.held)
     return {};
@@ -48,7 +48,7 @@ TableStatus WorkArea::releaseRun()
     st = commit();
     if (TableStatus written = m_dbf->gatherWrites(false); st)
       st = written;
-    if (TableStatus end = m_tags->endWrite(st.isOk()); st)
+    if (TableStatus end = m_tags->endWrite(st.isOk(), handOver); st)
       st = end;
   } else {
     m_tags->endRead();
@@ -102,9 +102,7 @@ TableStatus WorkArea::runTurn()
     return {};
   const bool write = m_run.write;
   const void* owner = m_run.owner;
-  TableStatus st = releaseRun();
-  if (write)
-    m_tags->letReadersIn();
+  TableStatus st = releaseRun(true);
   if (!st)
     return st;
   // Taken again behind the writers that wait; when it cannot be had, the

@@ -408,9 +408,6 @@ TableStatus WorkArea::afterLock()
 {
   if (TableStatus st = m_dbf->reloadHeader(); !st)
     return st;
-  if (TableStatus st = m_tags->beginRead(); !st)
-    return st;
-  m_tags->endRead();
   if (!m_eof && m_recno <= m_dbf->recordCount())
     return loadRecord(m_recno);
   return {};

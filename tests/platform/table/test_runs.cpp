@@ -1,15 +1,16 @@
 #include "platform/table/work_area.h"
 
-#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <functional>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "platform/paths/paths.h"
 #include "platform/table/table_clock.h"
 #include "platform/table/table_io.h"
+#include "child_process.h"
 #include "table_fixture.h"
 #include "temp_dir.h"
 
@@ -51,73 +53,6 @@ std::unique_ptr<WorkArea> openInOrder(const std::string& dbf, bool readOnly = fa
     return nullptr;
   return area;
 }
-
-// A one-way signal between two processes.
-class Signal
-{
-public:
-  Signal() { EXPECT_EQ(::pipe(m_fds), 0); }
-  ~Signal()
-  {
-    ::close(m_fds[0]);
-    ::close(m_fds[1]);
-  }
-  void send() { EXPECT_EQ(::write(m_fds[1], "x", 1), 1); }
-  bool wait()
-  {
-    char c = 0;
-    return ::read(m_fds[0], &c, 1) == 1;
-  }
-
-private:
-  int m_fds[2] = {-1, -1};
-};
-
-// A child process running `body`, which exits with 0 when it returns true;
-// a test that ends early kills it.
-class Child
-{
-public:
-  explicit Child(const std::function<bool()>& body) : m_pid(::fork())
-  {
-    if (m_pid == 0)
-      ::_exit(body() ? 0 : 1);
-  }
-  ~Child()
-  {
-    if (running()) {
-      ::kill(m_pid, SIGKILL);
-      wait();
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool running()
-  {
-    if (m_status != -2)
-      return false;
-    int status = 0;
-    if (::waitpid(m_pid, &status, WNOHANG) == 0)
-      return true;
-    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return false;
-  }
-  // The exit code (-1 when killed by a signal).
-  int wait()
-  {
-    if (m_status == -2) {
-      int status = 0;
-      ::waitpid(m_pid, &status, 0);
-      m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return m_status;
-  }
-
-private:
-  pid_t m_pid;
-  int m_status = -2;  // -2 while running
-};
 
 // Waits until another handle holds a write lock on the byte at `offset` of
 // the file open as `probe` (a writer or reader that shows it waits), or the
@@ -424,4 +359,146 @@ TEST(Runs, AWriterBesideAScanningReaderWaitsLittleAndTheScansStayWhole)
   auto index = CdxIndex::open(dir.file("t.cdx"), true, status);
   ASSERT_TRUE(index) << status.message();
   EXPECT_EQ(tagEntries(*index, "NAME"), wantedEntries(dbf, nameKey()));
+}
+
+namespace {
+
+// What one process that locks the index as another engine of the family
+// does saw beside a run of writes.
+struct KernelTurns
+{
+  int64_t longestUs = 0;  // the longest wait for the lock
+  int64_t totalUs = 0;    // all its waits
+  int turns = 0;          // times it had the lock
+  int marked = 0;         // times it found the index marked as behind its table
+  int lost = 0;           // times its raise of the change counter was gone
+};
+
+// Waits in the kernel for a process-owned lock, as that engine does.
+bool waitForLock(int fd, short type, off_t start, off_t length)
+{
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  while (::fcntl(fd, F_SETLKW, &fl) != 0)
+    if (errno != EINTR)
+      return false;
+  return true;
+}
+
+// For `seconds`, takes the index lock of `cdx` as another engine does: a
+// reader one byte of the pool, a writer the start byte and then the pool,
+// each waiting in the kernel. Holding it, it reads the mark of unflushed
+// writes (offsets 1020 to 1023), and a writer raises the header's change
+// counter (offsets 8 to 11, big-endian) as that engine does when it writes.
+// What it saw goes to `report`.
+bool takeTurnsInTheKernel(const std::string& cdx, bool write, int seconds, int report)
+{
+  const int fd = ::open(cdx.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  KernelTurns seen;
+  uint32_t raised = 0;
+  std::minstd_rand pick(write ? 7 : 11);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    const off_t byte = kLockStart + 1 + off_t(pick() % kLockPool);
+    const auto from = std::chrono::steady_clock::now();
+    if (write ? !waitForLock(fd, F_WRLCK, kLockStart, 1) || !waitForLock(fd, F_WRLCK, kLockStart + 1, kLockPool)
+              : !waitForLock(fd, F_RDLCK, byte, 1))
+      return false;
+    const auto waited = std::chrono::steady_clock::now() - from;
+    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(waited).count();
+    seen.longestUs = std::max(seen.longestUs, us);
+    seen.totalUs += us;
+    ++seen.turns;
+    uint8_t mark[4] = {};
+    uint8_t counter[4] = {};
+    if (::pread(fd, mark, 4, 1020) != 4 || ::pread(fd, counter, 4, 8) != 4)
+      return false;
+    seen.marked += std::memcmp(mark, "QDUW", 4) == 0;
+    if (write) {
+      const uint32_t now = uint32_t(counter[0]) << 24 | uint32_t(counter[1]) << 16 | uint32_t(counter[2]) << 8 | counter[3];
+      seen.lost += seen.turns > 1 && now < raised;
+      raised = now + 1;
+      const uint8_t next[4] = {uint8_t(raised >> 24), uint8_t(raised >> 16), uint8_t(raised >> 8), uint8_t(raised)};
+      if (::pwrite(fd, next, 4, 8) != 4)
+        return false;
+    }
+    if (!waitForLock(fd, F_UNLCK, kLockStart, kLockPool + 1))
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::close(fd);
+  return ::write(report, &seen, sizeof seen) == sizeof seen;
+}
+
+} // namespace
+
+// A run of writes that lasts seconds, beside readers and writers of another
+// engine that wait for the index lock in the kernel: between two slices the
+// run gives the lock to whoever waits before it asks again, so none waits
+// long, however often it asks; readers never find the index behind its
+// table, a writer's changes to the index header are never lost, and the
+// tags hold every key the run wrote.
+TEST(Runs, AWriteRunLetsWaitersInTheKernelInBetweenItsSlices)
+{
+  constexpr int kRecords = 20000;
+  constexpr int kSeconds = 2;
+  const struct
+  {
+    const char* name;
+    std::vector<bool> writers;  // one process each, a writer or a reader
+  } cases[] = {{"a reader", {false}}, {"a writer", {true}}, {"a reader and a writer", {false, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string dbf = makeIndexed(dir, kRecords);
+    const std::string cdx = dir.file("t.cdx");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    auto area = openInOrder(dbf);
+    ASSERT_TRUE(area && area->setOrder("") && area->lockFile());
+    long updates = 0;
+    {
+      WorkArea::WriteRun run(*area);
+      std::vector<std::unique_ptr<Child>> children;
+      for (bool write : c.writers)
+        children.push_back(std::make_unique<Child>([&] { return takeTurnsInTheKernel(cdx, write, kSeconds, report[1]); }));
+      const auto anyRunning = [&] {
+        return std::any_of(children.begin(), children.end(), [](auto& child) { return child->running(); });
+      };
+      while (anyRunning()) {
+        const uint32_t recno = uint32_t(1 + updates % kRecords);
+        char key[16];
+        std::snprintf(key, sizeof key, "%c%06u", char('a' + updates / kRecords % 26), recno);
+        ASSERT_TRUE(area->goTo(recno) && area->putString("S", key));
+        ++updates;
+      }
+      for (auto& child : children)
+        EXPECT_EQ(child->wait(), 0);
+      ASSERT_TRUE(run.end());
+    }
+    ASSERT_TRUE(area->unlock());
+    for (size_t i = 0; i < c.writers.size(); ++i) {
+      KernelTurns seen;
+      ASSERT_EQ(::read(report[0], &seen, sizeof seen), ssize_t(sizeof seen));
+      std::printf("%s: %d turns, longest wait %.1f ms, mean %.2f ms; %ld updates of the run\n", c.name, seen.turns,
+                  double(seen.longestUs) / 1000, double(seen.totalUs) / 1000 / std::max(seen.turns, 1), updates);
+      EXPECT_LT(seen.longestUs, 500000) << "microseconds waited at most";
+      EXPECT_LT(seen.totalUs, seen.turns * int64_t{25000}) << "microseconds waited in all, in " << seen.turns << " turns";
+      EXPECT_EQ(seen.marked, 0);
+      EXPECT_EQ(seen.lost, 0);
+    }
+    ::close(report[0]);
+    ::close(report[1]);
+    ASSERT_TRUE(area->close());
+    TableStatus status;
+    auto index = CdxIndex::open(cdx, true, status);
+    ASSERT_TRUE(index) << status.message();
+    EXPECT_TRUE(index->check());
+    EXPECT_EQ(tagEntries(*index, "NAME"), wantedEntries(dbf, nameKey()));
+  }
 }
