@@ -196,6 +196,55 @@ TEST_F(BrowseWindows, TableEditingWritesCellsButNotTheReleveNumber)
   other->close();
 }
 
+// An empty number shows empty, with or without a picture, and a real 0 shows
+// as 0; a cell editor opened on an empty number and left with Return keeps it empty.
+TEST_F(BrowseWindows, EmptyNumbersShowEmptyAndStayEmptyThroughTheCellEditor)
+{
+  QAbstractItemModelTester tester(header->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const int first = BrowseHabWindow::kFirstDataColumn;
+  const struct
+  {
+    int row;
+    const char* stored;
+    const char* altitude;
+    const char* surface;
+  } cases[] = {{3, "", "", ""}, {4, "0", "0", "0.0"}, {5, "12", "12", "12.0"}};
+  for (const auto& c : cases) {
+    hab().goToKeyPosition(static_cast<uint32_t>(c.row + 1));
+    ASSERT_TRUE(hab().lockRecord().isOk());
+    hab().putString("ALTITUDE", c.stored);
+    hab().putString("SURFACE", c.stored);
+    hab().commit();
+    hab().unlock();
+  }
+  header->model()->refreshRows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(cell(c.row, first + 3), c.altitude);
+    EXPECT_EQ(cell(c.row, first + 4), c.surface);
+  }
+
+  browse->lTableEdit = true;
+  mdi.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
+  QTableView* view = header->view();
+  for (int column : {first + 3, first + 4}) {
+    SCOPED_TRACE(column);
+    const QModelIndex empty = header->model()->index(3, column);
+    view->setCurrentIndex(empty);
+    view->edit(empty);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(empty));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(3, column), "");
+  }
+  hab().goToKeyPosition(4);
+  EXPECT_TRUE(hab().isBlank("ALTITUDE"));
+  EXPECT_TRUE(hab().isBlank("SURFACE"));
+}
+
 TEST_F(BrowseWindows, PopupFieldsOpenThePickerFromTheirCellEditor)
 {
   // AUTHOR takes its codes from popup list 1.
