@@ -222,7 +222,7 @@ std::vector<SubplotCombiner::Plot> SubplotCombiner::plots() const
     p.header = s.first;
     for (size_t f = 0; f < p.header.size(); ++f)
       if (numeric(f))
-        p.header[f] = s.counts[f] > 0 ? XbValue::number(s.sums[f] / s.counts[f]) : XbValue();
+        p.header[f] = XbValue::number(s.counts[f] > 0 ? s.sums[f] / s.counts[f] : 0);
     for (const auto& [number, total] : s.species)
       p.species.emplace_back(number, m_sum || s.subplots == 0 ? total : total / s.subplots);
     plots.push_back(std::move(p));

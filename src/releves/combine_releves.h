@@ -42,7 +42,7 @@ public:
   {
     std::string value;                            // the plot identifier
     int subplots = 0;
-    std::vector<XbValue> header;                  // numbers averaged over the values present (nil when none), others the first's
+    std::vector<XbValue> header;                  // numbers averaged over the values present, others the first's
     std::vector<std::pair<int, double>> species;  // in order of first appearance
   };
   // The plots in order of first appearance.
