@@ -105,9 +105,12 @@ void FLORA::Scan()
     if (m_mru)
       m_mru->add(capitalised(name));
     Close(name);
-    if (!hasValidNr(table) && !convertOldList(name))
+    if (!hasValidNr(table) && !convertOldList(name)) {
+      ui().statusText("");
       return;
+    }
   }
+  ui().statusText("");
   if (aFloras.empty()) {
     ui().alert("No species lists found. Redefine the species directory");
     if (ACCESS* access = OACCESS()) {

@@ -52,6 +52,8 @@ TEST_F(Flora, ScanFindsListsAndBuildsMissingIndexes)
   EXPECT_TRUE(paths::isFile(folder("MOOR") + "species.cdx"));
   EXPECT_TRUE(Workspace::instance().aliases().empty()) << "a scan leaves every list closed";
   EXPECT_TRUE(testUi.sawText("Scanning species list 'Meadow'..."));
+  ASSERT_FALSE(testUi.texts("status").empty());
+  EXPECT_EQ(testUi.texts("status").back(), "") << "the scan's text does not stay in the message bar";
   EXPECT_EQ(mru.added, flora.aFloras);
 }
 
