@@ -94,7 +94,8 @@ void LmfRun::dictionaryChecks()
       continue;
     EditContext context(f.number, values, loaded);
     context.quiet = true;
-    const std::string before = xbase_text::trim(xbpicture::valueText(values[static_cast<size_t>(f.number)]));
+    const XbValue& value = values[static_cast<size_t>(f.number)];
+    const std::string before = value.isNil() ? std::string() : xbase_text::trim(xbpicture::valueText(value));
     if (!runValidation(f.validation, context))
       write(10, 'F', "Fout: Invoer veld '" + f.caption + "' (" + before + ") niet correct");
   }

@@ -66,7 +66,8 @@ std::string capitalised(const std::string& name)
 
 std::string valueAsText(const WorkArea& hab, const HeaderField& f)
 {
-  return xbase_text::trim(codepage::ansiToOem(xbpicture::valueText(f.value(hab))));
+  const XbValue value = f.value(hab);
+  return value.isNil() ? std::string() : xbase_text::trim(codepage::ansiToOem(xbpicture::valueText(value)));
 }
 
 // The remarks after the replacement; the same text when nothing changes.

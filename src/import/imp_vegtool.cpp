@@ -72,7 +72,13 @@ long readLine(WorkArea& hab, const std::string& line, ERRORS& log)
   for (const ResultField& r : kResults) {
     if (hab.fieldIndex(r.field.name) < 0)
       continue;
-    const std::string tooWide = putFittingNumber(hab, r.field.name, xbase_text::val(columns(line, r.start, r.width)));
+    // A blank column is no value: the field is left blank, never 0.
+    const std::string text = xbase_text::trim(columns(line, r.start, r.width));
+    if (text.empty()) {
+      hab.putBlank(r.field.name);
+      continue;
+    }
+    const std::string tooWide = putFittingNumber(hab, r.field.name, xbase_text::val(text));
     if (!tooWide.empty())
       log.Write(key, tooWide);
   }

@@ -128,7 +128,9 @@ std::string COPYRELEVES::sheetValue(WorkArea& hab, int field, int list, const st
   }
   if (def.type == 'C')
     return xbase_text::trimRight(codepage::oemToAnsi(xbpicture::transform(XbValue::text(hab.getString(def.name)), picture)));
-  return xbpicture::valueText(HeaderField::of(hab, field + 1).value(hab));
+  // A number or date that holds no value is an empty cell.
+  const XbValue value = HeaderField::of(hab, field + 1).value(hab);
+  return value.isNil() ? std::string() : xbpicture::valueText(value);
 }
 
 void COPYRELEVES::headerBlock(WorkArea& hab, std::string& text) const

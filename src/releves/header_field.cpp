@@ -100,6 +100,8 @@ std::string HeaderField::text(WorkArea& area) const
 {
   if (number == dict::kRemarksField)
     return TRANSFORMREMARKS(codepage::oemToAnsi(GETREMARKS(true)));
+  if (holdsNoValue(area))
+    return {};
   XbValue value;
   switch (type) {
   case 'N':
@@ -125,8 +127,15 @@ std::string HeaderField::text(WorkArea& area) const
   return picture.empty() ? xbpicture::valueText(value) : xbase_text::trim(xbpicture::transform(value, picture));
 }
 
+bool HeaderField::holdsNoValue(const WorkArea& area) const
+{
+  return (type == 'N' || type == 'F' || type == 'D') && area.isBlank(name);
+}
+
 XbValue HeaderField::value(const WorkArea& area) const
 {
+  if (holdsNoValue(area))
+    return {};
   switch (type) {
   case 'N':
   case 'F': return XbValue::number(area.getDouble(name), length, decimals);
@@ -139,6 +148,8 @@ XbValue HeaderField::value(const WorkArea& area) const
 XbValue HeaderField::parse(const std::string& text) const
 {
   const std::string trimmed = xbase_text::trim(text);
+  if (trimmed.empty() && (type == 'N' || type == 'F' || type == 'D'))
+    return {};
   switch (type) {
   case 'N':
   case 'F': return XbValue::number(xbase_text::val(trimmed), length, decimals);
@@ -162,6 +173,8 @@ std::string HeaderField::refusal(const XbValue& value) const
 
 bool HeaderField::put(WorkArea& area, const XbValue& value) const
 {
+  if (value.isNil())
+    return area.putBlank(name).isOk();
   const std::string asText = value.isText() ? value.asText() : xbpicture::valueText(value);
   switch (type) {
   case 'N':

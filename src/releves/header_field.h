@@ -25,13 +25,19 @@ struct HeaderField
   // characters from OEM, everything through the picture (a picture holding
   // "56" leaves text unformatted), the remarks field as the full remarks.
   std::string text(WorkArea& area) const;
-  // The stored value of the current record with the field's type (a text in ANSI).
+  // A number or date field of the current record that holds only blanks: no
+  // value, shown empty and carried as nil, never as 0.
+  bool holdsNoValue(const WorkArea& area) const;
+  // The stored value of the current record with the field's type (a text in
+  // ANSI); nil for a number or date that holds no value.
   XbValue value(const WorkArea& area) const;
   // A cell's text (ANSI) read as a value of the field's type: numbers as
-  // VAL reads them, dates dd/mm/yyyy, logicals T, Y or J for true.
+  // VAL reads them, dates dd/mm/yyyy, logicals T, Y or J for true; an empty
+  // text in a number or date field is nil (no value).
   XbValue parse(const std::string& text) const;
-  // Puts a value into the record buffer of `area`; a value of another type
-  // (a validator may leave a text in a number field) is read as text first.
+  // Puts a value into the record buffer of `area`; nil leaves the field
+  // blank, and a value of another type (a validator may leave a text in a
+  // number field) is read as text first.
   bool put(WorkArea& area, const XbValue& value) const;
   // Why put would refuse `value` (a number too wide for the field: its
   // caption, name and the value); empty when the field takes it.

@@ -48,13 +48,14 @@ bool isEmpty(const XbValue& v)
 
 std::string asText(const XbValue& v) { return v.isText() ? v.asText() : xbpicture::valueText(v); }
 
-// A blank value of the field's type; texts at full width.
+// A blank value of the field's type; texts at full width, and numbers and
+// dates nil: a new relevé's unfilled numbers stay empty.
 XbValue blankValue(const DbfField& f)
 {
   switch (f.type) {
   case 'N':
-  case 'F': return XbValue::number(0, f.length, f.decimals);
-  case 'D': return XbValue::date(XDate());
+  case 'F':
+  case 'D': return XbValue();
   case 'L': return XbValue::logical(false);
   default: return XbValue::text(std::string(static_cast<size_t>(f.length), ' '));
   }
@@ -145,7 +146,7 @@ void collectMandatory(WorkArea& h, int i, const HeaderValues& values, bool& size
 XbValue entryValue(const HeaderField& f, const XbValue& v)
 {
   if (f.type == 'N' || f.type == 'F')
-    return v.isText() ? XbValue::number(xbase_text::val(v.asText()), f.length, f.decimals) : v;
+    return v.isText() ? f.parse(v.asText()) : v;
   if (f.type != 'C' || !v.isText() || !f.picture.starts_with("@R"))
     return v;
   std::string text = v.asText();
@@ -302,6 +303,8 @@ std::string formEntryText(int field, const XbValue& value)
   if (!h || field == dict::kRemarksField)
     return xbase_text::trimRight(asText(value));
   const HeaderField f = HeaderField::of(*h, field);
+  if (value.isNil())
+    return {};
   if (value.isText())
     return f.picture.starts_with("@R") ? xbase_text::trimRight(xbpicture::transform(value, f.picture))
                                        : xbase_text::trimRight(value.asText());

@@ -44,10 +44,15 @@ bool sameValue(const XbValue& stored, const XbValue& row)
   return stored == row;
 }
 
-// Puts a row value into field k; a value of the wrong type is skipped.
+// Puts a row value into field k; nil (no value) blanks it, and a value of
+// the wrong type is skipped.
 void putExtra(WorkArea& abu, int k, const XbValue& value)
 {
   const DbfField& f = abu.fields()[static_cast<size_t>(k - 1)];
+  if (value.isNil()) {
+    abu.putBlank(f.name);
+    return;
+  }
   switch (f.type) {
   case 'N':
   case 'F':

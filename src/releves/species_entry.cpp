@@ -47,6 +47,9 @@ WorkArea* area(std::string_view alias) { return Workspace::instance().area(alias
 XbValue speciesFieldValue(const WorkArea& abu, int k)
 {
   const DbfField& f = abu.fields()[static_cast<size_t>(k - 1)];
+  // An empty number or date holds no value: nil, never 0.
+  if ((f.type == 'N' || f.type == 'F' || f.type == 'D') && abu.isBlank(f.name))
+    return {};
   switch (f.type) {
   case 'N':
   case 'F': return XbValue::number(abu.getDouble(f.name), f.length, f.decimals);

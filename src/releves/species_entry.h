@@ -11,7 +11,8 @@
 class WorkArea;
 
 // Field k (1-based) of the current species record as a row value: texts in
-// ANSI without trailing blanks, numbers, dates and logicals as stored.
+// ANSI without trailing blanks, numbers, dates and logicals as stored; nil
+// for an empty number or date.
 XbValue speciesFieldValue(const WorkArea& abu, int k);
 
 class SpeciesEntry

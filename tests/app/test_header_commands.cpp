@@ -308,6 +308,49 @@ TEST_F(HeaderCommands, ReplacingOneItemOverARange)
   EXPECT_EQ(altitudes, (std::vector<S>{"   11", "   12", "   13", "   14", "   15"}));
 }
 
+// An empty number holds no value: copied into a text item it leaves the item
+// empty, and added to the remarks it adds its caption alone, never a 0.
+TEST_F(HeaderCommands, AnEmptyOtherItemIsCopiedAsEmpty)
+{
+  openHeide(2);
+  write(1, "ALTITUDE", "");
+  write(2, "ALTITUDE", "0");
+  const struct
+  {
+    const char* name;
+    int field;
+    const char* newValue;
+    int otherField;
+    std::vector<S> expected;  // the field of relevés 1 and 2, trimmed
+  } cases[] = {
+      {"other item", kAuthor, "", kAltitude, {"", "0"}},
+      {"a field added to the remarks", kRemarks, "$ALTITUDE", 0, {"Altitude:", "Altitude: 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (long n = 1; n <= 2; ++n) {
+      write(n, "AUTHOR", "JS");
+      write(n, "REMARKS", "");
+      ASSERT_TRUE(SAVEREMARKS(n, codepage::OemText::stored("")));
+    }
+    ReplaceOptions o;
+    o.field = c.field;
+    o.newValue = c.newValue;
+    o.match = ReplaceMatch::WholeField;
+    o.lowest = 1;
+    o.highest = 2;
+    o.otherItem = c.otherField > 0;
+    o.otherField = c.otherField;
+    ASSERT_TRUE(REPLACEITEM_(o, nullptr));
+    std::vector<S> values;
+    for (long n = 1; n <= 2; ++n) {
+      goTo(n);
+      values.push_back(xbase_text::trim(c.field == kRemarks ? GETREMARKS() : hab().getString("AUTHOR")));
+    }
+    EXPECT_EQ(values, c.expected);
+  }
+}
+
 TEST_F(HeaderCommands, AutomaticConversionFillsGeographicPositionsFromUtmAndBack)
 {
   openHeide(3);

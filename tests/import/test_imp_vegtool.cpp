@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ImpVegtool, ResultFieldsAreAddedOnceAndFilledForEveryReleveFound)
 {
-  const std::string file = dir.write("result.tbv", resultLine(1, {{12, "4.5"}, {21, "   17"}, {50, " 12.5"}}) + "\r\n" +
+  const std::string file = dir.write("result.tbv", resultLine(1, {{12, "4.5"}, {21, "   17"}, {50, " 12.5"}, {62, "  0.0"}}) + "\r\n" +
                                                       resultLine(99, {{21, "    3"}}) + "\r\n" +
                                                       resultLine(3, {{21, " 1000"}, {86, "100.0"}}) + "\r\n");
   for (int run = 1; run <= 2; ++run) {
@@ -77,7 +77,10 @@ TEST_F(ImpVegtool, ResultFieldsAreAddedOnceAndFilledForEveryReleveFound)
     EXPECT_EQ(rows[1]["ZOEV"], "4.5");
     EXPECT_EQ(rows[1]["NTOT"], "17");
     EXPECT_EQ(rows[1]["NPOEV"], "12.5");
-    EXPECT_EQ(rows[1]["BTOT"], "0.0");
+    // A blank column is no value; a 0 in the file is one.
+    EXPECT_EQ(rows[1]["BTOT"], "");
+    EXPECT_EQ(rows[1]["BTYP"], "0.0");
+    EXPECT_EQ(rows[1]["ZNOEV"], "");
     EXPECT_EQ(rows[2]["NTOT"], "") << "no line for relevé 2";
     // 1000 does not fit N 3: logged and left empty.
     EXPECT_EQ(rows[3]["NTOT"], "");

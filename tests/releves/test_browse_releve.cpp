@@ -11,6 +11,7 @@
 #include "platform/xbase/xb_number_format.h"
 #include "releve_fixture.h"
 #include "releves/browse.h"
+#include "releves/combine_releves.h"
 #include "releves/remarks.h"
 #include "temp_dir.h"
 #include "test_ui.h"
@@ -242,6 +243,70 @@ TEST_F(BrowseReleve, TheRemarksBoxKeepsTextsLongerThanAThousandCharacters)
   EXPECT_FALSE(MODIFYREMARKS());
   editRemarks = [](S&) { return true; };
   EXPECT_FALSE(MODIFYREMARKS());
+}
+
+// A blank number or date is no value: copying a relevé, pasting header data
+// and merging relevés carry it as blank, never as 0; a real 0 stays 0.
+TEST_F(BrowseReleve, BlankNumbersAndDatesStayBlankThroughCopyPasteAndMerge)
+{
+  env->global.aCoverScales = {CoverScaleRow{S("01"), S("Codes"), S("CO"), S("0 "), 1.0, S("1 "), 5.0, S("2 "), 20.0,
+                                            S("3 "), 40.0, S("4 "), 60.0}};
+  // A field of the source relevé as its text form ("" leaves it blank), and
+  // what the target held before the command.
+  const struct Kind
+  {
+    const char* name;
+    const char* field;
+    const char* source;
+    const char* before;
+  } kinds[] = {
+      {"N with a value", "ALTITUDE", "123", "7"},   {"N zero", "ALTITUDE", "0", "7"},
+      {"N blank", "ALTITUDE", "", "7"},             {"N with decimals, blank", "SURFACE", "", "4.5"},
+      {"D with a value", "DATE", "20240315", "19990101"}, {"D blank", "DATE", "", "19990101"},
+      {"C", "AUTHOR", "Someone", "Other"},          {"C blank", "AUTHOR", "", "Other"},
+  };
+  enum class Command { Copy, Paste, Merge };
+  const struct
+  {
+    const char* name;
+    Command command;
+  } commands[] = {{"copy releve", Command::Copy}, {"paste header", Command::Paste}, {"merge releves", Command::Merge}};
+  const auto put = [&](long releve, const char* field, const char* text) {
+    goToReleve(releve);
+    write(field, S(text));
+  };
+  for (const auto& command : commands)
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(S(command.name) + ": " + kind.name);
+      put(10, kind.field, kind.source);
+      put(11, kind.field, kind.before);
+      const S stored = hab().getString(kind.field);
+      goToReleve(10);
+      const S expected = hab().getString(kind.field);
+      ASSERT_NE(expected, stored);
+      long target = 11;
+      switch (command.command) {
+      case Command::Copy:
+        ui.answerYes();
+        target = browse->CopyReleve();
+        break;
+      case Command::Paste:
+        browse->CopyHeader();
+        goToReleve(11);
+        ASSERT_TRUE(browse->PasteHeader());
+        break;
+      case Command::Merge:
+        env->selection->Clear();
+        env->selection->AddRow(10, "Heide", "", "");
+        env->selection->AddRow(11, "Heide", "", "");
+        target = MERGERELEVES_(false);
+        break;
+      }
+      ASSERT_GT(target, 0);
+      goToReleve(target);
+      EXPECT_EQ(hab().getString(kind.field), expected);
+      EXPECT_EQ(hab().isBlank(kind.field), *kind.source == 0);
+    }
 }
 
 // The two map items run the commands the maps subsystem registers, and are enabled by them.

@@ -384,6 +384,43 @@ TEST_F(ReleveToolsTest, SubplotsBecomePlots)
   EXPECT_EQ(records().back(), "7:11/0=40");
 }
 
+// A subplot whose number is blank holds no value there: the plot's mean is
+// taken over the others, and a plot where no subplot holds one gets 0.
+TEST_F(ReleveToolsTest, BlankSubplotNumbersAreLeftOutOfTheMean)
+{
+  build({{1, "00", 1, "A", "1", 5, "Ann"},
+         {2, "00", 1, "A", "2", 0, "Bob"},
+         {3, "00", 1, "A", "3", 6, "Cy"},
+         {4, "00", 1, "B", "1", 0, "Di"}},
+        {{1, 10, "10", 0}, {4, 10, "10", 0}});
+  WorkArea* hab = Workspace::instance().area("hab");
+  hab->setOrder("releve_nr");
+  for (const char* key : {"     2", "     4"}) {
+    hab->seek(key);
+    ASSERT_TRUE(hab->found());
+    ASSERT_TRUE(hab->lockRecord().isOk());
+    hab->putBlank("PH");
+    hab->commit();
+    hab->unlock();
+  }
+  SubplotRequest request;
+  request.plotField = 3;
+  request.subplotField = 4;
+  EXPECT_EQ(SUBPLOTS2PLOTS_(request), 2);
+  hab->setOrder("releve_nr");
+  const struct
+  {
+    const char* key;
+    const char* ph;
+  } plots[] = {{"     5", "   5.5"}, {"     6", "   0.0"}};
+  for (const auto& p : plots) {
+    SCOPED_TRACE(p.key);
+    hab->seek(p.key);
+    ASSERT_TRUE(hab->found());
+    EXPECT_EQ(hab->getString("PH"), p.ph);
+  }
+}
+
 TEST_F(ReleveToolsTest, UnknownScaleStopsTheSubplotsWithoutWriting)
 {
   build({{1, "00", 1, "A", "1", 5, "Ann"}, {2, "77", 1, "A", "2", 6, "Bob"}}, {{1, 10, "10", 0}});

@@ -7,6 +7,7 @@
 #include "foundation/settings/global.h"
 #include "foundation/tables/workspace.h"
 #include "platform/table/work_area.h"
+#include "releves/releve_editor.h"
 #include "releve_fixture.h"
 #include "species/flora.h"
 #include "temp_dir.h"
@@ -33,6 +34,32 @@ protected:
   {
     setOFLORA(nullptr);
     env.reset();
+  }
+
+  // Adds `field` after the species table's own fields, blank in every record,
+  // and stands on relevé 2 again.
+  void addSpeciesField(const DbfField& field)
+  {
+    Workspace::instance().close("abu");
+    const S table = env->folder + "qdabund.dbf";
+    {
+      TableStatus status;
+      auto old = WorkArea::open(table, "old", {false, true}, status);
+      std::vector<DbfField> fields = old->fields();
+      fields.push_back(field);
+      ASSERT_TRUE(WorkArea::create(env->folder + "wider.dbf", fields).isOk());
+      auto fresh = WorkArea::open(env->folder + "wider.dbf", "wider", {false, false}, status);
+      for (old->goTop(); !old->eof(); old->skip()) {
+        ASSERT_TRUE(fresh->appendBlank().isOk());
+        for (size_t i = 0; i < old->fields().size(); ++i)
+          fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+      }
+      ASSERT_TRUE(fresh->close().isOk());
+    }
+    std::filesystem::rename(env->folder + "wider.dbf", table);
+    std::filesystem::remove(env->folder + "qdabund.cdx");
+    ASSERT_TRUE(releve_fixture::openTables(env->folder));
+    Workspace::instance().area("hab")->goTo(2);
   }
 
   TempDir dir;
@@ -72,26 +99,7 @@ TEST_F(SpeciesEntryTest, RowsLoadWithoutAListAndDuplicatesAreRefusedPerLayer)
 TEST_F(SpeciesEntryTest, AnExtraNumberTheFieldCannotHoldRefusesTheRow)
 {
   // The species table gets a sixth field, HEIGHT N 3,1.
-  Workspace::instance().close("abu");
-  const S table = env->folder + "qdabund.dbf";
-  {
-    TableStatus status;
-    auto old = WorkArea::open(table, "old", {false, true}, status);
-    std::vector<DbfField> fields = old->fields();
-    fields.push_back({"HEIGHT", 'N', 3, 1});
-    ASSERT_TRUE(WorkArea::create(env->folder + "wider.dbf", fields).isOk());
-    auto fresh = WorkArea::open(env->folder + "wider.dbf", "wider", {false, false}, status);
-    for (old->goTop(); !old->eof(); old->skip()) {
-      ASSERT_TRUE(fresh->appendBlank().isOk());
-      for (size_t i = 0; i < old->fields().size(); ++i)
-        fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
-    }
-    ASSERT_TRUE(fresh->close().isOk());
-  }
-  std::filesystem::rename(env->folder + "wider.dbf", table);
-  std::filesystem::remove(env->folder + "qdabund.cdx");
-  ASSERT_TRUE(releve_fixture::openTables(env->folder));
-  Workspace::instance().area("hab")->goTo(2);
+  addSpeciesField({"HEIGHT", 'N', 3, 1});
   SpeciesEntry entry;
   ASSERT_TRUE(entry.Releve(false));
   const size_t rows = entry.aSpecies.size();
@@ -101,6 +109,44 @@ TEST_F(SpeciesEntryTest, AnExtraNumberTheFieldCannotHoldRefusesTheRow)
   EXPECT_EQ(entry.aSpecies.size(), rows);
   EXPECT_TRUE(entry.AddButton(101, "a", 6, "1", {XbValue::text(""), XbValue::number(2.5)}));
   EXPECT_EQ(entry.aSpecies.size(), rows + 1);
+}
+
+// An extra number left empty is stored empty, a typed 0 as 0, and clearing
+// a stored number empties its field; an empty one loads and shows as empty.
+TEST_F(SpeciesEntryTest, AnEmptyExtraNumberStaysEmptyAndClearingOneEmptiesIt)
+{
+  addSpeciesField({"HEIGHT", 'N', 4, 1});
+  // The typed HEIGHT of species 101, 102 and 103 in two saves, and what each stores.
+  const struct
+  {
+    const char* typed[3];
+    const char* stored[3];
+  } saves[] = {{{"0", "", "2.5"}, {" 0.0", "    ", " 2.5"}}, {{"0.0", "", ""}, {" 0.0", "    ", "    "}}};
+  SpeciesEntry::ExtraField height;
+  height.type = 'N';
+  height.width = 4;
+  height.decimals = 1;
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.typed[2]);
+    SpeciesEntry entry;
+    ASSERT_TRUE(entry.Releve(false));
+    ASSERT_EQ(entry.aSpecies.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(entry.aSpecies[i].extra.size(), 2u);
+      entry.aSpecies[i].extra[1] = height.parse(save.typed[i]);
+    }
+    ASSERT_TRUE(writeSpeciesRows(entry.result(), false));
+    WorkArea& abu = *Workspace::instance().area("abu");
+    abu.clearScope();
+    std::vector<S> stored;
+    for (abu.goTop(); !abu.eof(); abu.skip())
+      if (!abu.deleted() && abu.getDouble("RELEVE_NR") == 2)
+        stored.push_back(abu.getString("HEIGHT"));
+    EXPECT_EQ(stored, (std::vector<S>(std::begin(save.stored), std::end(save.stored))));
+  }
+  SpeciesEntry entry;
+  ASSERT_TRUE(entry.Releve(false));
+  EXPECT_TRUE(entry.aSpecies[1].extra[1].isNil()) << "an empty number loads as no value";
 }
 
 TEST_F(SpeciesEntryTest, CoverAndDummyNameChecks)

@@ -289,7 +289,8 @@ void SpeciesEntryDialog::modify()
   m_list->keyLabel()->setText(toQt(std::to_string(r.number) + " - " + r.name));
   m_cover->setText(toQt(r.cover));
   for (size_t i = 0; i < m_extra.size(); ++i)
-    m_extra[i]->setText(i < r.extra.size() ? toQt(xbase_text::trim(xbpicture::valueText(r.extra[i]))) : QString());
+    m_extra[i]->setText(i < r.extra.size() && !r.extra[i].isNil() ? toQt(xbase_text::trim(xbpicture::valueText(r.extra[i])))
+                                                                   : QString());
   m_modifying = row;
   showRows();
   m_cover->setFocus();

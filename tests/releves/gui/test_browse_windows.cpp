@@ -1,5 +1,7 @@
 #include "releves/gui/browse_hab_window.h"
 
+#include <filesystem>
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QAction>
@@ -46,6 +48,7 @@ protected:
   void SetUp() override
   {
     env = std::make_unique<releve_fixture::Environment>(dir.path(), 150, 4);
+    beforeBrowse();
     mdi.resize(1000, 700);
     BrowseHabWindow::install(&mdi);
     BROWSE::closeDatabase = [this] { ++databaseClosed; };
@@ -65,6 +68,8 @@ protected:
     OBROWSE(true);
     env.reset();
   }
+  // Changes the fixture's tables before the browse opens them.
+  virtual void beforeBrowse() {}
   QString label(const char* name) { return header->findChild<QLabel*>(name)->text(); }
   QString cell(int row, int column) { return header->model()->data(header->model()->index(row, column)).toString(); }
   WorkArea& hab() { return *Workspace::instance().area("hab"); }
@@ -194,6 +199,112 @@ TEST_F(BrowseWindows, TableEditingWritesCellsButNotTheReleveNumber)
   EXPECT_FALSE(model->setData(model->index(2, first + 3), "999"));
   EXPECT_EQ(cell(2, first + 3), "111");
   other->close();
+}
+
+// An empty number shows empty, with or without a picture, and a real 0 shows
+// as 0; a cell editor opened on an empty number and left with Return keeps it empty.
+TEST_F(BrowseWindows, EmptyNumbersShowEmptyAndStayEmptyThroughTheCellEditor)
+{
+  QAbstractItemModelTester tester(header->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const int first = BrowseHabWindow::kFirstDataColumn;
+  const struct
+  {
+    int row;
+    const char* stored;
+    const char* altitude;
+    const char* surface;
+  } cases[] = {{3, "", "", ""}, {4, "0", "0", "0.0"}, {5, "12", "12", "12.0"}};
+  for (const auto& c : cases) {
+    hab().goToKeyPosition(static_cast<uint32_t>(c.row + 1));
+    ASSERT_TRUE(hab().lockRecord().isOk());
+    hab().putString("ALTITUDE", c.stored);
+    hab().putString("SURFACE", c.stored);
+    hab().commit();
+    hab().unlock();
+  }
+  header->model()->refreshRows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(cell(c.row, first + 3), c.altitude);
+    EXPECT_EQ(cell(c.row, first + 4), c.surface);
+  }
+
+  browse->lTableEdit = true;
+  mdi.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
+  QTableView* view = header->view();
+  for (int column : {first + 3, first + 4}) {
+    SCOPED_TRACE(column);
+    const QModelIndex empty = header->model()->index(3, column);
+    view->setCurrentIndex(empty);
+    view->edit(empty);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(empty));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(3, column), "");
+  }
+  hab().goToKeyPosition(4);
+  EXPECT_TRUE(hab().isBlank("ALTITUDE"));
+  EXPECT_TRUE(hab().isBlank("SURFACE"));
+}
+
+namespace {
+
+// The species table with a further number field HEIGHT (N 4,1): empty in
+// the first species record of each relevé, 0 in the second, 2.5 in the others.
+class BrowseWindowsSpeciesHeight : public BrowseWindows
+{
+protected:
+  void beforeBrowse() override
+  {
+    Workspace::instance().close("abu");
+    const std::string table = env->folder + "qdabund.dbf";
+    const std::string wider = env->folder + "wider.dbf";
+    {
+      TableStatus status;
+      auto old = WorkArea::open(table, "old", {false, true}, status);
+      ASSERT_TRUE(old) << status.message();
+      std::vector<DbfField> fields = old->fields();
+      fields.push_back({"HEIGHT", 'N', 4, 1});
+      ASSERT_TRUE(WorkArea::create(wider, fields).isOk());
+      auto fresh = WorkArea::open(wider, "wider", {false, false}, status);
+      for (old->goTop(); !old->eof(); old->skip()) {
+        ASSERT_TRUE(fresh->appendBlank().isOk());
+        for (size_t i = 0; i < old->fields().size(); ++i)
+          fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+        const double species = fresh->getDouble("SPECIES_NR");
+        if (species != 101)
+          fresh->putDouble("HEIGHT", species == 102 ? 0 : 2.5);
+      }
+      ASSERT_TRUE(fresh->close().isOk());
+    }
+    std::filesystem::rename(wider, table);
+    std::filesystem::remove(env->folder + "qdabund.cdx");
+    ASSERT_TRUE(releve_fixture::openTables(env->folder));
+  }
+};
+
+} // namespace
+
+TEST_F(BrowseWindowsSpeciesHeight, SpeciesWindowShowsAnEmptyNumberEmpty)
+{
+  BrowseAbuWindow* species = header->speciesWindow();
+  ASSERT_TRUE(species);
+  const QAbstractItemModel* model = species->model();
+  int height = -1;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal).toString().compare("height", Qt::CaseInsensitive) == 0)
+      height = c;
+  ASSERT_GE(height, 0);
+  ASSERT_EQ(model->rowCount(), 4);
+  const char* shown[] = {"", "0.0", "2.5", "2.5"};
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(model->data(model->index(row, 0)).toString(), QString::number(101 + row));
+    EXPECT_EQ(model->data(model->index(row, height)).toString(), shown[row]);
+  }
 }
 
 TEST_F(BrowseWindows, PopupFieldsOpenThePickerFromTheirCellEditor)

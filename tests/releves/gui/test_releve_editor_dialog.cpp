@@ -1,5 +1,6 @@
 #include "releves/gui/releve_editor_dialog.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QApplication>
@@ -379,4 +380,63 @@ TEST_F(ReleveEditorUserField, AValidatorsMessageShowsTheTypedValue)
   EXPECT_FALSE(dialog.saved());
   hab().goTo(2);
   EXPECT_EQ(hab().getString("PH"), "    ");
+}
+
+// An empty number field shows empty and stays empty through an unchanged
+// save; a typed 0 is stored as 0, and clearing the entry empties the field.
+// A mandatory field left empty is still reported.
+TEST_F(ReleveEditorUserField, AnEmptyNumberStaysEmptyAndATypedZeroIsKept)
+{
+  env->global.aDict[1][kPh - 1][dict::kMandatory - 1] = XbValue::logical(true);
+  const struct
+  {
+    const char* typed;  // nullptr: the entry is left as it opened
+    const char* stored;
+  } steps[] = {{nullptr, "    "}, {"0", " 0.0"}, {nullptr, " 0.0"}, {"", "    "}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.typed ? step.typed : "unchanged");
+    ui.clear();
+    hab().goTo(2);
+    ReleveEditorDialog dialog(false, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QLineEdit* ph = entry(dialog, kPh);
+    ASSERT_TRUE(ph);
+    const std::string before = hab().getString("PH");
+    EXPECT_EQ(ph->text(), before == "    " ? "" : "0.0");
+    if (step.typed)
+      typeInto(ph, step.typed);
+    QTest::mouseClick(button(dialog, "&Save"), Qt::LeftButton);
+    hab().goTo(2);
+    EXPECT_EQ(hab().getString("PH"), step.stored);
+    // As before, an empty entry and a 0 both count as not filled in.
+    const std::vector<std::string> alerts = ui.texts("alert");
+    EXPECT_TRUE(std::any_of(alerts.begin(), alerts.end(), [](const std::string& a) {
+      return a.find("Mandatory field 'Acidity' is empty") != std::string::npos;
+    }));
+  }
+}
+
+// A new relevé leaves the numbers the user does not fill empty, and so does
+// one that copies the standard header data of a relevé where they are empty.
+TEST_F(ReleveEditorUserField, ANewReleveKeepsItsUnfilledNumbersEmpty)
+{
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy);
+    hab().goTo(2);
+    const uint32_t before = hab().recCount();
+    copy ? ui.answerYes() : ui.answerNo();  // "Copy standard header data ..."
+    ReleveEditorDialog dialog(true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QLineEdit* ph = entry(dialog, kPh);
+    ASSERT_TRUE(ph);
+    EXPECT_EQ(ph->text(), "");
+    typeInto(entry(dialog, 6), "01");
+    QTest::mouseClick(button(dialog, "&Save"), Qt::LeftButton);
+    ASSERT_EQ(hab().recCount(), before + 1);
+    hab().goTo(before + 1);
+    EXPECT_TRUE(hab().isBlank("PH"));
+    EXPECT_EQ(hab().isBlank("ALTITUDE"), !copy);
+  }
 }
