@@ -1,6 +1,7 @@
 // What the program tells and keeps after a command: the grids beside an export dialog, the message bar after a run, Search's value field, the pickers' starting folder.
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -149,7 +150,13 @@ TEST_F(FirstHour, SearchTakesWhatIsTypedAtOnceAndSaysWhenNothingIsFound)
 
   QString focused;
   onModal<QDialog>([&](QDialog* d) {
+    // The dialog takes the focus once it is active; keys never go to the window behind it.
+    QDeadlineTimer activation(5000);
+    while (!d->isAncestorOf(QApplication::focusWidget()) && !activation.hasExpired())
+      QTest::qWait(10);
     QWidget* at = QApplication::focusWidget();
+    if (at && !d->isAncestorOf(at))
+      at = nullptr;
     focused = at ? at->objectName() : QString();
     QTest::keyClicks(at ? at : d, QString::number(wanted));
     QTest::keyClick(at ? at : d, Qt::Key_Return);
