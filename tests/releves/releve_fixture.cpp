@@ -160,4 +160,37 @@ Environment::~Environment()
   retryTiming() = {};
 }
 
+std::string widenTable(const std::string& folder, const std::string& name, const DbfField& field,
+                       const std::function<void(WorkArea& record)>& fill)
+{
+  const std::string table = folder + name + ".dbf";
+  const std::string wider = folder + "wider.dbf";
+  {
+    TableStatus status;
+    auto old = WorkArea::open(table, "old", {false, true}, status);
+    if (!old)
+      return status.message();
+    std::vector<DbfField> fields = old->fields();
+    fields.push_back(field);
+    if (TableStatus made = WorkArea::create(wider, fields); !made.isOk())
+      return made.message();
+    auto fresh = WorkArea::open(wider, "wider", {false, false}, status);
+    if (!fresh)
+      return status.message();
+    for (old->goTop(); !old->eof(); old->skip()) {
+      if (TableStatus added = fresh->appendBlank(); !added.isOk())
+        return added.message();
+      for (size_t i = 0; i < old->fields().size(); ++i)
+        fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
+      if (fill)
+        fill(*fresh);
+    }
+    if (TableStatus closed = fresh->close(); !closed.isOk())
+      return closed.message();
+  }
+  std::filesystem::rename(wider, table);
+  std::filesystem::remove(folder + name + ".cdx");
+  return {};
+}
+
 } // namespace releve_fixture

@@ -1,9 +1,13 @@
 #pragma once
 // A relevé database made in code: header, species and remarks tables with a matching header dictionary.
 
+#include <functional>
 #include <string>
 
 #include "foundation/dictionary/dictionary_types.h"
+#include "platform/table/dbf_file.h"
+
+class WorkArea;
 
 namespace releve_fixture {
 
@@ -15,6 +19,11 @@ void writeTables(const std::string& folder, int releves, int species);
 bool openTables(const std::string& folder);
 // The header dictionary of those tables: the browse shows fields 1, 2, 4, 6 and 36.
 DictGroup headerDictionary();
+// Rebuilds table `name` of `folder` (closed) with `field` added after its
+// fields, every record copied and then given to `fill`; erases its index.
+// Returns the reason when that fails, else nothing.
+std::string widenTable(const std::string& folder, const std::string& name, const DbfField& field,
+                       const std::function<void(WorkArea& record)>& fill = {});
 
 } // namespace releve_fixture
 

@@ -260,28 +260,11 @@ protected:
   void beforeBrowse() override
   {
     Workspace::instance().close("abu");
-    const std::string table = env->folder + "qdabund.dbf";
-    const std::string wider = env->folder + "wider.dbf";
-    {
-      TableStatus status;
-      auto old = WorkArea::open(table, "old", {false, true}, status);
-      ASSERT_TRUE(old) << status.message();
-      std::vector<DbfField> fields = old->fields();
-      fields.push_back({"HEIGHT", 'N', 4, 1});
-      ASSERT_TRUE(WorkArea::create(wider, fields).isOk());
-      auto fresh = WorkArea::open(wider, "wider", {false, false}, status);
-      for (old->goTop(); !old->eof(); old->skip()) {
-        ASSERT_TRUE(fresh->appendBlank().isOk());
-        for (size_t i = 0; i < old->fields().size(); ++i)
-          fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
-        const double species = fresh->getDouble("SPECIES_NR");
-        if (species != 101)
-          fresh->putDouble("HEIGHT", species == 102 ? 0 : 2.5);
-      }
-      ASSERT_TRUE(fresh->close().isOk());
-    }
-    std::filesystem::rename(wider, table);
-    std::filesystem::remove(env->folder + "qdabund.cdx");
+    ASSERT_EQ(releve_fixture::widenTable(env->folder, "qdabund", {"HEIGHT", 'N', 4, 1}, [](WorkArea& fresh) {
+      const double species = fresh.getDouble("SPECIES_NR");
+      if (species != 101)
+        fresh.putDouble("HEIGHT", species == 102 ? 0 : 2.5);
+    }), "");
     ASSERT_TRUE(releve_fixture::openTables(env->folder));
   }
 };

@@ -283,25 +283,7 @@ protected:
   void addUserField()
   {
     Workspace::instance().close("hab");
-    const std::string table = env->folder + "qdhabita.dbf";
-    const std::string wider = env->folder + "wider.dbf";
-    {
-      TableStatus status;
-      auto old = WorkArea::open(table, "old", {false, true}, status);
-      ASSERT_TRUE(old) << status.message();
-      std::vector<DbfField> fields = old->fields();
-      fields.push_back({"PH", 'N', 4, 1});
-      ASSERT_TRUE(WorkArea::create(wider, fields).isOk());
-      auto fresh = WorkArea::open(wider, "wider", {false, false}, status);
-      for (old->goTop(); !old->eof(); old->skip()) {
-        ASSERT_TRUE(fresh->appendBlank().isOk());
-        for (size_t i = 0; i < old->fields().size(); ++i)
-          fresh->putString(static_cast<int>(i), old->getString(static_cast<int>(i)));
-      }
-      ASSERT_TRUE(fresh->close().isOk());
-    }
-    std::filesystem::rename(wider, table);
-    std::filesystem::remove(env->folder + "qdhabita.cdx");
+    ASSERT_EQ(releve_fixture::widenTable(env->folder, "qdhabita", {"PH", 'N', 4, 1}), "");
     ASSERT_TRUE(releve_fixture::openTables(env->folder));
     DictEntry ph(18);
     ph[0] = XbValue::number(2);
