@@ -114,6 +114,9 @@ bool putNumber(WorkArea& hab, const std::string& name, double value, std::string
 bool copyOther(const Plan& p, WorkArea& hab, std::string& refused)
 {
   if (isNumeric(p.field.type)) {
+    // An item that holds no value gives none: the number stays empty, not 0.
+    if (xbase_text::trim(hab.getString(p.other->name)).empty())
+      return hab.putString(p.field.name, "").isOk();
     const double value = isNumeric(p.other->type) ? hab.getDouble(p.other->name)
                                                   : xbase_text::val(hab.getString(p.other->name));
     return putNumber(hab, p.field.name, value, refused);

@@ -349,6 +349,23 @@ TEST_F(HeaderCommands, AnEmptyOtherItemIsCopiedAsEmpty)
     }
     EXPECT_EQ(values, c.expected);
   }
+  // Into a number field: an empty number stays empty, a 0 stays 0.
+  ReplaceOptions o;
+  o.field = hab().fieldIndex("UTM_X") + 1;
+  o.match = ReplaceMatch::WholeField;
+  o.lowest = 1;
+  o.highest = 2;
+  o.otherItem = true;
+  o.otherField = kAltitude;
+  for (long n = 1; n <= 2; ++n)
+    write(n, "UTM_X", "5");
+  ASSERT_TRUE(REPLACEITEM_(o, nullptr));
+  std::vector<S> values;
+  for (long n = 1; n <= 2; ++n) {
+    goTo(n);
+    values.push_back(xbase_text::trim(hab().getString("UTM_X")));
+  }
+  EXPECT_EQ(values, (std::vector<S>{"", "0.0"}));
 }
 
 TEST_F(HeaderCommands, AutomaticConversionFillsGeographicPositionsFromUtmAndBack)
