@@ -23,6 +23,8 @@ namespace {
 constexpr size_t kStampOffset = 4;
 constexpr size_t kStampLength = 8;
 constexpr size_t kCounterOffset = 8;
+// Pages are read from the file a block of this many bytes at a time.
+constexpr uint32_t kReadBlock = 4096;
 // The index lock region: a start byte and a pool of 0x10000 bytes after it.
 constexpr off_t kLockStart = 0xFFFEFFFF;
 constexpr off_t kLockPool = 0x10000;
@@ -162,17 +164,30 @@ CdxPageFile::Page& CdxPageFile::load(uint32_t offset)
 {
   if (offset % kCdxPageSize != 0 || offset > m_end || m_end - offset < kCdxPageSize)
     fail(offset, "pointer outside the file");
-  uint8_t bytes[kCdxPageSize];
-  const ssize_t got = ::pread(m_fd, bytes, kCdxPageSize, offset);
+  // The pages beside it in its block come along in the same read: a walk
+  // down a tree or along its leaves soon wants them, and a random change
+  // of a large tag lands in a block read before more often than on a page
+  // read before. Pages cached already keep what they hold.
+  const uint32_t first = offset - offset % kReadBlock;
+  const uint32_t length = std::min(kReadBlock, m_end - first);
+  alignas(64) uint8_t bytes[kReadBlock];
+  const ssize_t got = ::pread(m_fd, bytes, length, first);
   if (got < 0)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
-  if (got != static_cast<ssize_t>(kCdxPageSize))
+  if (static_cast<size_t>(got) < offset - first + kCdxPageSize)
     fail(offset, "file shorter than its pages");
-  Page& p = slot(offset);
-  p.node.reset();
-  p.dirty = false;
-  std::memcpy(p.bytes, bytes, kCdxPageSize);
-  return p;
+  for (uint32_t at = first; at + kCdxPageSize <= first + static_cast<uint32_t>(got); at += kCdxPageSize) {
+    if (at == offset || !cachedSlot(at)) {
+      Page& p = slot(at);
+      p.node.reset();
+      p.dirty = false;
+      std::memcpy(p.bytes, bytes + (at - first), kCdxPageSize);
+      // A page nobody asked for yet is the first that trim() may drop.
+      if (at != offset)
+        cachedSlot(at)->used = false;
+    }
+  }
+  return slot(offset);
 }
 
 void CdxPageFile::markDirty(uint32_t offset, Page& page)
