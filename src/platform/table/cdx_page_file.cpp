@@ -308,10 +308,13 @@ void CdxPageFile::writeRun(const std::vector<uint32_t>& offsets, size_t from, si
   }
 }
 
-void CdxPageFile::flush()
+void CdxPageFile::flush(bool clearMark)
 {
-  if (m_dirty.empty())
+  if (m_dirty.empty()) {
+    if (clearMark)
+      clearUnflushedMark();
     return;
+  }
   std::vector<uint32_t> offsets;
   offsets.swap(m_dirty);
   std::sort(offsets.begin(), offsets.end());
@@ -335,18 +338,34 @@ void CdxPageFile::flush()
       run = i;
     }
   }
-  if (from == 1)
+  const bool markWithHeader = from == 1 && clearMark && m_end >= kMarkOffset + sizeof kMark;
+  if (markWithHeader) {
+    // The page of the mark follows the header, in the same write: the
+    // header's bytes reach the file before the cleared mark does.
+    uint8_t* mark = fetch(kMarkOffset - kMarkOffset % kCdxPageSize).bytes + kMarkOffset % kCdxPageSize;
+    std::memset(mark, 0, sizeof kMark);
+    try {
+      writeRun({0, kCdxPageSize}, 0, 2);
+    } catch (...) {
+      std::memcpy(mark, kMark, sizeof kMark);  // still on disk
+      throw;
+    }
+    clearMark = false;
+  } else if (from == 1) {
     writeRun(offsets, 0, 1);
+  }
   for (uint32_t offset : offsets)
     fetch(offset).dirty = false;
   // The file now holds what was just written: the header with its stamp,
   // and pages up to the last one written at least.
   if (offsets.front() == 0 && m_diskSize >= 0) {
-    m_diskSize = std::max<int64_t>(m_diskSize, int64_t{offsets.back()} + kCdxPageSize);
+    m_diskSize = std::max<int64_t>({m_diskSize, int64_t{offsets.back()} + kCdxPageSize, int64_t{markWithHeader ? 2 * kCdxPageSize : 0}});
     std::memcpy(m_diskStamp, fetch(0).bytes + kStampOffset, kStampLength);
   } else {
     rememberDiskState();
   }
+  if (clearMark)
+    clearUnflushedMark();
 }
 
 void CdxPageFile::readStamp(uint8_t* stamp)

@@ -70,8 +70,9 @@ public:
   void release(uint32_t offset);
 
   // Writes the changed pages, the first one (the file header) last, with
-  // its change counter raised.
-  void flush();
+  // its change counter raised. With `clearMark`, the mark of unflushed
+  // writes (see below) goes as well, in the write of the header, after it.
+  void flush(bool clearMark = false);
   bool hasChanges() const { return !m_dirty.empty(); }
   // Whether another handle changed the file since this one last read or
   // wrote it: the free-page list head or the change counter of the header
