@@ -310,6 +310,7 @@ void CdxPageFile::writeRun(const std::vector<uint32_t>& offsets, size_t from, si
 
 void CdxPageFile::flush(bool clearMark)
 {
+  m_markKnown = false;
   if (m_dirty.empty()) {
     if (clearMark)
       clearUnflushedMark();
@@ -390,7 +391,22 @@ bool CdxPageFile::changedOnDisk()
   if (::fstat(m_fd, &st) != 0)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "examine"));
   uint8_t stamp[kStampLength];
-  readStamp(stamp);
+  m_markKnown = false;
+  if (m_lockDepth > 0 && m_end >= kMarkOffset + sizeof kMark) {
+    // Under the lock the mark comes in the same read, for setUnflushedMark().
+    uint8_t head[kMarkOffset + sizeof kMark - kStampOffset];
+    const ssize_t got = ::pread(m_fd, head, sizeof head, kStampOffset);
+    if (got < 0)
+      throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
+    std::memset(stamp, 0, kStampLength);
+    std::memcpy(stamp, head, std::min<size_t>(kStampLength, static_cast<size_t>(got)));
+    if (static_cast<size_t>(got) == sizeof head) {
+      std::memcpy(m_markSeen, head + (kMarkOffset - kStampOffset), sizeof kMark);
+      m_markKnown = true;
+    }
+  } else {
+    readStamp(stamp);
+  }
   return st.st_size != m_diskSize || std::memcmp(stamp, m_diskStamp, kStampLength) != 0;
 }
 
@@ -483,6 +499,7 @@ void CdxPageFile::unlock()
     return;
   release(kLockStart, kLockPool + 1);
   m_lockExclusive = false;
+  m_markKnown = false;
 }
 
 LockWaiters CdxPageFile::waitersInKernel()
@@ -508,6 +525,8 @@ bool CdxPageFile::readMark(const uint8_t* mark, size_t offset)
   uint8_t bytes[sizeof kMark] = {};
   if (m_end < offset + sizeof bytes)
     return false;
+  if (offset == kMarkOffset && m_markKnown)
+    return std::memcmp(m_markSeen, mark, sizeof bytes) == 0;
   if (::pread(m_fd, bytes, sizeof bytes, static_cast<off_t>(offset)) != static_cast<ssize_t>(sizeof bytes))
     throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
   return std::memcmp(bytes, mark, sizeof bytes) == 0;
@@ -522,6 +541,8 @@ void CdxPageFile::writeMark(bool on)
     std::memcpy(bytes, kMark, sizeof kMark);
   if (tableIo().pwrite(m_fd, bytes, sizeof bytes, kMarkOffset) != static_cast<ssize_t>(sizeof bytes))
     throw CdxError(TableStatus::Io, ioMessage(m_path, "write"));
+  if (m_markKnown)
+    std::memcpy(m_markSeen, bytes, sizeof bytes);
   // A cached copy of the page follows the disk, so that a later flush of it writes the mark as it stands.
   if (Slot* s = cachedSlot(kMarkOffset - kMarkOffset % kCdxPageSize))
     std::memcpy(s->page().bytes + kMarkOffset % kCdxPageSize, bytes, sizeof bytes);
@@ -550,6 +571,7 @@ bool CdxPageFile::unflushedMark()
 
 void CdxPageFile::dropCache()
 {
+  m_markKnown = false;
   m_chunks.clear();
   m_order.clear();
   m_cached = 0;

@@ -217,4 +217,8 @@ private:
   uint8_t m_diskStamp[8] = {};  // free-list head and change counter as last read or written
   int m_lockDepth = 0;
   bool m_lockExclusive = false;
+  // The mark of unflushed writes as changedOnDisk() read it under the lock
+  // held now: no other handle writes the file until the lock goes.
+  bool m_markKnown = false;
+  uint8_t m_markSeen[4] = {};
 };
