@@ -222,10 +222,14 @@ TableStatus CdxIndex::keepHeaderBytesOf(CdxIndex& other)
   return guarded(path(), [&] { core.keepHeaderBytesOf(*other.m_impl->core); });
 }
 
-TableStatus CdxIndex::flush()
+TableStatus CdxIndex::flush(bool settle)
 {
   CdxIndexCore& core = *m_impl->core;
-  return guarded(path(), [&] { core.flush(); });
+  const bool clear = settle && m_impl->unflushed && !m_impl->keepMark;
+  TableStatus st = guarded(path(), [&] { core.file().flush(clear); });
+  if (st && clear)
+    m_impl->unflushed = false;
+  return st;
 }
 
 std::unique_ptr<CdxCursor> CdxIndex::cursor(int tag)

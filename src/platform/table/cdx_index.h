@@ -163,8 +163,9 @@ public:
   // header and of its tags of the same names, so that a file written anew
   // keeps what other engines stored there.
   TableStatus keepHeaderBytesOf(CdxIndex& other);
-  // Writes cached changes to the file.
-  TableStatus flush();
+  // Writes cached changes to the file. With `settle`, the mark of unflushed
+  // writes goes too, as setUnflushed(false) takes it, in the header's write.
+  TableStatus flush(bool settle = false);
 
   // A cursor over one tag, in index order (reversed for a descending tag).
   std::unique_ptr<CdxCursor> cursor(int tag);

@@ -23,6 +23,8 @@ namespace {
 constexpr size_t kStampOffset = 4;
 constexpr size_t kStampLength = 8;
 constexpr size_t kCounterOffset = 8;
+// Pages are read from the file a block of this many bytes at a time.
+constexpr uint32_t kReadBlock = 4096;
 // The index lock region: a start byte and a pool of 0x10000 bytes after it.
 constexpr off_t kLockStart = 0xFFFEFFFF;
 constexpr off_t kLockPool = 0x10000;
@@ -162,17 +164,30 @@ CdxPageFile::Page& CdxPageFile::load(uint32_t offset)
 {
   if (offset % kCdxPageSize != 0 || offset > m_end || m_end - offset < kCdxPageSize)
     fail(offset, "pointer outside the file");
-  uint8_t bytes[kCdxPageSize];
-  const ssize_t got = ::pread(m_fd, bytes, kCdxPageSize, offset);
+  // The pages beside it in its block come along in the same read: a walk
+  // down a tree or along its leaves soon wants them, and a random change
+  // of a large tag lands in a block read before more often than on a page
+  // read before. Pages cached already keep what they hold.
+  const uint32_t first = offset - offset % kReadBlock;
+  const uint32_t length = std::min(kReadBlock, m_end - first);
+  alignas(64) uint8_t bytes[kReadBlock];
+  const ssize_t got = ::pread(m_fd, bytes, length, first);
   if (got < 0)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
-  if (got != static_cast<ssize_t>(kCdxPageSize))
+  if (static_cast<size_t>(got) < offset - first + kCdxPageSize)
     fail(offset, "file shorter than its pages");
-  Page& p = slot(offset);
-  p.node.reset();
-  p.dirty = false;
-  std::memcpy(p.bytes, bytes, kCdxPageSize);
-  return p;
+  for (uint32_t at = first; at + kCdxPageSize <= first + static_cast<uint32_t>(got); at += kCdxPageSize) {
+    if (at == offset || !cachedSlot(at)) {
+      Page& p = slot(at);
+      p.node.reset();
+      p.dirty = false;
+      std::memcpy(p.bytes, bytes + (at - first), kCdxPageSize);
+      // A page nobody asked for yet is the first that trim() may drop.
+      if (at != offset)
+        cachedSlot(at)->used = false;
+    }
+  }
+  return slot(offset);
 }
 
 void CdxPageFile::markDirty(uint32_t offset, Page& page)
@@ -293,10 +308,14 @@ void CdxPageFile::writeRun(const std::vector<uint32_t>& offsets, size_t from, si
   }
 }
 
-void CdxPageFile::flush()
+void CdxPageFile::flush(bool clearMark)
 {
-  if (m_dirty.empty())
+  m_markKnown = false;
+  if (m_dirty.empty()) {
+    if (clearMark)
+      clearUnflushedMark();
     return;
+  }
   std::vector<uint32_t> offsets;
   offsets.swap(m_dirty);
   std::sort(offsets.begin(), offsets.end());
@@ -320,18 +339,34 @@ void CdxPageFile::flush()
       run = i;
     }
   }
-  if (from == 1)
+  const bool markWithHeader = from == 1 && clearMark && m_end >= kMarkOffset + sizeof kMark;
+  if (markWithHeader) {
+    // The page of the mark follows the header, in the same write: the
+    // header's bytes reach the file before the cleared mark does.
+    uint8_t* mark = fetch(kMarkOffset - kMarkOffset % kCdxPageSize).bytes + kMarkOffset % kCdxPageSize;
+    std::memset(mark, 0, sizeof kMark);
+    try {
+      writeRun({0, kCdxPageSize}, 0, 2);
+    } catch (...) {
+      std::memcpy(mark, kMark, sizeof kMark);  // still on disk
+      throw;
+    }
+    clearMark = false;
+  } else if (from == 1) {
     writeRun(offsets, 0, 1);
+  }
   for (uint32_t offset : offsets)
     fetch(offset).dirty = false;
   // The file now holds what was just written: the header with its stamp,
   // and pages up to the last one written at least.
   if (offsets.front() == 0 && m_diskSize >= 0) {
-    m_diskSize = std::max<int64_t>(m_diskSize, int64_t{offsets.back()} + kCdxPageSize);
+    m_diskSize = std::max<int64_t>({m_diskSize, int64_t{offsets.back()} + kCdxPageSize, int64_t{markWithHeader ? 2 * kCdxPageSize : 0}});
     std::memcpy(m_diskStamp, fetch(0).bytes + kStampOffset, kStampLength);
   } else {
     rememberDiskState();
   }
+  if (clearMark)
+    clearUnflushedMark();
 }
 
 void CdxPageFile::readStamp(uint8_t* stamp)
@@ -356,7 +391,22 @@ bool CdxPageFile::changedOnDisk()
   if (::fstat(m_fd, &st) != 0)
     throw CdxError(TableStatus::Io, ioMessage(m_path, "examine"));
   uint8_t stamp[kStampLength];
-  readStamp(stamp);
+  m_markKnown = false;
+  if (m_lockDepth > 0 && m_end >= kMarkOffset + sizeof kMark) {
+    // Under the lock the mark comes in the same read, for setUnflushedMark().
+    uint8_t head[kMarkOffset + sizeof kMark - kStampOffset];
+    const ssize_t got = ::pread(m_fd, head, sizeof head, kStampOffset);
+    if (got < 0)
+      throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
+    std::memset(stamp, 0, kStampLength);
+    std::memcpy(stamp, head, std::min<size_t>(kStampLength, static_cast<size_t>(got)));
+    if (static_cast<size_t>(got) == sizeof head) {
+      std::memcpy(m_markSeen, head + (kMarkOffset - kStampOffset), sizeof kMark);
+      m_markKnown = true;
+    }
+  } else {
+    readStamp(stamp);
+  }
   return st.st_size != m_diskSize || std::memcmp(stamp, m_diskStamp, kStampLength) != 0;
 }
 
@@ -449,6 +499,7 @@ void CdxPageFile::unlock()
     return;
   release(kLockStart, kLockPool + 1);
   m_lockExclusive = false;
+  m_markKnown = false;
 }
 
 LockWaiters CdxPageFile::waitersInKernel()
@@ -474,6 +525,8 @@ bool CdxPageFile::readMark(const uint8_t* mark, size_t offset)
   uint8_t bytes[sizeof kMark] = {};
   if (m_end < offset + sizeof bytes)
     return false;
+  if (offset == kMarkOffset && m_markKnown)
+    return std::memcmp(m_markSeen, mark, sizeof bytes) == 0;
   if (::pread(m_fd, bytes, sizeof bytes, static_cast<off_t>(offset)) != static_cast<ssize_t>(sizeof bytes))
     throw CdxError(TableStatus::Io, ioMessage(m_path, "read"));
   return std::memcmp(bytes, mark, sizeof bytes) == 0;
@@ -488,6 +541,8 @@ void CdxPageFile::writeMark(bool on)
     std::memcpy(bytes, kMark, sizeof kMark);
   if (tableIo().pwrite(m_fd, bytes, sizeof bytes, kMarkOffset) != static_cast<ssize_t>(sizeof bytes))
     throw CdxError(TableStatus::Io, ioMessage(m_path, "write"));
+  if (m_markKnown)
+    std::memcpy(m_markSeen, bytes, sizeof bytes);
   // A cached copy of the page follows the disk, so that a later flush of it writes the mark as it stands.
   if (Slot* s = cachedSlot(kMarkOffset - kMarkOffset % kCdxPageSize))
     std::memcpy(s->page().bytes + kMarkOffset % kCdxPageSize, bytes, sizeof bytes);
@@ -516,6 +571,7 @@ bool CdxPageFile::unflushedMark()
 
 void CdxPageFile::dropCache()
 {
+  m_markKnown = false;
   m_chunks.clear();
   m_order.clear();
   m_cached = 0;

@@ -70,8 +70,9 @@ public:
   void release(uint32_t offset);
 
   // Writes the changed pages, the first one (the file header) last, with
-  // its change counter raised.
-  void flush();
+  // its change counter raised. With `clearMark`, the mark of unflushed
+  // writes (see below) goes as well, in the write of the header, after it.
+  void flush(bool clearMark = false);
   bool hasChanges() const { return !m_dirty.empty(); }
   // Whether another handle changed the file since this one last read or
   // wrote it: the free-page list head or the change counter of the header
@@ -216,4 +217,8 @@ private:
   uint8_t m_diskStamp[8] = {};  // free-list head and change counter as last read or written
   int m_lockDepth = 0;
   bool m_lockExclusive = false;
+  // The mark of unflushed writes as changedOnDisk() read it under the lock
+  // held now: no other handle writes the file until the lock goes.
+  bool m_markKnown = false;
+  uint8_t m_markSeen[4] = {};
 };

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr size_t kLeafSpace = 488;  // a leaf page less its 24-byte header
+// A built leaf fills at most seven eighths of its space, and an interior node
+// as many of its entries, so that the inserts that follow a build find room
+// in the page they land on instead of splitting it straight away.
+constexpr size_t kBuildLeafSpace = kLeafSpace * 7 / 8;
 constexpr size_t kRightSibling = 8;
 // Entries whose leaves are planned together: a leaf never spans two
 // stretches. Fixed, so that the same entries always give the same file.
@@ -32,7 +36,7 @@ CdxTreeBuilder::CdxTreeBuilder(CdxPageFile& file, int keyLength, int trail)
 
 // Fills leaves greedily: an entry joins the leaf while its stored key bytes
 // and the entry bytes of every entry (sized for the leaf's largest record
-// number) fit the page.
+// number) fit the part of the page that a build fills.
 void CdxTreeBuilder::planStretch(const CdxKeyList& keys, size_t from, size_t to, std::vector<size_t>& starts) const
 {
   size_t n = 0;
@@ -47,7 +51,7 @@ void CdxTreeBuilder::planStretch(const CdxKeyList& keys, size_t from, size_t to,
       maxRecno = keys.recnos[i];
       entry = static_cast<size_t>(CdxNodeCodec::leafEntryBytes(m_keyLength, maxRecno));
     }
-    if (n > 0 && used + stored + (n + 1) * entry > kLeafSpace) {
+    if (n > 0 && used + stored + (n + 1) * entry > kBuildLeafSpace) {
       starts.push_back(i);
       n = 0;
       stored = static_cast<size_t>(CdxNodeCodec::storedLength(nullptr, key, m_keyLength, m_trail));
@@ -138,7 +142,8 @@ uint32_t CdxTreeBuilder::build(const CdxKeyList& keys)
 
 uint32_t CdxTreeBuilder::buildLevel(const Level& below, Level& above)
 {
-  const size_t capacity = CdxNodeCodec::interiorCapacity(m_keyLength);
+  const size_t full = CdxNodeCodec::interiorCapacity(m_keyLength);
+  const size_t capacity = std::max<size_t>(1, full - full / 8);
   const size_t total = below.pages.size();
   const size_t nodes = (total + capacity - 1) / capacity;
   const size_t kl = static_cast<size_t>(m_keyLength);

@@ -379,9 +379,7 @@ TableStatus TagSet::endWrite(bool agreed, bool handOver)
   // a request the kernel woke shows nowhere until it holds the lock.
   std::vector<LockWaiters> waiters;
   for (File& f : m_files) {
-    TableStatus st = f.index->flush();
-    if (st && agreed)
-      st = f.index->setUnflushed(false);
+    TableStatus st = f.index->flush(agreed);
     if (handOver)
       waiters.push_back(f.index->waitersInKernel());
     f.index->unlock();
@@ -404,9 +402,7 @@ TableStatus TagSet::markUnflushed()
 TableStatus TagSet::settle()
 {
   for (File& f : m_files) {
-    TableStatus st = f.index->flush();
-    if (st)
-      st = f.index->setUnflushed(false);
+    TableStatus st = f.index->flush(true);
     if (!st)
       return st;
   }
