@@ -338,6 +338,10 @@ TEST(Runs, AWriterBesideAScanningReaderWaitsLittleAndTheScansStayWhole)
         const int n = int(area->getDouble("N"));
         ASSERT_LE(last, key) << "keys out of order";
         last = key;
+        // A record another handle has just appended is blank, with blank
+        // keys, until its fields are written.
+        if (n == 0 && key == std::string(key.size(), ' ') && area->getString("S") == std::string(8, ' '))
+          continue;
         ASSERT_EQ(key.substr(1), cdxCharKey(keyOf('x', n), 8).substr(1)) << "record " << area->recno() << " under key " << key;
         if (n % 2 && n <= kRecords) {
           ASSERT_TRUE(stable.insert(n).second) << "record " << n << " seen twice";
