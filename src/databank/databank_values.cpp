@@ -96,8 +96,7 @@ std::string fieldText(const WorkArea& area, const DbfField& field)
 
 std::optional<std::string> fieldValue(const WorkArea& area, const DbfField& field)
 {
-  const bool numberOrDate = field.type == 'N' || field.type == 'F' || field.type == 'D';
-  if (numberOrDate && area.isBlank(field.name))
+  if (area.holdsNoValue(field.name))
     return std::nullopt;
   return fieldText(area, field);
 }

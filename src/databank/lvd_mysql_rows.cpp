@@ -100,9 +100,7 @@ std::vector<std::optional<std::string>> lvdHeaderRow(const WorkArea& hab, const 
   row.push_back(remarks);
   for (const char* name : {"ASSOCIA_01", "ASSOCIA_02"}) {
     const int at = hab.fieldIndex(name);
-    const char type = at < 0 ? 'C' : hab.fields()[static_cast<size_t>(at)].type;
-    const bool numberOrDate = type == 'N' || type == 'F' || type == 'D';
-    if (at >= 0 && numberOrDate && hab.isBlank(at))
+    if (at >= 0 && hab.holdsNoValue(at))
       row.push_back(std::nullopt);
     else
       row.push_back(at < 0 ? std::string() : lvd::fieldText(hab, at));

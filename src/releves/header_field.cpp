@@ -129,7 +129,7 @@ std::string HeaderField::text(WorkArea& area) const
 
 bool HeaderField::holdsNoValue(const WorkArea& area) const
 {
-  return (type == 'N' || type == 'F' || type == 'D') && area.isBlank(name);
+  return area.holdsNoValue(name);
 }
 
 XbValue HeaderField::value(const WorkArea& area) const

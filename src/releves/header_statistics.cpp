@@ -48,7 +48,7 @@ ClassKey classKey(const HeaderField& field, const WorkArea& hab, int leading)
   const XbValue value = field.value(hab);
   ClassKey key;
   // A blank number or date is a class of its own, apart from 0.
-  if ((numeric(field.type) || field.type == 'D') && hab.isBlank(field.name))
+  if (hab.holdsNoValue(field.name))
     return key;
   if (value.isText()) {
     const std::string text = xbase_text::trimRight(value.asText());

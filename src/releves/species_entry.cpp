@@ -48,7 +48,7 @@ XbValue speciesFieldValue(const WorkArea& abu, int k)
 {
   const DbfField& f = abu.fields()[static_cast<size_t>(k - 1)];
   // An empty number or date holds no value: nil, never 0.
-  if ((f.type == 'N' || f.type == 'F' || f.type == 'D') && abu.isBlank(f.name))
+  if (abu.holdsNoValue(f.name))
     return {};
   switch (f.type) {
   case 'N':

@@ -201,6 +201,9 @@ public:
   // A field holding only blanks: an empty number or date holds no value,
   // though getDouble reads it as 0. True for a field the table lacks.
   bool isBlank(FieldRef field) const;
+  // A number or date field holding only blanks: it holds no value (shown
+  // empty, copied as empty, never 0). False for a field the table lacks.
+  bool holdsNoValue(FieldRef field) const;
   // The key `key` gives for the current record.
   std::string keyOf(const RecordKey& key) const;
   // Setters change the buffer; commit (or a move) writes it. putString takes a

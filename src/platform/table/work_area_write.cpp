@@ -57,6 +57,11 @@ bool WorkArea::isBlank(FieldRef field) const
   return m_record.size() < size_t(f.offset + f.length) || dbfvalue::isBlank(m_record.data() + f.offset, f.length);
 }
 
+bool WorkArea::holdsNoValue(FieldRef field) const
+{
+  return fieldOf(field, "NFD") >= 0 && isBlank(field);
+}
+
 double WorkArea::getDouble(FieldRef field) const
 {
   const int i = fieldOf(field, "NFC");

@@ -45,7 +45,7 @@ std::string speciesCaption(int number, const std::string& fallback)
 std::string fieldText(const WorkArea& area, const DbfField& field)
 {
   // An empty number or date holds no value and shows empty, never as 0.
-  if ((field.type == 'N' || field.type == 'F' || field.type == 'D') && area.isBlank(field.name))
+  if (area.holdsNoValue(field.name))
     return {};
   if (field.type == 'N' || field.type == 'F') {
     std::string out;
