@@ -189,6 +189,9 @@ TEST(GraWnd, RightClickOpensThePopupMenuOnlyWhenAsked)
 // set-up: the print preview shows the chart on one landscape page.
 TEST(GraWnd, ThePopupMenuPrintsTheChartThroughItsPreview)
 {
+  // Chart windows an earlier test closed go first.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
   auto w = openWindow();
   w->graph().lPopUp = true;
   GraphControl& control = w->control();
